@@ -1,0 +1,77 @@
+#include "sequencer/DurationText.h"
+
+#include <QTest>
+
+class TestDurationText : public QObject {
+    Q_OBJECT
+private slots:
+    void reads_data();
+    void reads();
+    void refuses_data();
+    void refuses();
+};
+
+void TestDurationText::reads_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("value");
+
+    QTest::newRow("decimal") << "250" << 250;
+    QTest::newRow("leading spaces") << "   250" << 250;
+    QTest::newRow("plus") << "+250" << 250;
+    QTest::newRow("minus") << "-5" << -5;
+    QTest::newRow("spaces then sign") << "  -5" << -5;
+    QTest::newRow("zero") << "0" << 0;
+    QTest::newRow("leading zeros") << "000000000000100" << 100;
+    QTest::newRow("dollar") << "$1F4" << 500;
+    QTest::newRow("0x") << "0x1F4" << 500;
+    QTest::newRow("0X") << "0X1f4" << 500;
+    QTest::newRow("x") << "x1F4" << 500;
+    QTest::newRow("X lower digits") << "Xabc" << 0xabc;
+    QTest::newRow("signed hex") << "-$10" << -16;
+    QTest::newRow("largest") << "2147483647" << 2147483647;
+    QTest::newRow("smallest") << "-2147483648" << int(-2147483648LL);
+    QTest::newRow("largest hex") << "$7FFFFFFF" << 0x7FFFFFFF;
+    QTest::newRow("smallest hex") << "-$80000000" << int(-2147483648LL);
+}
+
+void TestDurationText::reads() {
+    QFETCH(QString, text);
+    QFETCH(int, value);
+    const std::optional<qint32> result = durationFromText(text);
+    QVERIFY(result.has_value());
+    QCOMPARE(*result, value);
+}
+
+void TestDurationText::refuses_data() {
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("empty") << "";
+    QTest::newRow("spaces only") << "   ";
+    QTest::newRow("letters") << "abc";
+    QTest::newRow("trailing space") << "12 ";
+    QTest::newRow("trailing letter") << "12a";
+    QTest::newRow("space after sign") << "- 5";
+    QTest::newRow("two signs") << "--5";
+    QTest::newRow("sign only") << "-";
+    QTest::newRow("prefix only") << "$";
+    QTest::newRow("0x only") << "0x";
+    QTest::newRow("hex digit without prefix") << "1F4";
+    QTest::newRow("two prefixes") << "$x1F4";
+    QTest::newRow("leading tab") << "\t250";
+    QTest::newRow("decimal point") << "2.5";
+    QTest::newRow("fullwidth digits") << QStringLiteral("\uFF11\uFF10\uFF10");
+    QTest::newRow("above largest") << "2147483648";
+    QTest::newRow("below smallest") << "-2147483649";
+    QTest::newRow("far above") << "99999999999999999999999";
+    QTest::newRow("hex above largest") << "$80000000";
+    QTest::newRow("hex all ones") << "$FFFFFFFF";
+    QTest::newRow("hex below smallest") << "-$80000001";
+}
+
+void TestDurationText::refuses() {
+    QFETCH(QString, text);
+    QCOMPARE(durationFromText(text), std::nullopt);
+}
+
+QTEST_APPLESS_MAIN(TestDurationText)
+#include "tst_durationtext.moc"
