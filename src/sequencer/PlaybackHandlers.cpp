@@ -1,8 +1,128 @@
+#include "app/ErrorBoxes.h"
 #include "app/TForm1.h"
+#include "app/TimerEnabled.h"
+#include "sequencer/DurationText.h"
+#include "sequencer/StepGrid.h"
 
-// Filled in with the subsystem's behaviour.
-void TForm1::ButtonLectureClick(QObject* /*Sender*/) {}
-void TForm1::Timer1Timer(QObject* /*Sender*/) {}
-void TForm1::ButtonpasapasClick(QObject* /*Sender*/) {}
-void TForm1::ButtonStopClick(QObject* /*Sender*/) {}
-void TForm1::ButtonValidationDureeClick(QObject* /*Sender*/) {}
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QList>
+#include <QPushButton>
+
+namespace {
+
+constexpr qint32 DefaultDuration = 1000;
+constexpr qint32 ShortestDuration = 100;
+
+using Controls = QList<QWidget*>;
+
+// What a continuous play locks: every control that could change the table, the outputs, the
+// duration or the file, and both ways of starting a playback. "Arrêt", the duration field and
+// the grid stay usable; the grid paints nothing while the paint buttons are locked.
+Controls continuousPlayList(const TForm1& f) {
+    return {f.ButtonLecture,          f.ButtonChoix0,       f.ButtonChoix1,
+            f.ButtonNouveauPas,       f.ButtonSupprimerpas, f.Buttonpasapas,
+            f.ButtonValidationDuree,  f.ButtonOuvrir,       f.ButtonEnregistrer,
+            f.GroupBoxCommande10voies};
+}
+
+// What step-by-step play locks: the same, except its own button, which plays the next step.
+Controls stepByStepList(const TForm1& f) {
+    return {f.ButtonLecture,    f.ButtonChoix0,       f.ButtonChoix1,
+            f.ButtonNouveauPas, f.ButtonSupprimerpas, f.ButtonValidationDuree,
+            f.ButtonOuvrir,     f.ButtonEnregistrer,  f.GroupBoxCommande10voies};
+}
+
+void setControlsEnabled(const Controls& controls, bool enabled) {
+    for (QWidget* control : controls)
+        control->setEnabled(enabled);
+}
+
+// The grid's columns run from Voie 10 (column 1) down to Voie 1 (column 10).
+void copyStepToOutputs(TForm1& f, int step) {
+    for (int col = 1; col <= TForm1::ChannelCount; ++col)
+        f.channelLabel(TForm1::ChannelCount + 1 - col)->setText(f.StringGrid1->cell(col, step));
+}
+
+void announceEnd() {
+    showErrorBox(QStringLiteral("Fin de séquence !"), QStringLiteral("Avertissement"));
+}
+
+} // namespace
+
+void TForm1::ButtonLectureClick(QObject* /*Sender*/) {
+    CurrentStep = 1;
+    // Step 1 comes with the first tick, one step duration after the click.
+    setTimerEnabled(*Timer1, true);
+    setControlsEnabled(continuousPlayList(*this), false);
+}
+
+void TForm1::Timer1Timer(QObject* /*Sender*/) {
+    // No tick may run while this one shows a box or waits for the send.
+    setTimerEnabled(*Timer1, false);
+    if (CurrentStep <= StepCount) {
+        copyStepToOutputs(*this, CurrentStep);
+        RefreshNewValue();
+        // Started again before the send, so that the steps keep the step duration apart
+        // however long the write takes. A missing answer makes the send stop it (halted).
+        setTimerEnabled(*Timer1, true);
+        try {
+            SendOutputs();
+        } catch (...) {
+            // A frame that could not be written ends the playback: no further tick comes.
+            setTimerEnabled(*Timer1, false);
+            throw;
+        }
+        EditPasnumero->setText(QString::number(CurrentStep));
+        ++CurrentStep;
+        return;
+    }
+    announceEnd();
+    CurrentStep = 1;
+    setControlsEnabled(continuousPlayList(*this), true);
+    setTimerEnabled(*Timer1, false);
+}
+
+void TForm1::ButtonpasapasClick(QObject* /*Sender*/) {
+    setTimerEnabled(*Timer1, false);
+    if (CurrentStep == 1)
+        setControlsEnabled(stepByStepList(*this), false);
+    if (CurrentStep <= StepCount) {
+        copyStepToOutputs(*this, CurrentStep);
+        EditPasnumero->setText(QString::number(CurrentStep));
+        RefreshNewValue();
+        SendOutputs();
+        ++CurrentStep;
+        return;
+    }
+    announceEnd();
+    CurrentStep = 1;
+    setControlsEnabled(stepByStepList(*this), true);
+}
+
+void TForm1::ButtonStopClick(QObject* /*Sender*/) {
+    CurrentStep = 1;
+    setTimerEnabled(*Timer1, false);
+    // Whichever mode ran: the continuous list holds the step-by-step one.
+    setControlsEnabled(continuousPlayList(*this), true);
+}
+
+void TForm1::ButtonValidationDureeClick(QObject* /*Sender*/) {
+    const std::optional<qint32> typed = durationFromText(EditPas->text());
+    if (!typed) {
+        showErrorBox(QStringLiteral("Valeur non valide !"), QStringLiteral("Erreur"));
+        EditPas->setText(QString::number(DefaultDuration));
+        setTimerInterval(*Timer1, DefaultDuration);
+        return;
+    }
+    qint32 duration = *typed;
+    if (duration < ShortestDuration) {
+        showErrorBox(QStringLiteral("La durée doit être supérieure à 100 ms !"),
+                     QStringLiteral("Erreur"));
+        duration = ShortestDuration;
+    }
+    // The field shows the duration in use in its plain form.
+    EditPas->setText(QString::number(duration));
+    setTimerInterval(*Timer1, duration);
+}
