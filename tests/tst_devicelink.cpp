@@ -331,9 +331,10 @@ void DeviceLinkTest::lostPortShowsOneBoxAndClosesTheWindowState() {
     QVERIFY(catcher_->waitForBoxes(1));
     const CaughtBox box = catcher_->boxes().first();
     QCOMPARE(box.caption, QStringLiteral("Erreur RS232"));
-    QVERIFY2(box.text.startsWith(QStringLiteral("Liaison avec la carte perdue : le port ") +
-                                 board_->portPath()),
-             qPrintable(box.text));
+    QCOMPARE(box.text, QStringLiteral("Liaison perdue avec la carte : le port %1 a été fermé.\n"
+                                      "Vérifiez le câble ou l'adaptateur, puis cliquez sur "
+                                      "« Ouverture du port ».")
+                           .arg(board_->portPath()));
     QCOMPARE(box.icon, QMessageBox::NoIcon);
     QVERIFY(!form_->ComPort1->Connected());
     QVERIFY(!form_->Timer1->isActive());

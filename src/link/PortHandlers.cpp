@@ -49,12 +49,11 @@ void TForm1::Button9Click(QObject* /*Sender*/) {
 }
 
 void TForm1::ComPort1Lost(const QString& /*reason*/) {
-    // Playback stops before the box: its nested event loop would go on ticking.
-    setTimerEnabled(*Timer1, false);
+    // Closed state first, playback included: the box's nested event loop would go on ticking.
     showPortClosed(*this);
-    showErrorBox(QStringLiteral("Liaison avec la carte perdue : le port %1 ne répond plus et a "
-                                "été fermé.\nVérifiez le câble ou l'adaptateur, puis cliquez "
-                                "sur « Ouverture du port ».")
+    showErrorBox(QStringLiteral("Liaison perdue avec la carte : le port %1 a été fermé.\n"
+                                "Vérifiez le câble ou l'adaptateur, puis cliquez sur "
+                                "« Ouverture du port ».")
                      .arg(ComPort1->settings().port),
                  QStringLiteral("Erreur RS232"));
 }
