@@ -59,7 +59,7 @@ ComPort::ComPort(QObject* parent) : QObject(parent) {
 ComPort::~ComPort() {
     const QSignalBlocker quiet(this);
     if (port_.isOpen()) {
-        closeDevice();
+        close();
     }
 }
 
@@ -96,7 +96,7 @@ void ComPort::open() {
         applyLineSettings();
         holdModemLinesInactive();
     } catch (...) {
-        closeDevice();
+        close();
         throw;
     }
     port_.clearError();
@@ -134,10 +134,6 @@ void ComPort::holdModemLinesInactive() {
 }
 
 void ComPort::close() {
-    closeDevice();
-}
-
-void ComPort::closeDevice() {
     outputDrained_.stop();
     // A device that has gone away cannot be purged; it is closed all the same, or the user could
     // never close it.
@@ -150,7 +146,7 @@ void ComPort::closeDevice() {
 }
 
 void ComPort::loseConnection(const QString& reason) {
-    closeDevice();
+    close();
     emit portLost(reason);
 }
 
@@ -213,12 +209,11 @@ void ComPort::onErrorOccurred(QSerialPort::SerialPortError error) {
     // Closing from inside QSerialPort's own notification is not safe; do it from the event
     // loop, once. Until then Qt may report the same error again: it is ignored.
     lossPending_ = true;
-    lossReason_ = port_.errorString();
     QMetaObject::invokeMethod(
         this,
-        [this, session = session_] {
+        [this, session = session_, reason = port_.errorString()] {
             if (session == session_ && lossPending_) {
-                loseConnection(lossReason_);
+                loseConnection(reason);
             }
         },
         Qt::QueuedConnection);

@@ -50,7 +50,6 @@ private:
     void close();
     void applyLineSettings();
     void holdModemLinesInactive();
-    void closeDevice();
     void loseConnection(const QString& reason);
 
     void onErrorOccurred(QSerialPort::SerialPortError error);
@@ -67,7 +66,6 @@ private:
     // Counts openings, so that work queued for one opening never acts on a later one.
     quint64 session_ = 0;
     bool lossPending_ = false;
-    QString lossReason_;
     QTimer outputDrained_;
     bool connLit_ = false;
     bool txLit_ = false;
