@@ -14,6 +14,12 @@
 
 namespace {
 
+// The port's error texts, each followed by the system's error code.
+constexpr const char* OpenFailed = "Unable to open com port";
+constexpr const char* LineSettingsFailed = "SetCommState function failed";
+constexpr const char* WriteFailed = "WriteFile function failed";
+constexpr const char* ReadFailed = "ReadFile function failed";
+
 QString portErrorText(const char* what, int code) {
     return QStringLiteral("%1 (win error code: %2)").arg(QLatin1String(what)).arg(code);
 }
@@ -90,7 +96,7 @@ void ComPort::open() {
     port_.setStopBits(QSerialPort::OneStop);
     port_.setFlowControl(QSerialPort::NoFlowControl);
     if (!port_.open(QIODevice::ReadWrite)) {
-        throw AppError(portErrorText("Unable to open com port", openErrorCode(port_)));
+        throw AppError(portErrorText(OpenFailed, openErrorCode(port_)));
     }
     try {
         applyLineSettings();
@@ -104,19 +110,16 @@ void ComPort::open() {
 }
 
 void ComPort::applyLineSettings() {
-    const auto refused = [this](int fallback) {
-        return AppError(
-            portErrorText("SetCommState function failed", systemErrorCode(port_, fallback)));
-    };
     const auto stopBits = toQtStopBits(settings_.stopBits, settings_.dataBits);
-    if (!stopBits) {
-        throw AppError(portErrorText("SetCommState function failed", EINVAL));
-    }
-    if (!port_.setBaudRate(settings_.baudRate) ||
-        !port_.setDataBits(toQtDataBits(settings_.dataBits)) ||
-        !port_.setParity(toQtParity(settings_.parity)) || !port_.setStopBits(*stopBits) ||
-        !port_.setFlowControl(toQtFlowControl(settings_.flowControl))) {
-        throw refused(EINVAL);
+    const bool applied = stopBits && port_.setBaudRate(settings_.baudRate) &&
+                         port_.setDataBits(toQtDataBits(settings_.dataBits)) &&
+                         port_.setParity(toQtParity(settings_.parity)) &&
+                         port_.setStopBits(*stopBits) &&
+                         port_.setFlowControl(toQtFlowControl(settings_.flowControl));
+    if (!applied) {
+        // A pair of settings the line cannot do, or one the driver refused.
+        const int code = stopBits ? systemErrorCode(port_, EINVAL) : EINVAL;
+        throw AppError(portErrorText(LineSettingsFailed, code));
     }
 }
 
@@ -129,7 +132,7 @@ void ComPort::holdModemLinesInactive() {
     if (refusedByDevice(port_.setDataTerminalReady(false)) ||
         (settings_.flowControl != FlowControl::Hardware &&
          refusedByDevice(port_.setRequestToSend(false)))) {
-        throw AppError(portErrorText("SetCommState function failed", systemErrorCode(port_, EIO)));
+        throw AppError(portErrorText(LineSettingsFailed, systemErrorCode(port_, EIO)));
     }
 }
 
@@ -152,7 +155,7 @@ void ComPort::loseConnection(const QString& reason) {
 
 qint64 ComPort::Write(const char* data, qint64 length) {
     if (!port_.isOpen()) {
-        throw AppError(portErrorText("WriteFile function failed", EBADF));
+        throw AppError(portErrorText(WriteFailed, EBADF));
     }
     if (length <= 0) {
         return 0;
@@ -170,12 +173,11 @@ qint64 ComPort::Write(const char* data, qint64 length) {
             port_.clear(QSerialPort::Output);
             port_.clearError();
             outputDrained_.start(0);
-            throw AppError(portErrorText("WriteFile function failed", ETIMEDOUT));
+            throw AppError(portErrorText(WriteFailed, ETIMEDOUT));
         }
         const int code = systemErrorCode(port_, EIO);
         loseConnection(port_.errorString());
-        throw AppError(portErrorText("WriteFile function failed", code),
-                       AppError::Report::AlreadyShown);
+        throw AppError(portErrorText(WriteFailed, code), AppError::Report::AlreadyShown);
     }
     outputDrained_.start(0);
     return length;
@@ -183,11 +185,11 @@ qint64 ComPort::Write(const char* data, qint64 length) {
 
 qint64 ComPort::Read(char* data, qint64 count) {
     if (!port_.isOpen()) {
-        throw AppError(portErrorText("ReadFile function failed", EBADF));
+        throw AppError(portErrorText(ReadFailed, EBADF));
     }
     const qint64 read = port_.read(data, count);
     if (read < 0) {
-        throw AppError(portErrorText("ReadFile function failed", systemErrorCode(port_, EIO)));
+        throw AppError(portErrorText(ReadFailed, systemErrorCode(port_, EIO)));
     }
     if (port_.bytesAvailable() == 0) {
         setRxLight(false);
