@@ -1,3 +1,4 @@
+// The channel states, the value they form and the check of a typed hexadecimal value.
 #include "output/ChannelStates.h"
 #include "output/HexEntryCheck.h"
 
@@ -20,9 +21,17 @@ QStringList split(const char* digits) {
     return texts;
 }
 
+QString errorText(const QString& caption) {
+    if (caption == "Erreur 01")
+        return "Valeur hexadécimale non valide (3 chiffres) !";
+    if (caption == "Erreur 05")
+        return "La valeur doit être comprise entre 000 et 3FF";
+    return "Valeur hexadécimale non valide !";
+}
+
 } // namespace
 
-class TestChannelStates : public QObject {
+class OutputRulesTest : public QObject {
     Q_OBJECT
 private slots:
     void countingAndComplement_data();
@@ -35,7 +44,7 @@ private slots:
     void hexEntry();
 };
 
-void TestChannelStates::countingAndComplement_data() {
+void OutputRulesTest::countingAndComplement_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("on");
     QTest::addColumn<QString>("complement");
@@ -48,7 +57,7 @@ void TestChannelStates::countingAndComplement_data() {
     QTest::newRow("letter O") << "O" << true << "0";
 }
 
-void TestChannelStates::countingAndComplement() {
+void OutputRulesTest::countingAndComplement() {
     QFETCH(QString, text);
     QFETCH(bool, on);
     QFETCH(QString, complement);
@@ -56,7 +65,7 @@ void TestChannelStates::countingAndComplement() {
     QCOMPARE(complementOf(text), complement);
 }
 
-void TestChannelStates::valueOfStates_data() {
+void OutputRulesTest::valueOfStates_data() {
     QTest::addColumn<QStringList>("voie10ToVoie1");
     QTest::addColumn<int>("value");
     QTest::addColumn<QString>("shown");
@@ -75,7 +84,7 @@ void TestChannelStates::valueOfStates_data() {
     QTest::newRow("unexpected texts count as on") << odd << 0x211 << "211";
 }
 
-void TestChannelStates::valueOfStates() {
+void OutputRulesTest::valueOfStates() {
     QFETCH(QStringList, voie10ToVoie1);
     QFETCH(int, value);
     QFETCH(QString, shown);
@@ -84,7 +93,7 @@ void TestChannelStates::valueOfStates() {
     QCOMPARE(outputValueText(computed), shown);
 }
 
-void TestChannelStates::statesOfValue_data() {
+void OutputRulesTest::statesOfValue_data() {
     QTest::addColumn<int>("value");
     QTest::addColumn<QStringList>("voie10ToVoie1");
     QTest::newRow("000") << 0x000 << split("0000000000");
@@ -94,7 +103,7 @@ void TestChannelStates::statesOfValue_data() {
     QTest::newRow("201") << 0x201 << split("1000000001");
 }
 
-void TestChannelStates::statesOfValue() {
+void OutputRulesTest::statesOfValue() {
     QFETCH(int, value);
     QFETCH(QStringList, voie10ToVoie1);
     const ChannelStates states = channelStatesOf(static_cast<OutputValue>(value));
@@ -102,7 +111,7 @@ void TestChannelStates::statesOfValue() {
     QCOMPARE(outputValueOf(states), value);
 }
 
-void TestChannelStates::hexEntry_data() {
+void OutputRulesTest::hexEntry_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("value");       // -1 when refused
     QTest::addColumn<QString>("caption"); // of the refusal
@@ -137,7 +146,7 @@ void TestChannelStates::hexEntry_data() {
     refused("range checked after the digits", "F0G", "Erreur 04");
 }
 
-void TestChannelStates::hexEntry() {
+void OutputRulesTest::hexEntry() {
     QFETCH(QString, text);
     QFETCH(int, value);
     QFETCH(QString, caption);
@@ -150,13 +159,8 @@ void TestChannelStates::hexEntry() {
     QVERIFY(std::holds_alternative<HexEntryError>(checked));
     const HexEntryError& error = std::get<HexEntryError>(checked);
     QCOMPARE(error.caption, caption);
-    const QString expectedText =
-        caption == "Erreur 01" ? QString::fromUtf8("Valeur hexadécimale non valide (3 chiffres) !")
-        : caption == "Erreur 05"
-            ? QString::fromUtf8("La valeur doit être comprise entre 000 et 3FF")
-            : QString::fromUtf8("Valeur hexadécimale non valide !");
-    QCOMPARE(error.text, expectedText);
+    QCOMPARE(error.text, errorText(caption));
 }
 
-QTEST_APPLESS_MAIN(TestChannelStates)
-#include "tst_channel_states.moc"
+QTEST_APPLESS_MAIN(OutputRulesTest)
+#include "tst_output_rules.moc"
