@@ -203,15 +203,22 @@ void MainWindowTest::quitConfirmation() {
 void MainWindowTest::fullStopRule_data() {
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("letter") << "Port absent" << "Port absent.";
-    QTest::newRow("digit") << "Code 5" << "Code 5.";
-    QTest::newRow("question mark") << "Pourquoi ?" << "Pourquoi ?.";
-    QTest::newRow("full stop") << "Fini." << "Fini.";
-    QTest::newRow("exclamation") << "Erreur !" << "Erreur !";
+    QTest::newRow("letter") << "Port absent"
+                            << "Port absent.";
+    QTest::newRow("digit") << "Code 5"
+                           << "Code 5.";
+    QTest::newRow("question mark") << "Pourquoi ?"
+                                   << "Pourquoi ?.";
+    QTest::newRow("full stop") << "Fini."
+                               << "Fini.";
+    QTest::newRow("exclamation") << "Erreur !"
+                                 << "Erreur !";
     QTest::newRow("parenthesis") << "Unable to open com port (win error code: 2)"
                                  << "Unable to open com port (win error code: 2)";
-    QTest::newRow("space") << "Fin " << "Fin ";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("space") << "Fin "
+                           << "Fin ";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void MainWindowTest::fullStopRule() {
