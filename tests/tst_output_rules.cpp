@@ -88,7 +88,7 @@ void OutputRulesTest::valueOfStates() {
     QFETCH(QStringList, voie10ToVoie1);
     QFETCH(int, value);
     QFETCH(QString, shown);
-    const OutputValue computed = outputValueOf(statesFromLeft(voie10ToVoie1));
+    const OutputValue computed = outputValueOfStates(statesFromLeft(voie10ToVoie1));
     QCOMPARE(computed, value);
     QCOMPARE(outputValueText(computed), shown);
 }
@@ -108,7 +108,7 @@ void OutputRulesTest::statesOfValue() {
     QFETCH(QStringList, voie10ToVoie1);
     const ChannelStates states = channelStatesOf(static_cast<OutputValue>(value));
     QCOMPARE(states, statesFromLeft(voie10ToVoie1));
-    QCOMPARE(outputValueOf(states), value);
+    QCOMPARE(outputValueOfStates(states), value);
 }
 
 void OutputRulesTest::hexEntry_data() {

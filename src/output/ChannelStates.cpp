@@ -15,7 +15,7 @@ QString complementOf(const QString& text) {
     return isChannelOn(text) ? off : on;
 }
 
-OutputValue outputValueOf(const ChannelStates& states) {
+OutputValue outputValueOfStates(const ChannelStates& states) {
     unsigned value = 0;
     for (std::size_t bit = 0; bit < states.size(); ++bit)
         if (isChannelOn(states[bit]))

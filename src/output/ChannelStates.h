@@ -20,7 +20,7 @@ bool isChannelOn(const QString& text);
 // "1" for exactly "0", "0" for any other text.
 QString complementOf(const QString& text);
 
-OutputValue outputValueOf(const ChannelStates& states);
+OutputValue outputValueOfStates(const ChannelStates& states);
 
 // Three upper-case hexadecimal digits with leading zeros, "000" to "3FF".
 QString outputValueText(OutputValue value);

@@ -28,7 +28,7 @@ void toggleChannel(TForm1& form, int n) {
 } // namespace
 
 void TForm1::RefreshNewValue() {
-    EditNewValeurHex->setText(outputValueText(outputValueOf(readChannelStates(*this))));
+    EditNewValeurHex->setText(outputValueText(outputValueOfStates(readChannelStates(*this))));
 }
 
 void TForm1::Button0Click(QObject* /*Sender*/) {
