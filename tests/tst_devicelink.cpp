@@ -270,7 +270,9 @@ void DeviceLinkTest::controlsAfterOpeningAndClosing() {
     QCOMPARE(form_->CurrentStep, 1);
     QVERIFY(!form_->Timer1->isActive());
 
-    form_->setOptionItemIndex(0);
+    form_->setOptionItemIndex(0); // sends the current states
+    QVERIFY(board_->waitForFrames(1));
+    QTRY_COMPARE(form_->PendingAcks, 0);
     form_->ButtonValidation->setEnabled(false);
     form_->ButtonLecture->setEnabled(false);
     form_->CurrentStep = 4;
@@ -288,7 +290,7 @@ void DeviceLinkTest::controlsAfterOpeningAndClosing() {
     QCOMPARE(form_->CurrentStep, 4);
     QVERIFY(!form_->Timer1->isActive());
     QTest::qWait(50);
-    QCOMPARE(board_->frameCount(), 0); // closing sends nothing
+    QCOMPARE(board_->frameCount(), 1); // closing sends nothing
     QCOMPARE(catcher_->boxes().size(), 0);
 }
 
@@ -320,6 +322,7 @@ void DeviceLinkTest::lostPortShowsOneBoxAndClosesTheWindowState() {
     open();
     setTimerEnabled(*form_->Timer1, true); // a playback running
     form_->setOptionItemIndex(0);
+    QTRY_COMPARE(form_->PendingAcks, 0); // the frame that switch sends is answered
 
     board_->unplug();
     if (whileWriting) {
