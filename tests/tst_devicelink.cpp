@@ -8,6 +8,7 @@
 #include "link/ComPort.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -42,6 +43,7 @@ private slots:
     void openingFailureShowsTheTextAndChangesNothing_data();
     void openingFailureShowsTheTextAndChangesNothing();
     void controlsAfterOpeningAndClosing();
+    void setupChoicesTakeEffectAtTheNextOpening();
     void lightsFollowOpeningFrameAndAnswer();
     void lostPortShowsOneBoxAndClosesTheWindowState_data();
     void lostPortShowsOneBoxAndClosesTheWindowState();
@@ -292,6 +294,17 @@ void DeviceLinkTest::controlsAfterOpeningAndClosing() {
     QTest::qWait(50);
     QCOMPARE(board_->frameCount(), 1); // closing sends nothing
     QCOMPARE(catcher_->boxes().size(), 0);
+}
+
+void DeviceLinkTest::setupChoicesTakeEffectAtTheNextOpening() {
+    catcher_->onDialog = [](QDialog* dialog) {
+        auto* baudRate = dialog->findChild<QComboBox*>(QStringLiteral("ComboBaudRate"));
+        baudRate->setCurrentIndex(baudRate->findText(QStringLiteral("19200")));
+        dialog->accept();
+    };
+    form_->Button9->click();
+    open();
+    QCOMPARE(VirtualBoard::baudOf(board_->lineSettings()), 19200);
 }
 
 void DeviceLinkTest::lightsFollowOpeningFrameAndAnswer() {
