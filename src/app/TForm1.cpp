@@ -16,7 +16,6 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QSessionManager>
-#include <QTimer>
 
 namespace {
 
@@ -81,10 +80,9 @@ TForm1::~TForm1() {
 void TForm1::createComponents() {
     ComPort1 = new ComPort(this);
     ComPort1->setObjectName(QStringLiteral("ComPort1"));
-    Timer1 = new QTimer(this);
+    // Not a QTimer: its ticks would come up to 1 ms late, a drift over a sequence.
+    Timer1 = new PlaybackTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
-    // A coarse timer may drift by 5 %, a visible jitter at short step durations.
-    Timer1->setTimerType(Qt::PreciseTimer);
     Timer1->setInterval(1000);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sequencer/PlaybackTimer.h"
+
 #include <QMainWindow>
 #include <QString>
 
@@ -18,7 +20,6 @@ class QPushButton;
 class QRadioButton;
 class QScrollArea;
 class QSessionManager;
-class QTimer;
 
 // The program's one window: it owns every control and component and carries every handler.
 // Controls are public members named as they are known to users of the program's design, with the
@@ -96,7 +97,7 @@ public:
 
     // ---- Components ----
     ComPort* ComPort1 = nullptr;
-    QTimer* Timer1 = nullptr;
+    PlaybackTimer* Timer1 = nullptr;
     // Created on first use, and kept so that each proposes the name last chosen in it; building a
     // file dialog would otherwise weigh on start-up.
     QFileDialog* OpenDialog1 = nullptr;

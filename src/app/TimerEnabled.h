@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QTimer>
+#include "sequencer/PlaybackTimer.h"
 
-// A timer's "enabled" flag: enabling a running timer keeps its pending tick (QTimer::start would
-// restart it), and disabling drops the pending tick.
-inline void setTimerEnabled(QTimer& timer, bool enabled) {
+// A timer's "enabled" flag: enabling a running timer keeps its pending tick (start would restart
+// it), and disabling drops the pending tick.
+inline void setTimerEnabled(PlaybackTimer& timer, bool enabled) {
     if (enabled && !timer.isActive())
         timer.start();
     else if (!enabled)
@@ -12,7 +12,7 @@ inline void setTimerEnabled(QTimer& timer, bool enabled) {
 }
 
 // Setting the interval it already has leaves a running timer alone.
-inline void setTimerInterval(QTimer& timer, int milliseconds) {
+inline void setTimerInterval(PlaybackTimer& timer, int milliseconds) {
     if (timer.interval() != milliseconds)
         timer.setInterval(milliseconds);
 }

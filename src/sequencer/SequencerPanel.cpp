@@ -8,7 +8,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 
 void TForm1::createSequencerPanel(QWidget* client) {
     place(GroupBoxSequenceur, "GroupBoxSequenceur", client, 8, 312, 681, 273,
@@ -58,6 +57,6 @@ void TForm1::connectSequencerPanel() {
                 bool canSelect = true;
                 StringGrid1SelectCell(StringGrid1, col, row, canSelect);
             }));
-    connect(Timer1, &QTimer::timeout, this,
+    connect(Timer1, &PlaybackTimer::timeout, this,
             [this] { runGuarded([this] { Timer1Timer(Timer1); }); });
 }
