@@ -1,0 +1,391 @@
+#include "BoxCatcher.h"
+#include "VirtualBoard.h"
+#include "app/TForm1.h"
+#include "link/ComPort.h"
+#include "sequencer/StepGrid.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <chrono>
+#include <memory>
+
+using namespace std::chrono_literals;
+using Clock = VirtualBoard::Clock;
+
+namespace {
+
+// What each playback locks, by name, and what it never locks.
+const QStringList continuousPlayList{
+    "ButtonLecture",      "ButtonChoix0",           "ButtonChoix1",          "ButtonNouveauPas",
+    "ButtonSupprimerpas", "Buttonpasapas",          "ButtonValidationDuree", "ButtonOuvrir",
+    "ButtonEnregistrer",  "GroupBoxCommande10voies"};
+const QStringList stepByStepList = [] {
+    QStringList list = continuousPlayList;
+    list.removeOne("Buttonpasapas");
+    return list;
+}();
+const QStringList neverLocked{"ButtonStop", "EditPas", "StringGrid1", "Button2"};
+
+const QString endText = QStringLiteral("Fin de séquence !");
+const QString noAnswerText = QStringLiteral("Pas de signal de réception !");
+
+QByteArray frameOf(int value) {
+    QByteArray frame;
+    frame.append(char(value >> 8));
+    frame.append(char(value & 0xFF));
+    return frame;
+}
+
+QList<QByteArray> framesOf(const QList<int>& values) {
+    QList<QByteArray> frames;
+    for (int value : values)
+        frames << frameOf(value);
+    return frames;
+}
+
+} // namespace
+
+class PlaybackTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void continuousPlay_data();
+    void continuousPlay();
+    void stepByStep();
+    void stopDuringContinuousPlay();
+    void stopDuringStepByStep();
+    void silentBoardHaltsContinuousPlay();
+    void silentBoardInStepByStep();
+    void durations_data();
+    void durations();
+    void closingThePortStopsPlayback();
+    void lostPortStopsPlayback();
+
+private:
+    void openPort();
+    void setSteps(const QList<int>& values);
+    void setDuration(int milliseconds);
+    // Presses a button and waits until its frame has been answered.
+    void pressAndWaitForAnswer(QPushButton* button, int framesInAll);
+    // The controls among the lock lists and the never-locked ones that are disabled in themselves
+    // (a closed port disables their panel, not them).
+    QStringList lockedControls() const;
+
+    std::unique_ptr<VirtualBoard> board_;
+    std::unique_ptr<TForm1> form_;
+};
+
+void PlaybackTest::init() {
+    board_ = std::make_unique<VirtualBoard>();
+    form_ = std::make_unique<TForm1>();
+    openPort();
+}
+
+void PlaybackTest::cleanup() {
+    form_.reset();
+    board_.reset();
+}
+
+void PlaybackTest::openPort() {
+    form_->ComPort1->settings().port = board_->portPath();
+    form_->Button1->click();
+    QVERIFY(form_->ComPort1->Connected());
+}
+
+// Each value is one step, bit 9 (Voie 10, column 1) first.
+void PlaybackTest::setSteps(const QList<int>& values) {
+    for (int row = 1; row <= values.size(); ++row)
+        for (int col = 1; col <= 10; ++col)
+            form_->StringGrid1->setCell(col, row, (values[row - 1] >> (10 - col)) & 1 ? "1" : "0");
+    form_->StepCount = qint32(values.size());
+}
+
+void PlaybackTest::setDuration(int milliseconds) {
+    form_->EditPas->setText(QString::number(milliseconds));
+    form_->ButtonValidationDuree->click();
+    QCOMPARE(form_->Timer1->interval(), milliseconds);
+}
+
+void PlaybackTest::pressAndWaitForAnswer(QPushButton* button, int framesInAll) {
+    button->click();
+    QVERIFY(board_->waitForFrames(framesInAll));
+    QTRY_COMPARE(form_->PendingAcks, 0);
+}
+
+QStringList PlaybackTest::lockedControls() const {
+    QStringList locked;
+    for (const QString& name : continuousPlayList + neverLocked) {
+        auto* control = form_->findChild<QWidget*>(name);
+        if (!control->isEnabledTo(control->parentWidget()))
+            locked << name;
+    }
+    return locked;
+}
+
+void PlaybackTest::continuousPlay_data() {
+    QTest::addColumn<QList<int>>("steps");
+    QTest::newRow("one step") << QList<int>{0x3FF};
+    QTest::newRow("four steps") << QList<int>{0x001, 0x2AA, 0x155, 0x200};
+}
+
+void PlaybackTest::continuousPlay() {
+    QFETCH(QList<int>, steps);
+    setSteps(steps);
+    setDuration(100);
+    // Playback sends whatever the manual panel's option says; this is the deferred one.
+    form_->setOptionItemIndex(1);
+    BoxCatcher boxes;
+    int framesAtBox = -1;
+    Clock::time_point boxTime;
+    boxes.onBox = [&](QMessageBox*) {
+        framesAtBox = board_->frameCount();
+        boxTime = Clock::now();
+    };
+
+    const Clock::time_point clickTime = Clock::now();
+    form_->ButtonLecture->click();
+    QCOMPARE(lockedControls(), continuousPlayList);
+    QVERIFY(boxes.waitForBoxes(1));
+
+    QCOMPARE(boxes.boxes().at(0).text, endText);
+    QCOMPARE(boxes.boxes().at(0).caption, QStringLiteral("Avertissement"));
+    QCOMPARE(framesAtBox, steps.size());
+    QCOMPARE(board_->frames(), framesOf(steps));
+    // One step per duration, the first a duration after the click, the box a duration after the
+    // last. Timers come late, never early.
+    Clock::time_point previous = clickTime;
+    for (int i = 0; i < steps.size(); ++i) {
+        QVERIFY(board_->frameTime(i) - previous >= 99ms);
+        previous = board_->frameTime(i);
+    }
+    QVERIFY(boxTime - previous >= 99ms);
+    QCOMPARE(form_->EditPasnumero->text(), QString::number(steps.size()));
+    QCOMPARE(form_->EditValeurHex->text(), QString::asprintf("%03X", steps.last()));
+
+    QTRY_COMPARE(lockedControls(), QStringList());
+    QCOMPARE(form_->CurrentStep, 1);
+    QVERIFY(!form_->Timer1->isActive());
+    QCOMPARE(boxes.boxes().size(), 1);
+}
+
+void PlaybackTest::stepByStep() {
+    const QList<int> steps{0x001, 0x2AA, 0x3FF};
+    setSteps(steps);
+    BoxCatcher boxes;
+
+    for (int press = 1; press <= 3; ++press) {
+        pressAndWaitForAnswer(form_->Buttonpasapas, press);
+        QCOMPARE(board_->frames().last(), frameOf(steps[press - 1]));
+        QCOMPARE(form_->EditPasnumero->text(), QString::number(press));
+        QCOMPARE(lockedControls(), stepByStepList);
+    }
+    QVERIFY(boxes.boxes().isEmpty());
+
+    form_->Buttonpasapas->click(); // the press after the last step
+    QCOMPARE(boxes.captions(), QStringList{"Avertissement"});
+    QCOMPARE(boxes.boxes().at(0).text, endText);
+    QTest::qWait(50);
+    QCOMPARE(board_->frameCount(), 3);
+    QCOMPARE(form_->EditPasnumero->text(), QString("3"));
+    QCOMPARE(lockedControls(), QStringList());
+    QCOMPARE(form_->CurrentStep, 1);
+
+    pressAndWaitForAnswer(form_->Buttonpasapas, 4); // starts again
+    QCOMPARE(board_->frames().last(), frameOf(steps[0]));
+    QCOMPARE(lockedControls(), stepByStepList);
+    QCOMPARE(boxes.boxes().size(), 1);
+}
+
+void PlaybackTest::stopDuringContinuousPlay() {
+    const QList<int> steps{0x001, 0x002, 0x004, 0x008, 0x010};
+    setSteps(steps);
+    setDuration(100);
+    BoxCatcher boxes;
+
+    form_->ButtonLecture->click();
+    QVERIFY(board_->waitForFrames(2));
+    form_->ButtonStop->click();
+    QTest::qWait(300);
+    QCOMPARE(board_->frameCount(), 2);
+    QCOMPARE(form_->EditPasnumero->text(), QString("2"));
+    QCOMPARE(form_->EditValeurHex->text(), QString("002"));
+    QCOMPARE(lockedControls(), QStringList());
+    QVERIFY(!form_->Timer1->isActive());
+
+    form_->ButtonLecture->click(); // starts again at step 1
+    QVERIFY(board_->waitForFrames(3));
+    QCOMPARE(board_->frames().last(), frameOf(steps[0]));
+    form_->ButtonStop->click();
+    QVERIFY(boxes.boxes().isEmpty());
+}
+
+void PlaybackTest::stopDuringStepByStep() {
+    const QList<int> steps{0x001, 0x002, 0x004};
+    setSteps(steps);
+    pressAndWaitForAnswer(form_->Buttonpasapas, 1);
+    pressAndWaitForAnswer(form_->Buttonpasapas, 2);
+
+    form_->ButtonStop->click();
+    QCOMPARE(lockedControls(), QStringList());
+    QCOMPARE(form_->EditPasnumero->text(), QString("2"));
+
+    pressAndWaitForAnswer(form_->Buttonpasapas, 3);
+    QCOMPARE(board_->frames().last(), frameOf(steps[0]));
+    QCOMPARE(lockedControls(), stepByStepList);
+}
+
+void PlaybackTest::silentBoardHaltsContinuousPlay() {
+    board_->setAnswer({});
+    setSteps({0x001, 0x002, 0x004, 0x008});
+    setDuration(100);
+    BoxCatcher boxes;
+    QString stepAtBox;
+    boxes.onBox = [&](QMessageBox*) { stepAtBox = form_->EditPasnumero->text(); };
+
+    form_->ButtonLecture->click();
+    QVERIFY(boxes.waitForBoxes(1));
+    QCOMPARE(boxes.captions(), QStringList{"Erreur RS232"});
+    QCOMPARE(boxes.boxes().at(0).text, noAnswerText);
+    QCOMPARE(stepAtBox, QString("1")); // shown once the send of step 2 has returned
+
+    QTRY_COMPARE(form_->EditPasnumero->text(), QString("2"));
+    QTest::qWait(300);
+    QCOMPARE(board_->frameCount(), 2);
+    QCOMPARE(boxes.boxes().size(), 1);
+    QVERIFY(!form_->Timer1->isActive());
+    QCOMPARE(lockedControls(), continuousPlayList); // halted, until "Arrêt"
+
+    form_->ButtonStop->click();
+    QCOMPARE(lockedControls(), QStringList());
+}
+
+void PlaybackTest::silentBoardInStepByStep() {
+    board_->setAnswer({});
+    setSteps({0x001, 0x002, 0x004, 0x008});
+    BoxCatcher boxes;
+
+    for (int press = 1; press <= 4; ++press) {
+        form_->Buttonpasapas->click();
+        QVERIFY(board_->waitForFrames(press));
+        QCOMPARE(boxes.boxes().size(), press / 2);
+        QCOMPARE(form_->EditPasnumero->text(), QString::number(press));
+    }
+    for (const CaughtBox& box : boxes.boxes())
+        QCOMPARE(box.text, noAnswerText);
+}
+
+void PlaybackTest::durations_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("boxText"); // empty: no box
+    QTest::addColumn<QString>("shown");
+
+    const QString tooShort = QStringLiteral("La durée doit être supérieure à 100 ms !");
+    const QString invalid = QStringLiteral("Valeur non valide !");
+    QTest::newRow("below the shortest") << "50" << tooShort << "100";
+    QTest::newRow("negative") << "-5" << tooShort << "100";
+    QTest::newRow("the shortest") << "100"
+                                  << ""
+                                  << "100";
+    QTest::newRow("leading space") << " 250"
+                                   << ""
+                                   << "250";
+    QTest::newRow("dollar") << "$1F4"
+                            << ""
+                            << "500";
+    QTest::newRow("0x") << "0x1F4"
+                        << ""
+                        << "500";
+    QTest::newRow("x") << "x1F4"
+                       << ""
+                       << "500";
+    QTest::newRow("the longest") << "2147483647"
+                                 << ""
+                                 << "2147483647";
+    QTest::newRow("empty") << "" << invalid << "1000";
+    QTest::newRow("letters") << "abc" << invalid << "1000";
+    QTest::newRow("trailing space") << "12 " << invalid << "1000";
+    QTest::newRow("out of range") << "2147483648" << invalid << "1000";
+}
+
+void PlaybackTest::durations() {
+    QFETCH(QString, typed);
+    QFETCH(QString, boxText);
+    QFETCH(QString, shown);
+    setDuration(300); // so that every outcome replaces a duration of its own
+    BoxCatcher boxes;
+
+    form_->EditPas->setText(typed);
+    form_->ButtonValidationDuree->click();
+
+    if (boxText.isEmpty()) {
+        QVERIFY(boxes.boxes().isEmpty());
+    } else {
+        QCOMPARE(boxes.captions(), QStringList{"Erreur"});
+        QCOMPARE(boxes.boxes().at(0).text, boxText);
+    }
+    QCOMPARE(form_->EditPas->text(), shown);
+    QCOMPARE(form_->Timer1->interval(), shown.toInt());
+}
+
+void PlaybackTest::closingThePortStopsPlayback() {
+    const QList<int> steps{0x001, 0x002, 0x004, 0x008};
+    setSteps(steps);
+    setDuration(100);
+    BoxCatcher boxes;
+
+    form_->ButtonLecture->click();
+    QVERIFY(board_->waitForFrames(1));
+    QTRY_COMPARE(form_->PendingAcks, 0); // else the first frame after reopening is reported
+    form_->Button2->click();
+    QVERIFY(!form_->Timer1->isActive());
+    QVERIFY(!form_->GroupBoxSequenceur->isEnabled());
+    // The sequencer's buttons as playback left them; the port's closing button with the port.
+    QCOMPARE(lockedControls(), continuousPlayList + QStringList{"Button2"});
+    QTest::qWait(250);
+    QCOMPARE(board_->frameCount(), 1);
+
+    form_->Button1->click(); // back to Idle
+    QVERIFY(form_->GroupBoxSequenceur->isEnabled());
+    QCOMPARE(lockedControls(), QStringList());
+    QCOMPARE(form_->CurrentStep, 1);
+    QVERIFY(!form_->Timer1->isActive());
+    form_->ButtonLecture->click();
+    QVERIFY(board_->waitForFrames(2));
+    QCOMPARE(board_->frames().last(), frameOf(steps[0]));
+    form_->ButtonStop->click();
+    QVERIFY(boxes.boxes().isEmpty());
+}
+
+void PlaybackTest::lostPortStopsPlayback() {
+    setSteps({0x001, 0x002, 0x004, 0x008, 0x010, 0x020});
+    setDuration(100);
+    BoxCatcher boxes;
+
+    form_->ButtonLecture->click();
+    QVERIFY(board_->waitForFrames(2));
+    board_->unplug();
+    QVERIFY(boxes.waitForBoxes(1));
+    QTest::qWait(400); // several step durations: no tick, no second box
+    QCOMPARE(boxes.boxes().size(), 1);
+    QVERIFY(!form_->Timer1->isActive());
+    QVERIFY(!form_->ComPort1->Connected());
+    QVERIFY(form_->Button1->isEnabled());
+    QVERIFY(!form_->Button2->isEnabled());
+    QVERIFY(!form_->GroupBoxSequenceur->isEnabled());
+
+    board_ = std::make_unique<VirtualBoard>(); // the board plugged in again
+    openPort();
+    QCOMPARE(lockedControls(), QStringList());
+    QCOMPARE(form_->CurrentStep, 1);
+    QVERIFY(!form_->Timer1->isActive());
+}
+
+QTEST_MAIN(PlaybackTest)
+#include "tst_playback.moc"
