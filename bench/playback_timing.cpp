@@ -1,0 +1,122 @@
+// Continuous play of 200 steps at 100 ms against the virtual board: how far apart the frames
+// arrive at the board, against the step duration.
+#include "VirtualBoard.h"
+#include "app/TForm1.h"
+#include "link/ComPort.h"
+#include "sequencer/StepGrid.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr int Steps = 200;
+constexpr int DurationMs = 100;
+
+using Milliseconds = std::chrono::duration<double, std::milli>;
+
+// Every step differs from the one before, so that each is a change of the outputs.
+void fillSteps(TForm1& form) {
+    for (int row = 1; row <= Steps; ++row) {
+        const int value = (row * 0x155) & 0x3FF;
+        for (int col = 1; col <= 10; ++col)
+            form.StringGrid1->setCell(col, row, (value >> (10 - col)) & 1 ? "1" : "0");
+    }
+    form.StepCount = Steps;
+}
+
+// Closes each message box as soon as it is shown, and ends the run.
+class EndBoxCloser : public QObject {
+public:
+    explicit EndBoxCloser(QEventLoop& loop) : loop_(loop) {}
+    const QStringList& texts() const { return texts_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* box = qobject_cast<QMessageBox*>(watched);
+        if (box && event->type() == QEvent::Show) {
+            texts_ << box->text();
+            QMetaObject::invokeMethod(box, &QMessageBox::accept, Qt::QueuedConnection);
+            loop_.quit();
+        }
+        return false;
+    }
+
+private:
+    QEventLoop& loop_;
+    QStringList texts_;
+};
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+
+    VirtualBoard board;
+    TForm1 form;
+    form.show();
+    form.ComPort1->settings().port = board.portPath();
+    form.Button1->click();
+    if (!form.ComPort1->Connected()) {
+        std::fprintf(stderr, "the virtual board's port did not open\n");
+        return 1;
+    }
+    fillSteps(form);
+    form.EditPas->setText(QString::number(DurationMs));
+    form.ButtonValidationDuree->click();
+
+    // A plain event loop, as the program runs. The test helpers would distort the figures: those
+    // that wait for a condition sleep between their looks, and the box catcher polls every 2 ms.
+    QEventLoop loop;
+    EndBoxCloser closer(loop);
+    app.installEventFilter(&closer);
+    QTimer::singleShot(Steps * DurationMs * 2, &loop, &QEventLoop::quit);
+    const VirtualBoard::Clock::time_point start = VirtualBoard::Clock::now();
+    form.ButtonLecture->click();
+    loop.exec();
+    if (closer.texts() != QStringList{QStringLiteral("Fin de séquence !")} ||
+        board.frameCount() != Steps) {
+        std::fprintf(stderr, "playback did not end as expected: %d frames, boxes: %s\n",
+                     board.frameCount(), qPrintable(closer.texts().join(" / ")));
+        return 1;
+    }
+
+    std::vector<double> errors; // interval minus the step duration, in ms
+    for (int i = 1; i < Steps; ++i)
+        errors.push_back(Milliseconds(board.frameTime(i) - board.frameTime(i - 1)).count() -
+                         DurationMs);
+    std::vector<double> sizes(errors.size());
+    std::transform(errors.begin(), errors.end(), sizes.begin(),
+                   [](double e) { return std::abs(e); });
+    const double first = Milliseconds(board.frameTime(0) - start).count() - DurationMs;
+    const double span = Milliseconds(board.frameTime(Steps - 1) - board.frameTime(0)).count();
+
+    std::printf("playback timing: %d steps at %d ms, intervals between frames at the board\n",
+                Steps, DurationMs);
+    std::printf("  median error      %7.3f ms (signed %+.3f)\n", median(sizes), median(errors));
+    std::printf("  worst error       %7.3f ms (%+.3f .. %+.3f)\n",
+                *std::max_element(sizes.begin(), sizes.end()),
+                *std::min_element(errors.begin(), errors.end()),
+                *std::max_element(errors.begin(), errors.end()));
+    std::printf("  total drift       %+7.3f ms over %d intervals\n",
+                span - (Steps - 1) * DurationMs, Steps - 1);
+    std::printf("  click to step 1   %+7.3f ms past the duration\n", first);
+    return 0;
+}
