@@ -159,13 +159,15 @@ void PlaybackTest::continuousPlay() {
     QCOMPARE(framesAtBox, steps.size());
     QCOMPARE(board_->frames(), framesOf(steps));
     // One step per duration, the first a duration after the click, the box a duration after the
-    // last. Timers come late, never early.
-    Clock::time_point previous = clickTime;
+    // last. Ticks never come early; the board's own reading may lag a little, hence the margin
+    // between neighbours.
     for (int i = 0; i < steps.size(); ++i) {
-        QVERIFY(board_->frameTime(i) - previous >= 99ms);
-        previous = board_->frameTime(i);
+        QVERIFY(board_->frameTime(i) - clickTime >= (i + 1) * 100ms);
+        if (i > 0)
+            QVERIFY(board_->frameTime(i) - board_->frameTime(i - 1) >= 90ms);
     }
-    QVERIFY(boxTime - previous >= 99ms);
+    QVERIFY(boxTime - clickTime >= (steps.size() + 1) * 100ms);
+    QVERIFY(boxTime - board_->frameTime(int(steps.size()) - 1) >= 90ms);
     QCOMPARE(form_->EditPasnumero->text(), QString::number(steps.size()));
     QCOMPARE(form_->EditValeurHex->text(), QString::asprintf("%03X", steps.last()));
 
