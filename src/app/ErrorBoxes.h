@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+// The program's own error boxes: modal, caption and text, no icon, one "OK".
+void showErrorBox(const QString& text, const QString& caption);
+
+// The title shown as caption of the box for errors that escape a handler.
+QString applicationTitle();
+
+// The message as the error box shows it: a full stop is added when the last character sorts
+// after "." (a letter, a digit, "?"), so that ")" or "!" endings are left alone.
+QString withFullStop(const QString& message);
+
+// The box for an error that escaped a handler: application title, critical icon, one "OK".
+void ShowExceptionBox(const QString& message);

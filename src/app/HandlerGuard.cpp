@@ -1,0 +1,17 @@
+#include "app/HandlerGuard.h"
+
+#include "app/AppError.h"
+#include "app/ErrorBoxes.h"
+
+#include <exception>
+
+void runGuarded(const std::function<void()>& handler) {
+    try {
+        handler();
+    } catch (const AppError& error) {
+        if (!error.alreadyShown())
+            ShowExceptionBox(error.message());
+    } catch (const std::exception& error) {
+        ShowExceptionBox(QString::fromLocal8Bit(error.what()));
+    }
+}

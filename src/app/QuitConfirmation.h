@@ -1,0 +1,7 @@
+#pragma once
+
+class QWidget;
+
+// Asks "Voulez-vous vraiment quitter l'application ?"; true only for "OK".
+// "Annuler", Escape and the box's own close button all answer no.
+bool confirmQuit(QWidget* parent);

@@ -1,0 +1,45 @@
+#include "app/AppError.h"
+#include "app/ErrorBoxes.h"
+#include "app/TForm1.h"
+
+#include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
+#include <exception>
+#include <memory>
+
+namespace {
+
+// Qt's own dialogs (the file dialogs) speak French like the rest of the window.
+void installFrenchTranslation(QApplication& app) {
+    auto* translator = new QTranslator(&app);
+    if (translator->load(QLocale(QLocale::French), QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(translator);
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    QApplication::setStyle(QStringLiteral("Fusion"));
+    installFrenchTranslation(app);
+
+    // An error while the window is being built is shown, then the program ends; whatever
+    // happens, the exit code is 0.
+    std::unique_ptr<TForm1> form;
+    try {
+        form = std::make_unique<TForm1>();
+    } catch (const AppError& error) {
+        ShowExceptionBox(error.message());
+        return 0;
+    } catch (const std::exception& error) {
+        ShowExceptionBox(QString::fromLocal8Bit(error.what()));
+        return 0;
+    }
+    form->show();
+    QApplication::exec();
+    return 0;
+}
