@@ -1,16 +1,276 @@
 #include "link/ComPort.h"
 
 #include "app/AppError.h"
+#include "link/SetupDialog.h"
 
-ComPort::ComPort(QObject* parent) : QObject(parent) {}
-ComPort::~ComPort() = default;
+#include <QDeadlineTimer>
+#include <QSignalBlocker>
 
-bool ComPort::Connected() const { return false; }
+#include <sys/ioctl.h>
 
-void ComPort::setConnected(bool) { throw AppError(QStringLiteral("not implemented yet")); }
+#include <algorithm>
+#include <cerrno>
+#include <climits>
 
-qint64 ComPort::Write(const char*, qint64) { throw AppError(QStringLiteral("not implemented yet")); }
+namespace {
 
-qint64 ComPort::Read(char*, qint64) { throw AppError(QStringLiteral("not implemented yet")); }
+// The port's error texts, each followed by the system's error code.
+constexpr const char* OpenFailed = "Unable to open com port";
+constexpr const char* LineSettingsFailed = "SetCommState function failed";
+constexpr const char* WriteFailed = "WriteFile function failed";
+constexpr const char* ReadFailed = "ReadFile function failed";
 
-void ComPort::ShowSetupDialog(QWidget*) {}
+QString portErrorText(const char* what, int code) {
+    return QStringLiteral("%1 (win error code: %2)").arg(QLatin1String(what)).arg(code);
+}
+
+// QSerialPort keeps the system's error only as its text; find the code that has that text.
+// Errors of Qt's own (a lock file held, a setting Qt refuses) take the given code instead.
+int systemErrorCode(const QSerialPort& port, int fallback) {
+    const QString text = port.errorString();
+    for (int code = 1; code < 256; ++code) {
+        if (qt_error_string(code) == text) {
+            return code;
+        }
+    }
+    return fallback;
+}
+
+int openErrorCode(const QSerialPort& port) {
+    switch (port.error()) {
+    case QSerialPort::PermissionError:
+        // Held by another program: its lock file is there, as TIOCEXCL would say.
+        return systemErrorCode(port, EBUSY);
+    case QSerialPort::DeviceNotFoundError:
+        return systemErrorCode(port, ENOENT);
+    default:
+        return systemErrorCode(port, EIO);
+    }
+}
+
+bool isLossOfDevice(QSerialPort::SerialPortError error) {
+    return error == QSerialPort::ResourceError || error == QSerialPort::ReadError ||
+           error == QSerialPort::WriteError;
+}
+
+} // namespace
+
+ComPort::ComPort(QObject* parent) : QObject(parent) {
+    connect(&port_, &QSerialPort::errorOccurred, this, &ComPort::onErrorOccurred);
+    connect(&port_, &QSerialPort::readyRead, this, &ComPort::onReadyRead);
+    outputDrained_.setSingleShot(true);
+    connect(&outputDrained_, &QTimer::timeout, this, &ComPort::checkOutputDrained);
+}
+
+ComPort::~ComPort() {
+    const QSignalBlocker quiet(this);
+    if (port_.isOpen()) {
+        close();
+    }
+}
+
+bool ComPort::Connected() const {
+    return port_.isOpen();
+}
+
+void ComPort::setConnected(bool open) {
+    if (open == port_.isOpen()) {
+        return;
+    }
+    if (open) {
+        this->open();
+    } else {
+        close();
+    }
+}
+
+void ComPort::open() {
+    ++session_;
+    lossPending_ = false;
+    port_.setPortName(settings_.port);
+    // Open with settings every line accepts, then apply the chosen ones: a device that cannot
+    // be opened and a setting the device refuses are different faults for the user.
+    port_.setBaudRate(QSerialPort::Baud9600);
+    port_.setDataBits(QSerialPort::Data8);
+    port_.setParity(QSerialPort::NoParity);
+    port_.setStopBits(QSerialPort::OneStop);
+    port_.setFlowControl(QSerialPort::NoFlowControl);
+    if (!port_.open(QIODevice::ReadWrite)) {
+        throw AppError(portErrorText(OpenFailed, openErrorCode(port_)));
+    }
+    try {
+        applyLineSettings();
+        holdModemLinesInactive();
+    } catch (...) {
+        close();
+        throw;
+    }
+    port_.clearError();
+    setConnLight(true);
+}
+
+void ComPort::applyLineSettings() {
+    const auto stopBits = toQtStopBits(settings_.stopBits, settings_.dataBits);
+    const bool applied = stopBits && port_.setBaudRate(settings_.baudRate) &&
+                         port_.setDataBits(toQtDataBits(settings_.dataBits)) &&
+                         port_.setParity(toQtParity(settings_.parity)) &&
+                         port_.setStopBits(*stopBits) &&
+                         port_.setFlowControl(toQtFlowControl(settings_.flowControl));
+    if (!applied) {
+        // A pair of settings the line cannot do, or one the driver refused.
+        const int code = stopBits ? systemErrorCode(port_, EINVAL) : EINVAL;
+        throw AppError(portErrorText(LineSettingsFailed, code));
+    }
+}
+
+void ComPort::holdModemLinesInactive() {
+    // Linux raises DTR and RTS when a tty opens; drop them again at once. A pseudo-terminal or
+    // an adapter without modem lines refuses the request ("Inappropriate ioctl"): nothing to hold.
+    const auto refusedByDevice = [this](bool done) {
+        return !done && port_.error() != QSerialPort::UnsupportedOperationError;
+    };
+    if (refusedByDevice(port_.setDataTerminalReady(false)) ||
+        (settings_.flowControl != FlowControl::Hardware &&
+         refusedByDevice(port_.setRequestToSend(false)))) {
+        throw AppError(portErrorText(LineSettingsFailed, systemErrorCode(port_, EIO)));
+    }
+}
+
+void ComPort::close() {
+    outputDrained_.stop();
+    // A device that has gone away cannot be purged; it is closed all the same, or the user could
+    // never close it.
+    port_.clear(QSerialPort::AllDirections);
+    port_.close();
+    lossPending_ = false;
+    setTxLight(false);
+    setRxLight(false);
+    setConnLight(false);
+}
+
+void ComPort::loseConnection(const QString& reason) {
+    close();
+    emit portLost(reason);
+}
+
+qint64 ComPort::Write(const char* data, qint64 length) {
+    if (!port_.isOpen()) {
+        throw AppError(portErrorText(WriteFailed, EBADF));
+    }
+    if (length <= 0) {
+        return 0;
+    }
+    port_.write(data, length);
+    port_.flush(); // hands the bytes to the system now, before the light and the wait
+    setTxLight(true);
+    QDeadlineTimer deadline(1000 + 100 * length);
+    while (port_.bytesToWrite() > 0) {
+        if (port_.waitForBytesWritten(static_cast<int>(deadline.remainingTime()))) {
+            continue;
+        }
+        if (port_.error() == QSerialPort::TimeoutError) {
+            // What is left would reach the board late, glued to the next frame: drop it.
+            port_.clear(QSerialPort::Output);
+            port_.clearError();
+            outputDrained_.start(0);
+            throw AppError(portErrorText(WriteFailed, ETIMEDOUT));
+        }
+        const int code = systemErrorCode(port_, EIO);
+        loseConnection(port_.errorString());
+        throw AppError(portErrorText(WriteFailed, code), AppError::Report::AlreadyShown);
+    }
+    outputDrained_.start(0);
+    return length;
+}
+
+qint64 ComPort::Read(char* data, qint64 count) {
+    if (!port_.isOpen()) {
+        throw AppError(portErrorText(ReadFailed, EBADF));
+    }
+    const qint64 read = port_.read(data, count);
+    if (read < 0) {
+        throw AppError(portErrorText(ReadFailed, systemErrorCode(port_, EIO)));
+    }
+    if (port_.bytesAvailable() == 0) {
+        setRxLight(false);
+    }
+    return read;
+}
+
+void ComPort::ShowSetupDialog(QWidget* parent) {
+    SetupDialog dialog(settings_, availablePortNames(), parent);
+    if (dialog.exec() == QDialog::Accepted) {
+        settings_ = dialog.chosen(settings_);
+    }
+}
+
+void ComPort::onErrorOccurred(QSerialPort::SerialPortError error) {
+    if (!isLossOfDevice(error) || !port_.isOpen() || lossPending_) {
+        return;
+    }
+    // Closing from inside QSerialPort's own notification is not safe; do it from the event
+    // loop, once. Until then Qt may report the same error again: it is ignored.
+    lossPending_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this, session = session_, reason = port_.errorString()] {
+            if (session == session_ && lossPending_) {
+                loseConnection(reason);
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+void ComPort::onReadyRead() {
+    // The receive handler may run a modal box, and QSerialPort emits no readyRead while a slot
+    // connected to it is still running: hand over to the event loop instead of calling it here.
+    QMetaObject::invokeMethod(
+        this, [this, session = session_] { deliverReceived(session); }, Qt::QueuedConnection);
+}
+
+void ComPort::deliverReceived(quint64 session) {
+    if (session != session_ || !port_.isOpen()) {
+        return;
+    }
+    const qint64 waiting = port_.bytesAvailable();
+    if (waiting < 1) {
+        return; // an earlier event took these bytes
+    }
+    setRxLight(true);
+    emit OnRxChar(static_cast<int>(std::min<qint64>(waiting, INT_MAX)));
+}
+
+void ComPort::checkOutputDrained() {
+    if (!port_.isOpen()) {
+        return;
+    }
+    int pending = 0;
+    if (::ioctl(port_.handle(), TIOCOUTQ, &pending) == -1 || pending <= 0) {
+        setTxLight(false);
+        return;
+    }
+    // Look again when the bytes still queued should have left (12 bit times each at most).
+    const qint64 bitTimesMs = qint64(pending) * 12 * 1000 / std::max(settings_.baudRate, 1);
+    outputDrained_.start(static_cast<int>(std::clamp<qint64>(bitTimesMs + 1, 1, 1000)));
+}
+
+void ComPort::setConnLight(bool lit) {
+    if (connLit_ != lit) {
+        connLit_ = lit;
+        emit connLightChanged(lit);
+    }
+}
+
+void ComPort::setTxLight(bool lit) {
+    if (txLit_ != lit) {
+        txLit_ = lit;
+        emit txLightChanged(lit);
+    }
+}
+
+void ComPort::setRxLight(bool lit) {
+    if (rxLit_ != lit) {
+        rxLit_ = lit;
+        emit rxLightChanged(lit);
+    }
+}

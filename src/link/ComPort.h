@@ -3,7 +3,11 @@
 #include "link/PortSettings.h"
 
 #include <QObject>
+#include <QSerialPort>
 #include <QString>
+#include <QTimer>
+
+class QWidget;
 
 // The board's serial port: settings, opening and closing, blocking write, immediate read,
 // the received-bytes event and the three light signals.
@@ -11,6 +15,7 @@ class ComPort : public QObject {
     Q_OBJECT
 public:
     explicit ComPort(QObject* parent = nullptr);
+    // Closes an open port without a signal: the lights may already be gone.
     ~ComPort() override;
 
     PortSettings& settings() { return settings_; }
@@ -22,6 +27,8 @@ public:
     void setConnected(bool open);
 
     // Blocks until written or the write time-out (1000 + 100 x length ms); throws AppError.
+    // A write that fails because the device went away closes the port and emits portLost
+    // before the AppError (already shown) ends the caller.
     qint64 Write(const char* data, qint64 length);
     // Takes up to count waiting bytes without waiting; throws AppError.
     qint64 Read(char* data, qint64 count);
@@ -39,5 +46,28 @@ signals:
     void portLost(const QString& reason);
 
 private:
+    void open();
+    void close();
+    void applyLineSettings();
+    void holdModemLinesInactive();
+    void loseConnection(const QString& reason);
+
+    void onErrorOccurred(QSerialPort::SerialPortError error);
+    void onReadyRead();
+    void deliverReceived(quint64 session);
+    void checkOutputDrained();
+
+    void setConnLight(bool lit);
+    void setTxLight(bool lit);
+    void setRxLight(bool lit);
+
     PortSettings settings_;
+    QSerialPort port_;
+    // Counts openings, so that work queued for one opening never acts on a later one.
+    quint64 session_ = 0;
+    bool lossPending_ = false;
+    QTimer outputDrained_;
+    bool connLit_ = false;
+    bool txLit_ = false;
+    bool rxLit_ = false;
 };

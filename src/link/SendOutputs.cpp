@@ -1,5 +1,53 @@
+#include "app/ErrorBoxes.h"
 #include "app/TForm1.h"
+#include "app/TimerEnabled.h"
+#include "link/ComPort.h"
+#include "link/OutputFrame.h"
 
-// Filled in with the subsystem's behaviour.
-void TForm1::SendOutputs() {}
-void TForm1::ComPort1RxChar(QObject* /*Sender*/, int /*Count*/) {}
+#include <QByteArray>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+
+void TForm1::SendOutputs() {
+    ChannelCaptions captions;
+    for (int n = 1; n <= ChannelCount; ++n) {
+        captions.at(std::size_t(n - 1)) = channelLabel(n)->text();
+    }
+    const auto value = outputValueOf(captions);
+    // Shown before the write, so that the field tells what was tried even if the write fails.
+    EditValeurHex->setText(hexTextOf(value));
+    const auto frame = outputFrameOf(value);
+    ComPort1->Write(frame.data(), qint64(frame.size()));
+
+    // Every earlier frame must have had exactly one answer by now: missing answers and
+    // surplus ones are reported alike.
+    ++PendingAcks;
+    if (PendingAcks == 1) {
+        return;
+    }
+    setTimerEnabled(*Timer1, false);
+    showErrorBox(QStringLiteral("Pas de signal de réception !"), QStringLiteral("Erreur RS232"));
+    PendingAcks = 0;
+}
+
+void TForm1::ComPort1RxChar(QObject* /*Sender*/, int Count) {
+    --PendingAcks;
+    QByteArray received;
+    try {
+        received.resize(Count);
+        ComPort1->Read(received.data(), Count);
+    } catch (...) {
+        showErrorBox(QStringLiteral("Erreur de réception !"), QStringLiteral("Erreur 08"));
+        // Meant to give the user the panels back during playback; a port that has gone away in
+        // the meantime keeps them locked.
+        if (ComPort1->Connected()) {
+            GroupBoxCommande10voies->setEnabled(true);
+            GroupBoxSequenceur->setEnabled(true);
+        }
+        return;
+    }
+    if (received.isEmpty() || received.at(0) != AckByte) {
+        showErrorBox(QStringLiteral("Erreur de transmission !"), QStringLiteral("Erreur 07"));
+    }
+}

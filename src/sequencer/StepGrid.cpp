@@ -13,7 +13,42 @@
 #include <algorithm>
 #include <optional>
 
+namespace {
+
+const QColor lineColour(0xa0, 0xa0, 0xa0);
+
+// Paints a fixed cell: aqua, its lines on the right and bottom, its text in bold on the left.
+void paintFixedCell(QPainter& painter, const QRect& area, const QString& text,
+                    const QColor& textColour) {
+    painter.fillRect(area, aquaColour);
+    painter.setPen(lineColour);
+    painter.drawLine(area.topRight(), area.bottomRight());
+    painter.drawLine(area.bottomLeft(), area.bottomRight());
+    painter.setPen(textColour);
+    painter.drawText(area.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, text);
+}
+
+// The heading row and the label column, drawn as the grid's fixed cells. Painting them here is
+// much cheaper at start-up than a style sheet on the grid.
+class FixedCellsHeader : public QHeaderView {
+public:
+    using QHeaderView::QHeaderView;
+
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override {
+        painter->save();
+        painter->setFont(font());
+        paintFixedCell(*painter, rect, model()->headerData(logicalIndex, orientation()).toString(),
+                       palette().color(QPalette::WindowText));
+        painter->restore();
+    }
+};
+
+} // namespace
+
 StepGrid::StepGrid(QWidget* parent) : QTableView(parent), model_(new StepGridModel(this)) {
+    setHorizontalHeader(new FixedCellsHeader(Qt::Horizontal, this));
+    setVerticalHeader(new FixedCellsHeader(Qt::Vertical, this));
     setModel(model_);
     setFont(pixelFont(11, true));
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -40,10 +75,6 @@ StepGrid::StepGrid(QWidget* parent) : QTableView(parent), model_(new StepGridMod
     horizontalHeader()->setFixedHeight(CellHeight);
     verticalHeader()->setDefaultSectionSize(CellHeight);
     verticalHeader()->setFixedWidth(CellWidth);
-    setStyleSheet(QStringLiteral("QHeaderView::section { background-color: %1; padding-left: 2px;"
-                                 " border: none; border-right: 1px solid #a0a0a0;"
-                                 " border-bottom: 1px solid #a0a0a0; }")
-                      .arg(aquaColour.name()));
 
     // Like the grid it stands for, it starts with the first step cell current.
     selectionModel()->setCurrentIndex(model_->index(0, 0), QItemSelectionModel::ClearAndSelect);
@@ -59,14 +90,8 @@ StepGrid::StepGrid(QWidget* parent) : QTableView(parent), model_(new StepGridMod
 bool StepGrid::eventFilter(QObject* watched, QEvent* event) {
     if (watched == corner_ && event->type() == QEvent::Paint) {
         QPainter painter(corner_);
-        const QRect area = corner_->rect();
-        painter.fillRect(area, aquaColour);
-        painter.setPen(QColor(0xa0, 0xa0, 0xa0));
-        painter.drawLine(area.topRight(), area.bottomRight());
-        painter.drawLine(area.bottomLeft(), area.bottomRight());
-        painter.setPen(palette().color(QPalette::WindowText));
-        painter.setFont(pixelFont(11, true));
-        painter.drawText(area.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, cell(0, 0));
+        painter.setFont(font());
+        paintFixedCell(painter, corner_->rect(), cell(0, 0), palette().color(QPalette::WindowText));
         return true;
     }
     return QTableView::eventFilter(watched, event);

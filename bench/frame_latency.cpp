@@ -1,0 +1,83 @@
+// Time from the start of SendOutputs to both bytes of its frame read at the virtual board, over
+// frames that the board answers, with the time spent inside SendOutputs and the full round trip
+// (until ComPort1RxChar has taken the answer).
+// Usage: bench_frame_latency [frames]     (1000 by default)
+#include "BoxCatcher.h"
+#include "VirtualBoard.h"
+#include "app/TForm1.h"
+#include "link/ComPort.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+using Clock = VirtualBoard::Clock;
+
+double microseconds(Clock::duration duration) {
+    return std::chrono::duration<double, std::micro>(duration).count();
+}
+
+void printFigures(const char* what, std::vector<double> samples) {
+    std::sort(samples.begin(), samples.end());
+    const auto at = [&](double fraction) {
+        return samples[std::min(samples.size() - 1,
+                                std::size_t(fraction * double(samples.size())))];
+    };
+    std::printf("%-44s median %7.1f us   p99 %7.1f us   max %7.1f us\n", what, at(0.5), at(0.99),
+                samples.back());
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1000;
+
+    VirtualBoard board;
+    TForm1 form;
+    form.ComPort1->settings().port = board.portPath();
+    BoxCatcher catcher;
+    form.Button1->click();
+    if (!form.ComPort1->Connected()) {
+        std::fprintf(stderr, "the port did not open\n");
+        return 1;
+    }
+
+    std::vector<double> toBoard, inSendOutputs, roundTrip;
+    for (int frame = 0; frame < frames; ++frame) {
+        for (int n = 1; n <= TForm1::ChannelCount; ++n) {
+            form.channelLabel(n)->setText(((frame >> (n - 1)) & 1) ? "1" : "0");
+        }
+        const auto start = Clock::now();
+        form.SendOutputs();
+        const auto returned = Clock::now();
+
+        bool late = false;
+        QTimer::singleShot(2000, [&] { late = true; });
+        while (form.PendingAcks != 0 && !late) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
+        if (late) {
+            std::fprintf(stderr, "no answer to frame %d\n", frame + 1);
+            return 1;
+        }
+        const auto answered = Clock::now();
+        toBoard.push_back(microseconds(board.frameTime(frame) - start));
+        inSendOutputs.push_back(microseconds(returned - start));
+        roundTrip.push_back(microseconds(answered - start));
+    }
+
+    std::printf("%d frames answered, %lld boxes\n", frames, (long long)catcher.boxes().size());
+    printFigures("SendOutputs start -> both bytes at the board", toBoard);
+    printFigures("time inside SendOutputs", inSendOutputs);
+    printFigures("round trip to ComPort1RxChar done", roundTrip);
+    return 0;
+}

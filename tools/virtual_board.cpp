@@ -1,0 +1,149 @@
+// A stand-in for the output board: shows each frame the program sends and answers it,
+// on a pseudo-terminal (no hardware needed) or on a serial device given on the command line.
+
+#include "link/OutputFrame.h"
+
+#include <fcntl.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string>
+
+namespace {
+
+const char* const usage =
+    "Usage : ondavel-virtual-board [--silent | --wrong-byte] [PÉRIPHÉRIQUE]\n"
+    "\n"
+    "Carte de sorties virtuelle pour essayer Ondavel sans le matériel.\n"
+    "Sans PÉRIPHÉRIQUE, crée un pseudo-terminal et affiche son chemin, à taper dans\n"
+    "« Configuration RS232 » comme port. Avec un PÉRIPHÉRIQUE (par exemple\n"
+    "/dev/ttyUSB1 relié par un câble croisé au port d'Ondavel), l'utilise à 9600 bauds, 8N1.\n"
+    "\n"
+    "Chaque trame reçue est affichée (octets, valeur hexadécimale, Voie 10 à Voie 1),\n"
+    "puis la carte répond 'U' (0x55), comme la vraie.\n"
+    "\n"
+    "  --silent      ne répond jamais (Ondavel signale « Pas de signal de réception ! »)\n"
+    "  --wrong-byte  répond 'x' (0x78) au lieu de 'U' (Ondavel signale « Erreur 07 »)\n"
+    "  --help        affiche cette aide\n";
+
+void makeRaw(int fd) {
+    termios line{};
+    ::tcgetattr(fd, &line);
+    ::cfmakeraw(&line);
+    line.c_cflag |= CLOCAL | CREAD;
+    line.c_cc[VMIN] = 1;
+    line.c_cc[VTIME] = 0;
+    ::cfsetspeed(&line, B9600);
+    ::tcsetattr(fd, TCSANOW, &line);
+}
+
+void printFrame(long number, unsigned char high, unsigned char low) {
+    const auto value = static_cast<std::uint16_t>(((high & 0x03) << 8) | low);
+    std::printf("%6ld   %02X %02X  %s      ", number, high, low, qPrintable(hexTextOf(value)));
+    for (int voie = 10; voie >= 1; --voie) {
+        std::printf("%3d", (value >> (voie - 1)) & 1);
+    }
+    std::printf("\n");
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::optional<char> answer = AckByte;
+    const char* device = nullptr;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(usage, stdout);
+            return 0;
+        } else if (arg == "--silent") {
+            answer.reset();
+        } else if (arg == "--wrong-byte") {
+            answer = 'x';
+        } else if (!arg.empty() && arg[0] != '-' && device == nullptr) {
+            device = argv[i];
+        } else {
+            std::fprintf(stderr, "Option inconnue : %s\n\n%s", arg.c_str(), usage);
+            return 2;
+        }
+    }
+
+    int line = -1;
+    int heldOpen = -1; // our own end of the pseudo-terminal: no hang-up between openings
+    std::string path;
+    if (device != nullptr) {
+        line = ::open(device, O_RDWR | O_NOCTTY);
+        if (line == -1) {
+            std::fprintf(stderr, "Impossible d'ouvrir %s : %s\n", device, std::strerror(errno));
+            return 1;
+        }
+        path = device;
+    } else {
+        char name[256] = {};
+        if (::openpty(&line, &heldOpen, name, nullptr, nullptr) == -1) {
+            std::fprintf(stderr, "Pas de pseudo-terminal : %s\n", std::strerror(errno));
+            return 1;
+        }
+        makeRaw(heldOpen);
+        path = name;
+    }
+    if (device != nullptr) {
+        makeRaw(line);
+    }
+
+    std::printf("Carte virtuelle prête.\n");
+    if (device == nullptr) {
+        std::printf("Dans « Configuration RS232 », tapez comme port : %s\n", path.c_str());
+    } else {
+        std::printf("À l'écoute sur %s (9600 bauds, 8N1).\n", path.c_str());
+    }
+    if (answer) {
+        std::printf("Réponse à chaque trame : '%c' (0x%02X).\n", *answer,
+                    static_cast<unsigned char>(*answer));
+    } else {
+        std::printf("Réponse : aucune (--silent).\n");
+    }
+    std::printf("Ctrl+C pour quitter.\n\n");
+    std::printf(" Trame  Octets  Hex  Voie");
+    for (int voie = 10; voie >= 1; --voie) {
+        std::printf("%3d", voie);
+    }
+    std::printf("\n");
+    std::fflush(stdout);
+
+    std::string pending;
+    long frames = 0;
+    char bytes[256];
+    for (;;) {
+        const ssize_t got = ::read(line, bytes, sizeof bytes);
+        if (got <= 0) {
+            if (got == -1 && errno == EINTR) {
+                continue;
+            }
+            std::fprintf(stderr, "Lecture impossible sur %s : %s\n", path.c_str(),
+                         got == 0 ? "fin de fichier" : std::strerror(errno));
+            return 1;
+        }
+        pending.append(bytes, std::size_t(got));
+        while (pending.size() >= 2) {
+            const auto high = static_cast<unsigned char>(pending[0]);
+            if (high > 0x03) {
+                // Bits 15..10 are always 0 in a first byte: this one is out of step.
+                std::printf("        %02X      octet hors trame, ignoré\n", high);
+                pending.erase(0, 1);
+                continue;
+            }
+            printFrame(++frames, high, static_cast<unsigned char>(pending[1]));
+            pending.erase(0, 2);
+            if (answer && ::write(line, &*answer, 1) != 1) {
+                std::fprintf(stderr, "Réponse impossible : %s\n", std::strerror(errno));
+            }
+        }
+    }
+}
