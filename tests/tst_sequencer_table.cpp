@@ -193,10 +193,21 @@ private slots:
         QTest::qWait(3 * StepGrid::DragScrollIntervalMs);
         QCOMPARE(grid->currentRow(), last);
 
-        QVERIFY(grid->verticalScrollBar()->value() > 0);
+        const int scrolled = grid->verticalScrollBar()->value();
+        QVERIFY(scrolled > 0);
         QVERIFY(grid->visualRect(grid->currentIndex()).bottom() < cells->height());
         for (int row = 1; row <= 30; ++row)
             QCOMPARE(grid->cell(5, row), row >= partial - 1 && row <= last ? One : Zero);
+
+        // Held over the heading row, it walks back up, scrolling the other way.
+        const int top = grid->rowAt(0) + 1;
+        QTest::mousePress(cells, Qt::LeftButton, {}, cellCentre(grid, 6, top));
+        QTest::mouseMove(cells, QPoint(cellCentre(grid, 6, top).x(), -10));
+        QTRY_VERIFY(grid->currentRow() <= top - 3);
+        QTest::mouseRelease(cells, Qt::LeftButton, {}, QPoint(10, -10));
+        QVERIFY(grid->verticalScrollBar()->value() < scrolled);
+        for (int row = 1; row <= 30; ++row)
+            QCOMPARE(grid->cell(6, row), row >= grid->currentRow() && row <= top ? One : Zero);
     }
 
     void lockedPaintButtonsStopPainting_data() {

@@ -205,21 +205,28 @@ void StepGrid::dragScrollStep() {
 
 QRect StepGrid::fullyVisibleCells() const {
     const QSize size = viewport()->size();
+    // The first and last column on show, less any that the viewport's edges cut.
+    int firstColumn = columnAt(0);
+    if (firstColumn >= 0 && columnViewportPosition(firstColumn) < 0)
+        ++firstColumn;
     int lastColumn = columnAt(size.width() - 1);
     if (lastColumn < 0)
         lastColumn = model_->columnCount() - 1;
     else if (columnViewportPosition(lastColumn) + columnWidth(lastColumn) > size.width())
         --lastColumn;
+    int firstRow = rowAt(0);
+    if (firstRow >= 0 && rowViewportPosition(firstRow) < 0)
+        ++firstRow;
     int lastRow = rowAt(size.height() - 1);
     if (lastRow < 0)
         lastRow = model_->rowCount() - 1;
     else if (rowViewportPosition(lastRow) + rowHeight(lastRow) > size.height())
         --lastRow;
-    if (lastColumn < 0 || lastRow < 0)
+    if (firstColumn < 0 || firstRow < 0 || lastColumn < firstColumn || lastRow < firstRow)
         return {};
-    const int right = columnViewportPosition(lastColumn) + columnWidth(lastColumn) - 1;
-    const int bottom = rowViewportPosition(lastRow) + rowHeight(lastRow) - 1;
-    return QRect(QPoint(0, 0), QPoint(right, bottom));
+    return QRect(QPoint(columnViewportPosition(firstColumn), rowViewportPosition(firstRow)),
+                 QPoint(columnViewportPosition(lastColumn) + columnWidth(lastColumn) - 1,
+                        rowViewportPosition(lastRow) + rowHeight(lastRow) - 1));
 }
 
 void StepGrid::keyPressEvent(QKeyEvent* event) {
