@@ -8,6 +8,7 @@
 #include "link/ComPort.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -42,6 +43,7 @@ private slots:
     void openingFailureShowsTheTextAndChangesNothing_data();
     void openingFailureShowsTheTextAndChangesNothing();
     void controlsAfterOpeningAndClosing();
+    void setupChoicesTakeEffectAtTheNextOpening();
     void lightsFollowOpeningFrameAndAnswer();
     void lostPortShowsOneBoxAndClosesTheWindowState_data();
     void lostPortShowsOneBoxAndClosesTheWindowState();
@@ -270,7 +272,9 @@ void DeviceLinkTest::controlsAfterOpeningAndClosing() {
     QCOMPARE(form_->CurrentStep, 1);
     QVERIFY(!form_->Timer1->isActive());
 
-    form_->setOptionItemIndex(0);
+    form_->setOptionItemIndex(0); // sends the current states
+    QVERIFY(board_->waitForFrames(1));
+    QTRY_COMPARE(form_->PendingAcks, 0);
     form_->ButtonValidation->setEnabled(false);
     form_->ButtonLecture->setEnabled(false);
     form_->CurrentStep = 4;
@@ -288,8 +292,19 @@ void DeviceLinkTest::controlsAfterOpeningAndClosing() {
     QCOMPARE(form_->CurrentStep, 4);
     QVERIFY(!form_->Timer1->isActive());
     QTest::qWait(50);
-    QCOMPARE(board_->frameCount(), 0); // closing sends nothing
+    QCOMPARE(board_->frameCount(), 1); // closing sends nothing
     QCOMPARE(catcher_->boxes().size(), 0);
+}
+
+void DeviceLinkTest::setupChoicesTakeEffectAtTheNextOpening() {
+    catcher_->onDialog = [](QDialog* dialog) {
+        auto* baudRate = dialog->findChild<QComboBox*>(QStringLiteral("ComboBaudRate"));
+        baudRate->setCurrentIndex(baudRate->findText(QStringLiteral("19200")));
+        dialog->accept();
+    };
+    form_->Button9->click();
+    open();
+    QCOMPARE(VirtualBoard::baudOf(board_->lineSettings()), 19200);
 }
 
 void DeviceLinkTest::lightsFollowOpeningFrameAndAnswer() {
@@ -320,6 +335,7 @@ void DeviceLinkTest::lostPortShowsOneBoxAndClosesTheWindowState() {
     open();
     setTimerEnabled(*form_->Timer1, true); // a playback running
     form_->setOptionItemIndex(0);
+    QTRY_COMPARE(form_->PendingAcks, 0); // the frame that switch sends is answered
 
     board_->unplug();
     if (whileWriting) {

@@ -1,4 +1,19 @@
+#include "app/ErrorBoxes.h"
 #include "app/TForm1.h"
+#include "output/ChannelCaptions.h"
+#include "output/HexEntryCheck.h"
 
-// Filled in with the subsystem's behaviour.
-void TForm1::ButtonHexClick(QObject* /*Sender*/) {}
+#include <QLineEdit>
+
+// A valid value goes out at once whatever the send option: the user confirmed it with this
+// button. The field keeps the typed text, which is then the value sent.
+void TForm1::ButtonHexClick(QObject* /*Sender*/) {
+    const auto checked = checkHexEntry(EditNewValeurHex->text());
+    if (const auto* error = std::get_if<HexEntryError>(&checked)) {
+        showErrorBox(error->text, error->caption);
+        EditNewValeurHex->clear();
+        return;
+    }
+    writeChannelStates(*this, channelStatesOf(std::get<OutputValue>(checked)));
+    SendOutputs();
+}
