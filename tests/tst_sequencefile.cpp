@@ -2,7 +2,6 @@
 #include "sequencer/SequenceSave.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -56,6 +55,17 @@ private:
     void (*previousHandler_)(int) = nullptr;
     bool active_ = false;
 };
+
+// Bytes this process has read through read calls so far, or -1 where the kernel does not say.
+qint64 bytesReadSoFar() {
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : io.readAll().split('\n'))
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    return -1;
+}
 
 enum class Fixture { File, Missing, Folder, HugeSparseFile, Device };
 
@@ -136,12 +146,15 @@ private slots:
             break;
         }
 
-        QElapsedTimer timer;
-        timer.start();
+        const qint64 before = bytesReadSoFar();
         const SequenceFile::ReadResult result = SequenceFile::read(path);
+        const qint64 read = bytesReadSoFar() - before;
         QCOMPARE(result.verdict, verdict);
         QCOMPARE(int(result.steps.size()), steps);
-        QVERIFY(timer.elapsed() < 1000);
+        // Never more than one byte past the largest valid file (a little slack for the
+        // counter's own reading).
+        if (before >= 0)
+            QVERIFY2(read <= SequenceFile::MaxSize + 1 + 4096, qPrintable(QString::number(read)));
         if (verdict == Verdict::Valid)
             QCOMPARE(SequenceFile::write(result.steps), bytes);
     }
