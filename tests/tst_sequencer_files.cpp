@@ -1,4 +1,5 @@
 #include "BoxCatcher.h"
+#include "SequencerWindow.h"
 #include "app/TForm1.h"
 #include "sequencer/StepGrid.h"
 #include "sequencer/StepTable.h"
@@ -18,15 +19,6 @@ namespace {
 
 const QString Zero = QStringLiteral("0");
 const QString One = QStringLiteral("1");
-
-std::unique_ptr<TForm1> openWindow() {
-    auto form = std::make_unique<TForm1>();
-    form->show();
-    if (!QTest::qWaitForWindowExposed(form.get()))
-        return nullptr;
-    form->GroupBoxSequenceur->setEnabled(true);
-    return form;
-}
 
 // Answers the file dialog with the given file, or cancels it when there is none.
 void answerDialogs(BoxCatcher& catcher, QStringList& dialogs, const QString& path) {
@@ -96,7 +88,7 @@ private slots:
     void saveThenLoadGivesTheSameTable() {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("seq.txt"));
-        auto form = openWindow();
+        auto form = openSequencerWindow();
         QVERIFY(form);
         paintFiveSteps(*form);
         const QStringList saved = allCells(form->StringGrid1);
@@ -108,7 +100,7 @@ private slots:
         QCOMPARE(readAll(path).size(), 60);
         QCOMPARE(readAll(path).left(12), QByteArray("1000000001\r\n"));
 
-        auto other = openWindow();
+        auto other = openSequencerWindow();
         QVERIFY(other);
         appendSteps(*other, 8);
         other->CurrentStep = 4;
@@ -134,7 +126,7 @@ private slots:
         const QString cwd = QDir::currentPath();
         QDir::setCurrent(elsewhere.path());
 
-        auto form = openWindow();
+        auto form = openSequencerWindow();
         QVERIFY(form);
         appendSteps(*form, 1);
         BoxCatcher catcher;
@@ -174,7 +166,7 @@ private slots:
         if (exists)
             writeFile(path, bytes);
 
-        auto form = openWindow();
+        auto form = openSequencerWindow();
         QVERIFY(form);
         appendSteps(*form, 5);
         form->StringGrid1->setCell(3, 1, One);
@@ -228,7 +220,7 @@ private slots:
         writeFile(dir.filePath(QStringLiteral("seq.txt")), "1111111111\r\n");
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("seq.BAK")));
 
-        auto form = openWindow();
+        auto form = openSequencerWindow();
         QVERIFY(form);
         appendSteps(*form, 2);
         const QStringList table = allCells(form->StringGrid1);
@@ -255,7 +247,7 @@ private slots:
         QTemporaryDir dir;
         const QString cwd = QDir::currentPath();
         QDir::setCurrent(dir.path());
-        auto form = openWindow();
+        auto form = openSequencerWindow();
         QVERIFY(form);
         paintFiveSteps(*form);
         form->CurrentStep = 2;

@@ -1,3 +1,4 @@
+#include "SequencerWindow.h"
 #include "app/TForm1.h"
 #include "sequencer/StepGrid.h"
 #include "sequencer/StepTable.h"
@@ -15,16 +16,6 @@ namespace {
 
 const QString Zero = QStringLiteral("0");
 const QString One = QStringLiteral("1");
-
-// The window as it is once the port is open: the sequencer panel takes input.
-std::unique_ptr<TForm1> openWindow() {
-    auto form = std::make_unique<TForm1>();
-    form->show();
-    if (!QTest::qWaitForWindowExposed(form.get()))
-        return nullptr;
-    form->GroupBoxSequenceur->setEnabled(true);
-    return form;
-}
 
 QPoint cellCentre(StepGrid* grid, int col, int row) {
     return grid->visualRect(grid->model()->index(row - 1, col - 1)).center();
@@ -68,7 +59,7 @@ class TestSequencerTable : public QObject {
     Q_OBJECT
 private slots:
     void pressPaintsTheCell() {
-        auto form = openWindow();
+        auto form = openSequencerWindow();
         QVERIFY(form);
         StepGrid* grid = form->StringGrid1;
         press(grid, 4, 1);
@@ -79,7 +70,7 @@ private slots:
     }
 
     void pressOnTheCurrentCellPaintsIt() {
-        auto form = openWindow();
+        auto form = openSequencerWindow();
         QVERIFY(form);
         StepGrid* grid = form->StringGrid1;
         press(grid, 3, 1);
@@ -93,7 +84,7 @@ private slots:
     }
 
     void rowAfterTheLastStepIsNotPainted() {
-        auto form = openWindow();
+        auto form = openSequencerWindow();
         QVERIFY(form);
         StepGrid* grid = form->StringGrid1;
         press(grid, 2, 2);
@@ -103,7 +94,7 @@ private slots:
     }
 
     void dragPaintsEveryCellPassedOver() {
-        auto form = openWindow();
+        auto form = openSequencerWindow();
         QVERIFY(form);
         StepGrid* grid = form->StringGrid1;
         form->ButtonNouveauPas->click();
@@ -121,7 +112,7 @@ private slots:
     }
 
     void keysPaintTheCellMovedTo() {
-        auto form = openWindow();
+        auto form = openSequencerWindow();
         QVERIFY(form);
         StepGrid* grid = form->StringGrid1;
         press(grid, 1, 1);
@@ -149,7 +140,7 @@ private slots:
     }
 
     void headingsAndLabelsNeverChange() {
-        auto form = openWindow();
+        auto form = openSequencerWindow();
         QVERIFY(form);
         StepGrid* grid = form->StringGrid1;
         const QStringList fixed = fixedTexts(grid);
@@ -176,7 +167,7 @@ private slots:
     }
 
     void heldBeyondTheLastVisibleRowScrolls() {
-        auto form = openWindow();
+        auto form = openSequencerWindow();
         QVERIFY(form);
         StepGrid* grid = form->StringGrid1;
         for (int i = 0; i < 29; ++i)
@@ -221,7 +212,7 @@ private slots:
     void lockedPaintButtonsStopPainting() {
         QFETCH(bool, zeroEnabled);
         QFETCH(bool, oneEnabled);
-        auto form = openWindow();
+        auto form = openSequencerWindow();
         QVERIFY(form);
         StepGrid* grid = form->StringGrid1;
         form->ButtonChoix0->setEnabled(zeroEnabled);
@@ -233,7 +224,7 @@ private slots:
     }
 
     void newAndRemoveStepButtons() {
-        auto form = openWindow();
+        auto form = openSequencerWindow();
         QVERIFY(form);
         StepGrid* grid = form->StringGrid1;
         for (int i = 0; i < 4; ++i)
