@@ -2,7 +2,7 @@
 
 #include <QTest>
 
-Q_DECLARE_METATYPE(ChannelCaptions)
+Q_DECLARE_METATYPE(ChannelStates)
 
 class OutputFrameTest : public QObject {
     Q_OBJECT
@@ -13,14 +13,14 @@ private slots:
 
 namespace {
 
-ChannelCaptions allAt(const QString& caption) {
-    ChannelCaptions captions;
+ChannelStates allAt(const QString& caption) {
+    ChannelStates captions;
     captions.fill(caption);
     return captions;
 }
 
-ChannelCaptions onlyVoie(int voie, const QString& caption = QStringLiteral("1")) {
-    ChannelCaptions captions = allAt(QStringLiteral("0"));
+ChannelStates onlyVoie(int voie, const QString& caption = QStringLiteral("1")) {
+    ChannelStates captions = allAt(QStringLiteral("0"));
     captions.at(std::size_t(voie - 1)) = caption;
     return captions;
 }
@@ -28,7 +28,7 @@ ChannelCaptions onlyVoie(int voie, const QString& caption = QStringLiteral("1"))
 } // namespace
 
 void OutputFrameTest::frameOfCaptions_data() {
-    QTest::addColumn<ChannelCaptions>("captions");
+    QTest::addColumn<ChannelStates>("captions");
     QTest::addColumn<QByteArray>("frame");
     QTest::addColumn<QString>("hex");
 
@@ -43,14 +43,14 @@ void OutputFrameTest::frameOfCaptions_data() {
 }
 
 void OutputFrameTest::frameOfCaptions() {
-    QFETCH(ChannelCaptions, captions);
+    QFETCH(ChannelStates, captions);
     QFETCH(QByteArray, frame);
     QFETCH(QString, hex);
 
-    const auto value = outputValueOf(captions);
+    const auto value = outputValueOfStates(captions);
     const auto bytes = outputFrameOf(value);
     QCOMPARE(QByteArray(bytes.data(), int(bytes.size())), frame);
-    QCOMPARE(hexTextOf(value), hex);
+    QCOMPARE(outputValueText(value), hex);
 }
 
 QTEST_APPLESS_MAIN(OutputFrameTest)

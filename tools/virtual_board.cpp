@@ -44,7 +44,8 @@ void makeRaw(int fd) {
 
 void printFrame(long number, unsigned char high, unsigned char low) {
     const auto value = static_cast<std::uint16_t>(((high & 0x03) << 8) | low);
-    std::printf("%6ld   %02X %02X  %s      ", number, high, low, qPrintable(hexTextOf(value)));
+    std::printf("%6ld   %02X %02X  %s      ", number, high, low,
+                qPrintable(outputValueText(value)));
     for (int voie = 10; voie >= 1; --voie) {
         std::printf("%3d", (value >> (voie - 1)) & 1);
     }

@@ -1,6 +1,9 @@
 #include "app/FormLook.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QPushButton>
 #include <QPalette>
 #include <QWidget>
 
@@ -36,4 +39,27 @@ void fillBackground(QWidget* widget, const QColor& colour) {
     palette.setColor(QPalette::Window, colour);
     widget->setPalette(palette);
     widget->setAutoFillBackground(true);
+}
+
+namespace {
+
+// Room the style leaves around a push button's caption.
+constexpr int ButtonMargin = 8;
+
+void narrowToFit(QWidget* widget, const QString& caption, int room) {
+    const int needed = QFontMetrics(widget->font()).horizontalAdvance(caption);
+    if (needed <= room || needed == 0)
+        return;
+    QFont font = widget->font();
+    font.setStretch(std::max(50, 100 * room / needed));
+    widget->setFont(font);
+}
+
+} // namespace
+
+void narrowCaptionsToFit(QWidget* root) {
+    for (QLabel* label : root->findChildren<QLabel*>())
+        narrowToFit(label, label->text(), label->width());
+    for (QPushButton* button : root->findChildren<QPushButton*>())
+        narrowToFit(button, button->text(), button->width() - ButtonMargin);
 }

@@ -16,3 +16,7 @@ QFont pixelFont(int pixels, bool bold = false, bool italic = false);
 
 void setTextColour(QWidget* widget, const QColor& colour);
 void fillBackground(QWidget* widget, const QColor& colour);
+
+// The layout's sizes were drawn for a narrower face than this system's: a label or push button
+// whose caption would be clipped gets its font narrowed (same height) until the caption fits.
+void narrowCaptionsToFit(QWidget* root);

@@ -67,6 +67,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     createSequencerPanel(client);
     createBottomLabel(client);
     createComponents();
+    narrowCaptionsToFit(client);
     setTabOrders();
     connectHandlers();
     Button1->setFocus();

@@ -3,20 +3,16 @@
 #include "app/TimerEnabled.h"
 #include "link/ComPort.h"
 #include "link/OutputFrame.h"
+#include "output/ChannelCaptions.h"
 
 #include <QByteArray>
 #include <QGroupBox>
-#include <QLabel>
 #include <QLineEdit>
 
 void TForm1::SendOutputs() {
-    ChannelCaptions captions;
-    for (int n = 1; n <= ChannelCount; ++n) {
-        captions.at(std::size_t(n - 1)) = channelLabel(n)->text();
-    }
-    const auto value = outputValueOf(captions);
+    const OutputValue value = outputValueOfStates(readChannelStates(*this));
     // Shown before the write, so that the field tells what was tried even if the write fails.
-    EditValeurHex->setText(hexTextOf(value));
+    EditValeurHex->setText(outputValueText(value));
     const auto frame = outputFrameOf(value);
     ComPort1->Write(frame.data(), qint64(frame.size()));
 

@@ -1,5 +1,84 @@
+#include "app/ErrorBoxes.h"
 #include "app/TForm1.h"
+#include "sequencer/SequenceFile.h"
+#include "sequencer/SequenceSave.h"
+#include "sequencer/StepGrid.h"
+#include "sequencer/StepTable.h"
 
-// Filled in with the subsystem's behaviour.
-void TForm1::ButtonOuvrirClick(QObject* /*Sender*/) {}
-void TForm1::ButtonEnregistrerClick(QObject* /*Sender*/) {}
+#include <QDir>
+#include <QFileDialog>
+
+namespace {
+
+const QString InvalidFile = QStringLiteral("Fichier non valide");
+
+QString refusalCaption(SequenceFile::Verdict verdict) {
+    switch (verdict) {
+    case SequenceFile::Verdict::BadChannel:
+        return QStringLiteral("Erreur 28");
+    case SequenceFile::Verdict::BadCarriageReturn:
+        return QStringLiteral("Erreur 29");
+    case SequenceFile::Verdict::BadLineFeed:
+        return QStringLiteral("Erreur 30");
+    default:
+        return QStringLiteral("Erreur 27");
+    }
+}
+
+// The file chosen in a dialog, or nothing when the user cancels.
+QString chooseFile(QFileDialog* dialog) {
+    if (dialog->exec() != QDialog::Accepted)
+        return {};
+    return dialog->selectedFiles().value(0);
+}
+
+} // namespace
+
+void TForm1::ButtonOuvrirClick(QObject* /*Sender*/) {
+    const QString path = chooseFile(openDialog());
+    if (path.isEmpty())
+        return;
+
+    const SequenceFile::ReadResult read = SequenceFile::read(path);
+    if (read.verdict == SequenceFile::Verdict::Failed) {
+        showErrorBox(QStringLiteral("Impossible d'exécuter l'une des opérations suivantes :\n"
+                                    "Ouvrir, Rechercher, Lire, Fermer."),
+                     QStringLiteral("Erreur 28"));
+        return;
+    }
+
+    // Whatever the file holds, the former steps are gone from here on.
+    StringGrid1->editTable([this](StepTable& table) { StepCount = table.reset(); });
+    CurrentStep = 1;
+    if (read.verdict != SequenceFile::Verdict::Valid) {
+        showErrorBox(InvalidFile, refusalCaption(read.verdict));
+        return;
+    }
+    StringGrid1->editTable([&](StepTable& table) { StepCount = table.fill(read.steps); });
+}
+
+void TForm1::ButtonEnregistrerClick(QObject* /*Sender*/) {
+    QFileDialog* dialog = saveDialog();
+    // The file it replaces is kept as its backup, so the dialog does not ask.
+    dialog->setOption(QFileDialog::DontConfirmOverwrite);
+    const QString path = chooseFile(dialog);
+    if (path.isEmpty())
+        return;
+
+    const QByteArray content = SequenceFile::write(StringGrid1->table().steps(StepCount));
+    switch (SequenceFile::save(path, content)) {
+    case SequenceFile::SaveFailure::None:
+        return;
+    case SequenceFile::SaveFailure::Write:
+        showErrorBox(QStringLiteral("Impossible d'enregistrer la séquence dans le fichier :\n%1")
+                         .arg(QDir::toNativeSeparators(path)),
+                     QStringLiteral("Erreur 31"));
+        return;
+    case SequenceFile::SaveFailure::Backup:
+        showErrorBox(QStringLiteral("Impossible de créer la copie de sauvegarde :\n%1\n"
+                                    "La séquence n'a pas été enregistrée.")
+                         .arg(QDir::toNativeSeparators(SequenceFile::backupPath(path))),
+                     QStringLiteral("Erreur 32"));
+        return;
+    }
+}

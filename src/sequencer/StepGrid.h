@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QTableView>
+#include <QTimer>
+
+#include <functional>
 
 class QAbstractButton;
 class StepGridModel;
@@ -8,12 +11,18 @@ class StepTable;
 
 // The step grid: 11 columns and 1025 rows addressed (col, row) as the table is, with row 0 and
 // column 0 fixed (headings and row labels). Cells are not typed into; selecting a cell raises
-// selectCell before it becomes the current cell.
+// selectCell before it becomes the current cell. A cell is selected by a press of the left
+// button (also on the current cell), by dragging over it with the left button held, by the
+// drag's scrolling when the pointer is held outside the fully visible cells, and by the keys
+// that move the current cell. The fixed row and column never become current.
 class StepGrid : public QTableView {
     Q_OBJECT
 public:
     static constexpr int CellWidth = 56;
     static constexpr int CellHeight = 24;
+    // While the left button is held outside the fully visible cells, the current cell moves
+    // one cell towards the pointer at this interval.
+    static constexpr int DragScrollIntervalMs = 60;
 
     explicit StepGrid(QWidget* parent = nullptr);
 
@@ -21,6 +30,8 @@ public:
     void setCell(int col, int row, const QString& text);
     const StepTable& table() const;
     void setTable(StepTable table);
+    // Edits many cells at once; the current cell stays where it is.
+    void editTable(const std::function<void(StepTable&)>& edit);
 
     // The current cell in the grid's own (col, row) coordinates, or 0 when there is none.
     int currentCol() const;
@@ -31,8 +42,24 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void press(QMouseEvent* event);
+    // Raises selectCell for the cell, then makes it current and scrolls it into view.
+    void select(const QModelIndex& index);
+    void followPointer();
+    void dragScrollStep();
+    // The cells that are wholly on show, in viewport coordinates.
+    QRect fullyVisibleCells() const;
+
+    QTimer dragScroll_;
+    bool dragging_ = false;
+    QPoint pointer_;
     StepGridModel* model_;
     QAbstractButton* corner_ = nullptr;
 };

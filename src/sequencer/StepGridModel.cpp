@@ -20,6 +20,13 @@ void StepGridModel::setTable(StepTable table) {
     endResetModel();
 }
 
+void StepGridModel::editTable(const std::function<void(StepTable&)>& edit) {
+    edit(table_);
+    emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
+    emit headerDataChanged(Qt::Vertical, 0, rowCount() - 1);
+    emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::DisplayRole});
+}
+
 int StepGridModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : StepTable::RowCount - 1;
 }

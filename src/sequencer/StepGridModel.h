@@ -4,6 +4,8 @@
 
 #include <QAbstractTableModel>
 
+#include <functional>
+
 // Shows a StepTable in a table view: its row 0 and column 0 become the view's headers, so that
 // they stay in place while the steps scroll, and the steps the view's cells.
 class StepGridModel : public QAbstractTableModel {
@@ -15,6 +17,8 @@ public:
     void setCell(int col, int row, const QString& text);
     // Replaces every cell at once, with one refresh of the view.
     void setTable(StepTable table);
+    // Runs an edit of many cells, then refreshes the view once; the view keeps its current cell.
+    void editTable(const std::function<void(StepTable&)>& edit);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;

@@ -48,6 +48,8 @@ void BoxCatcher::poll() {
     if (!modal || !modal->isVisible() || modal->property(handledMark).toBool())
         return;
     modal->setProperty(handledMark, true);
+    // A dialog that is shown again (the same file dialog reopened) is answered again.
+    modal->installEventFilter(this);
     if (auto* box = qobject_cast<QMessageBox*>(modal)) {
         CaughtBox caught;
         caught.caption = box->windowTitle();
@@ -63,6 +65,12 @@ void BoxCatcher::poll() {
     } else if (auto* dialog = qobject_cast<QDialog*>(modal); dialog && onDialog) {
         onDialog(dialog);
     }
+}
+
+bool BoxCatcher::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Hide)
+        watched->setProperty(handledMark, false);
+    return QObject::eventFilter(watched, event);
 }
 
 void BoxCatcher::answer(QMessageBox* box) {

@@ -38,6 +38,9 @@ public:
     // Runs the event loop until n boxes have been caught in all, or the time-out.
     bool waitForBoxes(int n, int timeoutMs = 5000);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void poll();
     void answer(QMessageBox* box);

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "app/TForm1.h"
+
+#include <QGroupBox>
+#include <QTest>
+
+#include <memory>
+
+// The window as it is once the port is open, as far as the sequencer panel goes: the panel takes
+// input. No port is opened.
+inline std::unique_ptr<TForm1> openSequencerWindow() {
+    auto form = std::make_unique<TForm1>();
+    form->show();
+    if (!QTest::qWaitForWindowExposed(form.get()))
+        return nullptr;
+    form->GroupBoxSequenceur->setEnabled(true);
+    return form;
+}

@@ -1,0 +1,273 @@
+#include "BoxCatcher.h"
+#include "SequencerWindow.h"
+#include "app/TForm1.h"
+#include "sequencer/StepGrid.h"
+#include "sequencer/StepTable.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+const QString Zero = QStringLiteral("0");
+const QString One = QStringLiteral("1");
+
+// Answers the file dialog with the given file, or cancels it when there is none.
+void answerDialogs(BoxCatcher& catcher, QStringList& dialogs, const QString& path) {
+    catcher.onDialog = [&dialogs, path](QDialog* dialog) {
+        auto* files = qobject_cast<QFileDialog*>(dialog);
+        if (!files) {
+            dialog->reject();
+            return;
+        }
+        dialogs << files->objectName();
+        if (path.isEmpty()) {
+            files->reject();
+            return;
+        }
+        files->selectFile(path);
+        static_cast<QDialog*>(files)->accept(); // as the dialog's own button does
+    };
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void appendSteps(TForm1& form, int count) {
+    for (int i = 0; i < count; ++i)
+        form.ButtonNouveauPas->click();
+}
+
+QString rowText(const StepGrid* grid, int row) {
+    QString text;
+    for (int col = 1; col < StepTable::ColumnCount; ++col)
+        text += grid->cell(col, row);
+    return text;
+}
+
+// Every cell of the table, labels included.
+QStringList allCells(const StepGrid* grid) {
+    QStringList cells;
+    for (int row = 0; row < StepTable::RowCount; ++row)
+        for (int col = 0; col < StepTable::ColumnCount; ++col)
+            cells << grid->cell(col, row);
+    return cells;
+}
+
+// Three distinct steps and two of zeros.
+void paintFiveSteps(TForm1& form) {
+    appendSteps(form, 4);
+    StepGrid* grid = form.StringGrid1;
+    grid->setCell(1, 1, One);
+    grid->setCell(10, 1, One);
+    grid->setCell(5, 3, One);
+    grid->setCell(2, 5, One);
+}
+
+} // namespace
+
+class TestSequencerFiles : public QObject {
+    Q_OBJECT
+private slots:
+    void saveThenLoadGivesTheSameTable() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("seq.txt"));
+        auto form = openSequencerWindow();
+        QVERIFY(form);
+        paintFiveSteps(*form);
+        const QStringList saved = allCells(form->StringGrid1);
+
+        BoxCatcher catcher;
+        QStringList dialogs;
+        answerDialogs(catcher, dialogs, path);
+        form->ButtonEnregistrer->click();
+        QCOMPARE(readAll(path).size(), 60);
+        QCOMPARE(readAll(path).left(12), QByteArray("1000000001\r\n"));
+
+        auto other = openSequencerWindow();
+        QVERIFY(other);
+        appendSteps(*other, 8);
+        other->CurrentStep = 4;
+        const QString sent = other->EditValeurHex->text();
+        other->ButtonOuvrir->click();
+
+        QCOMPARE(dialogs, QStringList({"SaveDialog1", "OpenDialog1"}));
+        QVERIFY(catcher.boxes().isEmpty());
+        QCOMPARE(other->StepCount, 5);
+        QCOMPARE(other->CurrentStep, 1);
+        QCOMPARE(other->StringGrid1->cell(0, 5), QStringLiteral("5 >>"));
+        QCOMPARE(allCells(other->StringGrid1), saved);
+        QCOMPARE(other->EditValeurHex->text(), sent);
+        QCOMPARE(other->PendingAcks, 0);
+    }
+
+    void savingOverAFileKeepsItsBackupBesideIt() {
+        QTemporaryDir dir;
+        QTemporaryDir elsewhere;
+        const QString path = dir.filePath(QStringLiteral("seq.txt"));
+        writeFile(path, "1111111111\r\n");
+        writeFile(dir.filePath(QStringLiteral("seq.BAK")), "older");
+        const QString cwd = QDir::currentPath();
+        QDir::setCurrent(elsewhere.path());
+
+        auto form = openSequencerWindow();
+        QVERIFY(form);
+        appendSteps(*form, 1);
+        BoxCatcher catcher;
+        QStringList dialogs;
+        answerDialogs(catcher, dialogs, path);
+        form->ButtonEnregistrer->click();
+        QDir::setCurrent(cwd);
+
+        QVERIFY(catcher.boxes().isEmpty());
+        QCOMPARE(readAll(path), QByteArray("0000000000\r\n0000000000\r\n"));
+        QCOMPARE(readAll(dir.filePath(QStringLiteral("seq.BAK"))), QByteArray("1111111111\r\n"));
+        QVERIFY(QDir(elsewhere.path()).isEmpty());
+    }
+
+    void refusedLoadLeavesOneStepOfZeros_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("exists");
+        QTest::addColumn<QString>("caption");
+        const QByteArray record("0000000000\r\n");
+        QTest::newRow("empty") << QByteArray() << true << "Erreur 27";
+        QTest::newRow("missing") << QByteArray() << false << "Erreur 27";
+        QTest::newRow("last line end missing")
+            << record.repeated(3).chopped(2) << true << "Erreur 27";
+        QTest::newRow("letter") << record + "0000a00000\r\n" << true << "Erreur 28";
+        QTest::newRow("line feeds only")
+            << QByteArray("0000000000\n").repeated(12) << true << "Erreur 29";
+        QTest::newRow("carriage return doubled")
+            << QByteArray("0000000000\r\r") << true << "Erreur 30";
+    }
+
+    void refusedLoadLeavesOneStepOfZeros() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, exists);
+        QFETCH(QString, caption);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("seq.txt"));
+        if (exists)
+            writeFile(path, bytes);
+
+        auto form = openSequencerWindow();
+        QVERIFY(form);
+        appendSteps(*form, 5);
+        form->StringGrid1->setCell(3, 1, One);
+        form->CurrentStep = 3;
+        BoxCatcher catcher;
+        QStringList dialogs;
+        answerDialogs(catcher, dialogs, path);
+        StepGrid* grid = form->StringGrid1;
+        catcher.onBox = [&](QMessageBox*) {
+            // The table is already reset while the box is up.
+            QCOMPARE(form->StepCount, 1);
+            QCOMPARE(grid->cell(0, 1), QStringLiteral("1 >>"));
+        };
+        form->ButtonOuvrir->click();
+
+        QCOMPARE(catcher.boxes().size(), 1);
+        const CaughtBox box = catcher.boxes().front();
+        QCOMPARE(box.caption, caption);
+        QCOMPARE(box.text, QStringLiteral("Fichier non valide"));
+        QCOMPARE(box.icon, QMessageBox::NoIcon);
+        QCOMPARE(box.buttons, QStringList({"OK"}));
+        QCOMPARE(form->StepCount, 1);
+        QCOMPARE(form->CurrentStep, 1);
+        QCOMPARE(rowText(grid, 1), QStringLiteral("0000000000"));
+        QCOMPARE(rowText(grid, 2), QString());
+        QCOMPARE(grid->cell(0, 1), QStringLiteral("1 >>"));
+        QCOMPARE(grid->cell(0, 6), QStringLiteral("6"));
+    }
+
+    void failedSaveIsReportedAndLosesNothing_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("folder that cannot exist")
+            << "plain/seq.txt"
+            << "Erreur 31"
+            << "Impossible d'enregistrer la séquence dans le fichier :\n%1/plain/seq.txt";
+        QTest::newRow("backup name taken by a folder")
+            << "seq.txt"
+            << "Erreur 32"
+            << "Impossible de créer la copie de sauvegarde :\n%1/seq.BAK\n"
+               "La séquence n'a pas été enregistrée.";
+    }
+
+    void failedSaveIsReportedAndLosesNothing() {
+        QFETCH(QString, name);
+        QFETCH(QString, caption);
+        QFETCH(QString, text);
+        QTemporaryDir dir;
+        writeFile(dir.filePath(QStringLiteral("plain")), "plain");
+        writeFile(dir.filePath(QStringLiteral("seq.txt")), "1111111111\r\n");
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("seq.BAK")));
+
+        auto form = openSequencerWindow();
+        QVERIFY(form);
+        appendSteps(*form, 2);
+        const QStringList table = allCells(form->StringGrid1);
+        BoxCatcher catcher;
+        QStringList dialogs;
+        answerDialogs(catcher, dialogs, dir.filePath(name));
+        form->ButtonEnregistrer->click();
+
+        QCOMPARE(catcher.boxes().size(), 1);
+        const CaughtBox box = catcher.boxes().front();
+        QCOMPARE(box.caption, caption);
+        QCOMPARE(box.text, text.arg(dir.path()));
+        QCOMPARE(box.icon, QMessageBox::NoIcon);
+        QCOMPARE(box.buttons, QStringList({"OK"}));
+        QCOMPARE(readAll(dir.filePath(QStringLiteral("seq.txt"))), QByteArray("1111111111\r\n"));
+        QCOMPARE(readAll(dir.filePath(QStringLiteral("plain"))), QByteArray("plain"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 QStringList({"plain", "seq.BAK", "seq.txt"}));
+        QCOMPARE(allCells(form->StringGrid1), table);
+        QCOMPARE(form->StepCount, 3);
+    }
+
+    void cancelChangesNothing() {
+        QTemporaryDir dir;
+        const QString cwd = QDir::currentPath();
+        QDir::setCurrent(dir.path());
+        auto form = openSequencerWindow();
+        QVERIFY(form);
+        paintFiveSteps(*form);
+        form->CurrentStep = 2;
+        const QStringList table = allCells(form->StringGrid1);
+
+        BoxCatcher catcher;
+        QStringList dialogs;
+        answerDialogs(catcher, dialogs, QString());
+        form->ButtonOuvrir->click();
+        form->ButtonEnregistrer->click();
+        QDir::setCurrent(cwd);
+
+        QCOMPARE(dialogs, QStringList({"OpenDialog1", "SaveDialog1"}));
+        QVERIFY(catcher.boxes().isEmpty());
+        QCOMPARE(allCells(form->StringGrid1), table);
+        QCOMPARE(form->StepCount, 5);
+        QCOMPARE(form->CurrentStep, 2);
+        QVERIFY(QDir(dir.path()).isEmpty());
+    }
+};
+
+QTEST_MAIN(TestSequencerFiles)
+#include "tst_sequencer_files.moc"
