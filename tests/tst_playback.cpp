@@ -65,6 +65,8 @@ private slots:
     void silentBoardInStepByStep();
     void durations_data();
     void durations();
+    void gridPaintsNothingDuringPlayback_data();
+    void gridPaintsNothingDuringPlayback();
     void closingThePortStopsPlayback();
     void lostPortStopsPlayback();
 
@@ -334,6 +336,35 @@ void PlaybackTest::durations() {
     }
     QCOMPARE(form_->EditPas->text(), shown);
     QCOMPARE(form_->Timer1->interval(), shown.toInt());
+}
+
+void PlaybackTest::gridPaintsNothingDuringPlayback_data() {
+    QTest::addColumn<bool>("continuous");
+    QTest::newRow("continuous") << true;
+    QTest::newRow("step by step") << false;
+}
+
+void PlaybackTest::gridPaintsNothingDuringPlayback() {
+    QFETCH(bool, continuous);
+    setSteps({0x000, 0x000});
+    setDuration(1000);
+    form_->show(); // the grid takes the clicks of a shown window
+    QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+    StepGrid* grid = form_->StringGrid1;
+    const QPoint cellOfStep1 = grid->visualRect(grid->model()->index(0, 0)).center();
+    BoxCatcher boxes;
+
+    if (continuous)
+        form_->ButtonLecture->click();
+    else
+        pressAndWaitForAnswer(form_->Buttonpasapas, 1);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellOfStep1);
+    QCOMPARE(grid->cell(1, 1), QString("0"));
+
+    form_->ButtonStop->click();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellOfStep1);
+    QCOMPARE(grid->cell(1, 1), QString("1")); // the click does reach the grid
+    QVERIFY(boxes.boxes().isEmpty());
 }
 
 void PlaybackTest::closingThePortStopsPlayback() {
