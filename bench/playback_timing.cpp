@@ -24,6 +24,7 @@ constexpr int Steps = 200;
 constexpr int DurationMs = 100;
 
 using Milliseconds = std::chrono::duration<double, std::milli>;
+using Clock = VirtualBoard::Clock;
 
 // Every step differs from the one before, so that each is a change of the outputs.
 void fillSteps(TForm1& form) {
@@ -62,6 +63,29 @@ double median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
+// The intervals between successive frames against the step duration, and the drift of the whole.
+void printSpread(const char* where, const std::vector<Clock::time_point>& times,
+                 Clock::time_point start) {
+    std::vector<double> errors; // interval minus the step duration
+    for (std::size_t i = 1; i < times.size(); ++i)
+        errors.push_back(Milliseconds(times[i] - times[i - 1]).count() - DurationMs);
+    std::vector<double> sizes(errors.size());
+    std::transform(errors.begin(), errors.end(), sizes.begin(),
+                   [](double e) { return std::abs(e); });
+    const double span = Milliseconds(times.back() - times.front()).count();
+
+    std::printf("  %s:\n", where);
+    std::printf("    median error      %7.3f ms (signed %+.3f)\n", median(sizes), median(errors));
+    std::printf("    worst error       %7.3f ms (%+.3f .. %+.3f)\n",
+                *std::max_element(sizes.begin(), sizes.end()),
+                *std::min_element(errors.begin(), errors.end()),
+                *std::max_element(errors.begin(), errors.end()));
+    std::printf("    total drift       %+7.3f ms over %d intervals\n",
+                span - double(errors.size()) * DurationMs, int(errors.size()));
+    std::printf("    click to step 1   %+7.3f ms past the duration\n",
+                Milliseconds(times.front() - start).count() - DurationMs);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -88,35 +112,26 @@ int main(int argc, char** argv) {
     EndBoxCloser closer(loop);
     app.installEventFilter(&closer);
     QTimer::singleShot(Steps * DurationMs * 2, &loop, &QEventLoop::quit);
-    const VirtualBoard::Clock::time_point start = VirtualBoard::Clock::now();
+    // The field of the value sent is set just before each frame is written.
+    std::vector<Clock::time_point> written;
+    QObject::connect(form.EditValeurHex, &QLineEdit::textChanged,
+                     [&] { written.push_back(Clock::now()); });
+    const Clock::time_point start = Clock::now();
     form.ButtonLecture->click();
     loop.exec();
     if (closer.texts() != QStringList{QStringLiteral("Fin de séquence !")} ||
-        board.frameCount() != Steps) {
+        board.frameCount() != Steps || written.size() != std::size_t(Steps)) {
         std::fprintf(stderr, "playback did not end as expected: %d frames, boxes: %s\n",
                      board.frameCount(), qPrintable(closer.texts().join(" / ")));
         return 1;
     }
 
-    std::vector<double> errors; // interval minus the step duration, in ms
-    for (int i = 1; i < Steps; ++i)
-        errors.push_back(Milliseconds(board.frameTime(i) - board.frameTime(i - 1)).count() -
-                         DurationMs);
-    std::vector<double> sizes(errors.size());
-    std::transform(errors.begin(), errors.end(), sizes.begin(),
-                   [](double e) { return std::abs(e); });
-    const double first = Milliseconds(board.frameTime(0) - start).count() - DurationMs;
-    const double span = Milliseconds(board.frameTime(Steps - 1) - board.frameTime(0)).count();
-
-    std::printf("playback timing: %d steps at %d ms, intervals between frames at the board\n",
-                Steps, DurationMs);
-    std::printf("  median error      %7.3f ms (signed %+.3f)\n", median(sizes), median(errors));
-    std::printf("  worst error       %7.3f ms (%+.3f .. %+.3f)\n",
-                *std::max_element(sizes.begin(), sizes.end()),
-                *std::min_element(errors.begin(), errors.end()),
-                *std::max_element(errors.begin(), errors.end()));
-    std::printf("  total drift       %+7.3f ms over %d intervals\n",
-                span - (Steps - 1) * DurationMs, Steps - 1);
-    std::printf("  click to step 1   %+7.3f ms past the duration\n", first);
+    std::printf("playback timing: %d steps at %d ms\n", Steps, DurationMs);
+    std::vector<Clock::time_point> read;
+    for (int i = 0; i < Steps; ++i)
+        read.push_back(board.frameTime(i));
+    printSpread("frames as the board reads them", read, start);
+    // The program's own part: the board's reading adds its thread's wake-up on this machine.
+    printSpread("frames as the program starts writing them", written, start);
     return 0;
 }
