@@ -2,6 +2,7 @@
 
 #include "sequencer/PlaybackTimer.h"
 
+#include <QList>
 #include <QMainWindow>
 #include <QString>
 
@@ -120,6 +121,13 @@ public:
     // The selected item of RadioGroupOption (0 or 1); selecting another item runs its handler.
     int optionItemIndex() const;
     void setOptionItemIndex(int index);
+
+    // What a playback locks: every control that could change the table, the outputs, the
+    // duration or the file, and the ways of starting a playback ("Arrêt", the duration field and
+    // the grid stay usable; the grid paints nothing while the paint buttons are locked).
+    // Step-by-step play leaves its own button usable, as it plays the next step.
+    QList<QWidget*> continuousPlayLocks() const;
+    QList<QWidget*> stepByStepLocks() const;
 
     // ---- Handlers: shell ----
     void FormCloseQuery(QObject* Sender, bool& CanClose);

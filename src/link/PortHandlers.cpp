@@ -30,11 +30,9 @@ void TForm1::Button1Click(QObject* /*Sender*/) {
     Button9->setEnabled(false);
     GroupBoxCommande10voies->setEnabled(true);
     GroupBoxSequenceur->setEnabled(true);
-    for (QPushButton* button :
-         {ButtonLecture, ButtonChoix0, ButtonChoix1, ButtonNouveauPas, ButtonSupprimerpas,
-          Buttonpasapas, ButtonValidationDuree, ButtonOuvrir, ButtonEnregistrer}) {
-        button->setEnabled(true);
-    }
+    // Whatever a playback had locked when the port was closed, playback starts afresh.
+    for (QWidget* control : continuousPlayLocks())
+        control->setEnabled(true);
     CurrentStep = 1;
     setTimerEnabled(*Timer1, false);
 }

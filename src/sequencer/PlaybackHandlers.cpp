@@ -17,23 +17,6 @@ constexpr qint32 ShortestDuration = 100;
 
 using Controls = QList<QWidget*>;
 
-// What a continuous play locks: every control that could change the table, the outputs, the
-// duration or the file, and both ways of starting a playback. "Arrêt", the duration field and
-// the grid stay usable; the grid paints nothing while the paint buttons are locked.
-Controls continuousPlayList(const TForm1& f) {
-    return {f.ButtonLecture,          f.ButtonChoix0,       f.ButtonChoix1,
-            f.ButtonNouveauPas,       f.ButtonSupprimerpas, f.Buttonpasapas,
-            f.ButtonValidationDuree,  f.ButtonOuvrir,       f.ButtonEnregistrer,
-            f.GroupBoxCommande10voies};
-}
-
-// What step-by-step play locks: the same, except its own button, which plays the next step.
-Controls stepByStepList(const TForm1& f) {
-    return {f.ButtonLecture,    f.ButtonChoix0,       f.ButtonChoix1,
-            f.ButtonNouveauPas, f.ButtonSupprimerpas, f.ButtonValidationDuree,
-            f.ButtonOuvrir,     f.ButtonEnregistrer,  f.GroupBoxCommande10voies};
-}
-
 void setControlsEnabled(const Controls& controls, bool enabled) {
     for (QWidget* control : controls)
         control->setEnabled(enabled);
@@ -51,11 +34,23 @@ void announceEnd() {
 
 } // namespace
 
+QList<QWidget*> TForm1::continuousPlayLocks() const {
+    return {ButtonLecture,      ButtonChoix0,           ButtonChoix1,          ButtonNouveauPas,
+            ButtonSupprimerpas, Buttonpasapas,          ButtonValidationDuree, ButtonOuvrir,
+            ButtonEnregistrer,  GroupBoxCommande10voies};
+}
+
+QList<QWidget*> TForm1::stepByStepLocks() const {
+    return {ButtonLecture,    ButtonChoix0,       ButtonChoix1,
+            ButtonNouveauPas, ButtonSupprimerpas, ButtonValidationDuree,
+            ButtonOuvrir,     ButtonEnregistrer,  GroupBoxCommande10voies};
+}
+
 void TForm1::ButtonLectureClick(QObject* /*Sender*/) {
     CurrentStep = 1;
     // Step 1 comes with the first tick, one step duration after the click.
     setTimerEnabled(*Timer1, true);
-    setControlsEnabled(continuousPlayList(*this), false);
+    setControlsEnabled(continuousPlayLocks(), false);
 }
 
 void TForm1::Timer1Timer(QObject* /*Sender*/) {
@@ -80,14 +75,14 @@ void TForm1::Timer1Timer(QObject* /*Sender*/) {
     }
     announceEnd();
     CurrentStep = 1;
-    setControlsEnabled(continuousPlayList(*this), true);
+    setControlsEnabled(continuousPlayLocks(), true);
     setTimerEnabled(*Timer1, false);
 }
 
 void TForm1::ButtonpasapasClick(QObject* /*Sender*/) {
     setTimerEnabled(*Timer1, false);
     if (CurrentStep == 1)
-        setControlsEnabled(stepByStepList(*this), false);
+        setControlsEnabled(stepByStepLocks(), false);
     if (CurrentStep <= StepCount) {
         copyStepToOutputs(*this, CurrentStep);
         EditPasnumero->setText(QString::number(CurrentStep));
@@ -98,14 +93,14 @@ void TForm1::ButtonpasapasClick(QObject* /*Sender*/) {
     }
     announceEnd();
     CurrentStep = 1;
-    setControlsEnabled(stepByStepList(*this), true);
+    setControlsEnabled(stepByStepLocks(), true);
 }
 
 void TForm1::ButtonStopClick(QObject* /*Sender*/) {
     CurrentStep = 1;
     setTimerEnabled(*Timer1, false);
     // Whichever mode ran: the continuous list holds the step-by-step one.
-    setControlsEnabled(continuousPlayList(*this), true);
+    setControlsEnabled(continuousPlayLocks(), true);
 }
 
 void TForm1::ButtonValidationDureeClick(QObject* /*Sender*/) {
