@@ -23,7 +23,7 @@ enum class Window { Empty, Label, Form };
 
 int runChild(int argc, char* argv[], Window kind) {
     QApplication app(argc, argv);
-    QApplication::setStyle(QStringLiteral("Fusion"));
+    QApplication::setStyle(QStringLiteral("Windows"));
     std::unique_ptr<QWidget> window;
     if (kind == Window::Form)
         window = std::make_unique<TForm1>();

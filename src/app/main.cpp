@@ -24,7 +24,7 @@ void installFrenchTranslation(QApplication& app) {
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
-    QApplication::setStyle(QStringLiteral("Fusion"));
+    QApplication::setStyle(QStringLiteral("Windows"));
     installFrenchTranslation(app);
 
     // An error while the window is being built is shown, then the program ends; whatever
