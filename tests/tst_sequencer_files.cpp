@@ -4,6 +4,7 @@
 #include "sequencer/StepGrid.h"
 #include "sequencer/StepTable.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -36,6 +37,10 @@ void answerDialogs(BoxCatcher& catcher, QStringList& dialogs, const QString& pat
         files->selectFile(path);
         static_cast<QDialog*>(files)->accept(); // as the dialog's own button does
     };
+}
+
+QString folderOf(const QString& path) {
+    return path.left(path.lastIndexOf(u'/') + 1);
 }
 
 void writeFile(const QString& path, const QByteArray& bytes) {
@@ -115,6 +120,30 @@ private slots:
         QCOMPARE(allCells(other->StringGrid1), saved);
         QCOMPARE(other->EditValeurHex->text(), sent);
         QCOMPARE(other->PendingAcks, 0);
+    }
+
+    void aNameTypedAndConfirmedWithEnterLeavesNoListOpen() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("seq.txt"));
+        writeFile(path, "1000000001\r\n");
+        auto form = openSequencerWindow();
+        QVERIFY(form);
+        BoxCatcher catcher;
+        catcher.onDialog = [path](QDialog* dialog) {
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            QVERIFY(name);
+            // As a user types: the completer offers the folder's files meanwhile.
+            QTest::keyClicks(name, folderOf(path));
+            QTest::qWait(300);
+            QTest::keyClicks(name, QStringLiteral("seq"));
+            QTest::qWait(300);
+            QTest::keyClicks(name, QStringLiteral(".txt"));
+            QTest::keyClick(name, Qt::Key_Return);
+        };
+        form->ButtonOuvrir->click();
+        QCOMPARE(rowText(form->StringGrid1, 1), QStringLiteral("1000000001"));
+        QTest::qWait(50);
+        QCOMPARE(QApplication::activePopupWidget(), nullptr);
     }
 
     void savingOverAFileKeepsItsBackupBesideIt() {

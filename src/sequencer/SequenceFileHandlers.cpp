@@ -5,6 +5,8 @@
 #include "sequencer/StepGrid.h"
 #include "sequencer/StepTable.h"
 
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QDir>
 #include <QFileDialog>
 
@@ -27,7 +29,13 @@ QString refusalCaption(SequenceFile::Verdict verdict) {
 
 // The file chosen in a dialog, or nothing when the user cancels.
 QString chooseFile(QFileDialog* dialog) {
-    if (dialog->exec() != QDialog::Accepted)
+    const int answer = dialog->exec();
+    // A name typed and confirmed with Enter can leave the name completer's list open over the
+    // window once the dialog has closed, where it would swallow the next click.
+    for (QCompleter* completer : dialog->findChildren<QCompleter*>())
+        if (QAbstractItemView* list = completer->popup(); list && list->isVisible())
+            list->hide();
+    if (answer != QDialog::Accepted)
         return {};
     return dialog->selectedFiles().value(0);
 }
