@@ -51,7 +51,8 @@ void narrowToFit(QWidget* widget, const QString& caption, int room) {
     if (needed <= room || needed == 0)
         return;
     QFont font = widget->font();
-    font.setStretch(std::max(50, 100 * room / needed));
+    // Stretches in steps of 5 % share their font engines, which are costly to load.
+    font.setStretch(std::max(50, 100 * room / needed / 5 * 5));
     widget->setFont(font);
 }
 
