@@ -155,9 +155,6 @@ QLabel* TForm1::channelLabel(int n) const {
 QLineEdit* TForm1::channelHeading(int n) const {
     return this->*channelHeadings.at(n - 1);
 }
-QGroupBox* TForm1::channelBox(int n) const {
-    return this->*channelBoxes.at(n - 1);
-}
 QPushButton* TForm1::channelToggle(int n) const {
     return this->*channelToggles.at(n - 1);
 }

@@ -112,10 +112,9 @@ public:
     qint32 CurrentStep = 1;
     qint32 PendingAcks = 0;
 
-    // Labelv<n>, Edit<n>, GroupBoxVoie<n>, Button<n>toggle for n = 1..10.
+    // Labelv<n>, Edit<n>, Button<n>toggle for n = 1..10.
     QLabel* channelLabel(int n) const;
     QLineEdit* channelHeading(int n) const;
-    QGroupBox* channelBox(int n) const;
     QPushButton* channelToggle(int n) const;
 
     // The selected item of RadioGroupOption (0 or 1); selecting another item runs its handler.

@@ -111,10 +111,6 @@ const StepTable& StepGrid::table() const {
     return model_->table();
 }
 
-void StepGrid::setTable(StepTable table) {
-    model_->setTable(std::move(table));
-}
-
 int StepGrid::currentCol() const {
     const QModelIndex current = currentIndex();
     return current.isValid() ? current.column() + 1 : 0;

@@ -29,7 +29,6 @@ public:
     const QString& cell(int col, int row) const;
     void setCell(int col, int row, const QString& text);
     const StepTable& table() const;
-    void setTable(StepTable table);
     // Edits many cells at once; the current cell stays where it is.
     void editTable(const std::function<void(StepTable&)>& edit);
 

@@ -14,12 +14,6 @@ void StepGridModel::setCell(int col, int row, const QString& text) {
         emit dataChanged(index(row - 1, col - 1), index(row - 1, col - 1), {Qt::DisplayRole});
 }
 
-void StepGridModel::setTable(StepTable table) {
-    beginResetModel();
-    table_ = std::move(table);
-    endResetModel();
-}
-
 void StepGridModel::editTable(const std::function<void(StepTable&)>& edit) {
     edit(table_);
     emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);

@@ -15,8 +15,6 @@ public:
 
     const StepTable& table() const { return table_; }
     void setCell(int col, int row, const QString& text);
-    // Replaces every cell at once, with one refresh of the view.
-    void setTable(StepTable table);
     // Runs an edit of many cells, then refreshes the view once; the view keeps its current cell.
     void editTable(const std::function<void(StepTable&)>& edit);
 
