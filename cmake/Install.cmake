@@ -3,7 +3,7 @@
 include(GNUInstallDirs)
 
 set(ONDAVEL_DATA ${CMAKE_CURRENT_LIST_DIR}/../data)
-file(GLOB ONDAVEL_ICON_PNGS ${ONDAVEL_DATA}/icons/png/ondavel-*.png)
+file(GLOB ONDAVEL_ICON_PNGS CONFIGURE_DEPENDS ${ONDAVEL_DATA}/icons/png/ondavel-*.png)
 
 # The icon is also built into the program, so that its window shows it when run from the
 # build tree as well as when installed.
