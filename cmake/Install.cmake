@@ -2,18 +2,16 @@
 
 include(GNUInstallDirs)
 
-set(ONDAVEL_DATA ${CMAKE_CURRENT_LIST_DIR}/../data)
+set(ONDAVEL_DATA ${PROJECT_SOURCE_DIR}/data)
 file(GLOB ONDAVEL_ICON_PNGS CONFIGURE_DEPENDS ${ONDAVEL_DATA}/icons/png/ondavel-*.png)
 
 # The icon is also built into the program, so that its window shows it when run from the
 # build tree as well as when installed.
-set(ONDAVEL_ICON_RESOURCES)
 foreach(png ${ONDAVEL_ICON_PNGS})
     get_filename_component(png_name ${png} NAME)
     set_source_files_properties(${png} PROPERTIES QT_RESOURCE_ALIAS ${png_name})
-    list(APPEND ONDAVEL_ICON_RESOURCES ${png})
 endforeach()
-qt_add_resources(ondavel ondavel_icon PREFIX /icons FILES ${ONDAVEL_ICON_RESOURCES})
+qt_add_resources(ondavel ondavel_icon PREFIX /icons FILES ${ONDAVEL_ICON_PNGS})
 
 install(TARGETS ondavel ondavel-virtual-board RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${ONDAVEL_DATA}/ondavel.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
