@@ -15,7 +15,7 @@ cmake -S . -B "$build" -DONDAVEL_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++-14 -DBUILD
     -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" --target fuzzers -j"$(nproc)"
 
-# A file may be one byte longer than the largest valid one; a typed text needs no such room.
+# Room for a file one record past the largest valid one; a typed text needs far less.
 max_len() { [ "$1" = sequence_file ] && echo 12300 || echo 1024; }
 
 for target in "${targets[@]}"; do
