@@ -132,6 +132,9 @@ private slots:
         catcher.onDialog = [path](QDialog* dialog) {
             auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
             QVERIFY(name);
+            // Keys reach a dialog only once it has the keyboard: typed any sooner, the folder
+            // part could be lost when the activation arrives midway.
+            QTRY_VERIFY(QApplication::activeWindow() == dialog);
             // As a user types: the completer offers the folder's files meanwhile.
             QTest::keyClicks(name, folderOf(path));
             QTest::qWait(300);

@@ -1,0 +1,20 @@
+# -DONDAVEL_SANITIZE=ON: the whole tree (program, tools, tests, benchmarks) built with
+# AddressSanitizer and UndefinedBehaviorSanitizer. Any finding ends the process, so a test
+# that trips one fails instead of printing a warning nobody reads.
+option(ONDAVEL_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+
+if(ONDAVEL_SANITIZE)
+    set(ONDAVEL_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all
+                                -fno-omit-frame-pointer)
+    add_compile_options(${ONDAVEL_SANITIZER_FLAGS})
+    add_link_options(${ONDAVEL_SANITIZER_FLAGS})
+
+    # A report with the whole call chain, not only the line that tripped.
+    function(ondavel_sanitize_tests)
+        get_property(tests DIRECTORY ${CMAKE_SOURCE_DIR} PROPERTY TESTS)
+        if(tests)
+            set_property(TEST ${tests} APPEND PROPERTY ENVIRONMENT "UBSAN_OPTIONS=print_stacktrace=1")
+        endif()
+    endfunction()
+    cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL ondavel_sanitize_tests)
+endif()
