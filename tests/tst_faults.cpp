@@ -23,10 +23,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -100,28 +102,70 @@ int openFileDescriptors() {
     return int(entries(QStringLiteral("/proc/self/fd")).size());
 }
 
-// A tmpfs of 64 KiB mounted on a temporary folder, seen by this thread only (its own mount
-// namespace), so that nothing outlives the test. Needs the right to mount: root, or a kernel
-// and container that allow it.
+// Writes a whole short text to a file with system calls only.
+bool writeSmallFile(const char* path, const QByteArray& text) {
+    const int fd = ::open(path, O_WRONLY);
+    if (fd == -1)
+        return false;
+    const bool done = ::write(fd, text.constData(), std::size_t(text.size())) == text.size();
+    ::close(fd);
+    return done;
+}
+
+// A tmpfs of 64 KiB. A child process mounts it in a mount namespace of its own (in a user
+// namespace of its own too when it has no right to mount otherwise) and holds it while the test
+// reaches it through that process's view of the files, /proc/<pid>/root. Nothing of it is seen
+// by the rest of the system, and it goes with the child, whatever becomes of the test.
 class SmallFileSystem {
 public:
     SmallFileSystem() {
-        if (!dir_.isValid() || !privateMounts())
+        const QByteArray mountPoint = QFile::encodeName(dir_.path());
+        const bool root = ::geteuid() == 0;
+        const QByteArray uidMap = "0 " + QByteArray::number(::geteuid()) + " 1";
+        const QByteArray gidMap = "0 " + QByteArray::number(::getegid()) + " 1";
+        int ready[2];
+        int release[2];
+        if (!dir_.isValid() || ::pipe(ready) == -1 || ::pipe(release) == -1)
             return;
-        mounted_ = ::mount("tmpfs", QFile::encodeName(dir_.path()).constData(), "tmpfs",
-                           MS_NOSUID | MS_NODEV, "size=64k") == 0;
+        holder_ = ::fork();
+        if (holder_ == 0) {
+            // The parent has threads: nothing but system calls from here on.
+            ::close(ready[0]);
+            ::close(release[1]);
+            bool done = root ? ::unshare(CLONE_NEWNS) == 0
+                             : ::unshare(CLONE_NEWUSER | CLONE_NEWNS) == 0 &&
+                                   writeSmallFile("/proc/self/setgroups", "deny") &&
+                                   writeSmallFile("/proc/self/uid_map", uidMap) &&
+                                   writeSmallFile("/proc/self/gid_map", gidMap);
+            done = done && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+                   ::mount("tmpfs", mountPoint.constData(), "tmpfs", MS_NOSUID | MS_NODEV,
+                           "size=64k") == 0;
+            const char answer = done ? 1 : 0;
+            [[maybe_unused]] ssize_t io = ::write(ready[1], &answer, 1);
+            char ignored;
+            io = ::read(release[0], &ignored, 1); // until the parent closes its end
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        ::close(release[0]);
+        release_ = release[1];
+        char answer = 0;
+        if (holder_ > 0 && ::read(ready[0], &answer, 1) == 1 && answer == 1)
+            path_ = QStringLiteral("/proc/%1/root%2").arg(holder_).arg(dir_.path());
+        ::close(ready[0]);
     }
     ~SmallFileSystem() {
-        if (mounted_)
-            ::umount2(QFile::encodeName(dir_.path()).constData(), MNT_DETACH);
+        ::close(release_);
+        if (holder_ > 0)
+            ::waitpid(holder_, nullptr, 0);
     }
-    bool mounted() const { return mounted_; }
-    QString filePath(const QString& name) const { return dir_.filePath(name); }
-    QString path() const { return dir_.path(); }
+    bool mounted() const { return !path_.isEmpty(); }
+    QString path() const { return path_; }
+    QString filePath(const QString& name) const { return path_ + u'/' + name; }
     // Fills the file system with a file of its own until only the given free blocks are left.
     bool leaveFree(qint64 blocks) const {
         struct statvfs fs {};
-        if (::statvfs(QFile::encodeName(dir_.path()).constData(), &fs) != 0)
+        if (::statvfs(QFile::encodeName(path_).constData(), &fs) != 0)
             return false;
         const qint64 filler = (qint64(fs.f_bavail) - blocks) * qint64(fs.f_bsize);
         QFile file(filePath(QStringLiteral("filler")));
@@ -130,14 +174,10 @@ public:
     }
 
 private:
-    static bool privateMounts() {
-        static const bool done = ::unshare(CLONE_NEWNS) == 0 &&
-                                 ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
-        return done;
-    }
-
-    QTemporaryDir dir_;
-    bool mounted_ = false;
+    QTemporaryDir dir_; // the mount point
+    pid_t holder_ = -1;
+    int release_ = -1;
+    QString path_;
 };
 
 } // namespace
