@@ -98,6 +98,18 @@ QStringList entries(const QString& dir) {
     return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
 }
 
+// Handles events until no bytes have come in for a while.
+bool waitUntilQuiet(ComPort& port) {
+    QSignalSpy received(&port, &ComPort::OnRxChar);
+    for (int wait = 0; wait < 100; ++wait) {
+        received.clear();
+        QTest::qWait(200);
+        if (received.isEmpty())
+            return true;
+    }
+    return false;
+}
+
 int openFileDescriptors() {
     return int(entries(QStringLiteral("/proc/self/fd")).size());
 }
@@ -252,8 +264,7 @@ void FaultsTest::floodOfRandomBytes() {
     // The board can only write as fast as the program reads: all of it gone means the program
     // kept reading.
     QVERIFY(board_->waitForOutputSent(60'000));
-    QTRY_VERIFY_WITH_TIMEOUT(!form_->ComLed3->isLit(), 10'000);
-    QTest::qWait(100);
+    QVERIFY(waitUntilQuiet(*form_->ComPort1));
 
     QCOMPARE(boxes.captions(), QStringList{"Erreur 07"});
     QCOMPARE(boxes.boxes().at(0).text, QStringLiteral("Erreur de transmission !"));
@@ -282,7 +293,7 @@ void FaultsTest::lateAnswersHaltContinuousPlayOnce() {
     form_->EditPas->setText(QStringLiteral("100"));
     form_->ButtonValidationDuree->click();
     const QStringList table = tableOf(*form_);
-    board_->setAnswerDelay(150ms); // each answer comes after the next tick
+    board_->setAnswerDelay(250ms); // each answer comes after the next tick
     BoxCatcher boxes;
     // The user reads the box while the late answers come in: they are absorbed.
     boxes.onBox = [&](QMessageBox*) {
@@ -321,8 +332,9 @@ void FaultsTest::portClosedAndReopenedManyTimes() {
     for (int cycle = 1; cycle <= 40; ++cycle) {
         form_->Button1->click();
         QVERIFY(form_->ComPort1->Connected());
+        // Time for a stray byte, were it kept, to be taken as an answer on its own.
         if (cycle % 5 == 1 && cycle > 1)
-            QTest::qWait(20);          // time for a stray byte to be taken as an answer
+            QTest::qWait(20);
         form_->Button1toggle->click(); // the option is back to deferred after each closing
         form_->ButtonValidation->click();
         sent << QByteArray("\x00", 1) + char(cycle % 2);
@@ -332,7 +344,7 @@ void FaultsTest::portClosedAndReopenedManyTimes() {
         QVERIFY(!form_->ComPort1->Connected());
         if (cycle % 5 == 0) {
             board_->send("U"); // a stray byte while the port is closed answers nothing
-            QTest::qWait(20);
+            QTRY_COMPARE(board_->bytesWaitingAtProgram(), 1);
         }
     }
 

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -75,6 +76,12 @@ bool VirtualBoard::waitForOutputSent(int timeoutMs) const {
             return output_.isEmpty() && answersDue_.empty();
         },
         timeoutMs);
+}
+
+int VirtualBoard::bytesWaitingAtProgram() const {
+    const std::lock_guard lock(mutex_);
+    int waiting = 0;
+    return slave_ != -1 && ::ioctl(slave_, FIONREAD, &waiting) == 0 ? waiting : 0;
 }
 
 QList<QByteArray> VirtualBoard::frames() const {

@@ -38,6 +38,8 @@ public:
     // Handles the program's events until the board has written everything it had to send
     // (answers due later included).
     bool waitForOutputSent(int timeoutMs = 5000) const;
+    // Bytes that have reached the program's end of the line and wait there to be read.
+    int bytesWaitingAtProgram() const;
 
     QList<QByteArray> frames() const;
     int frameCount() const;
