@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -404,6 +405,13 @@ void FaultsTest::sequenceFileGrowingWhileOpened() {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("seq.txt"));
     writeFile(path, onRecord.repeated(100));
+    form_ = openSequencerWindow();
+    QVERIFY(form_);
+    setSteps(*form_, {0x3FF, 0x000});
+    const QStringList table = tableOf(*form_);
+    BoxCatcher catcher;
+    chooseInFileDialogs(catcher, path);
+
     // Appends records in two writes each, so that a reader can find half a record at the end,
     // until the file is past the largest one there can be.
     std::atomic<bool> stop = false;
@@ -417,13 +425,7 @@ void FaultsTest::sequenceFileGrowingWhileOpened() {
             std::this_thread::sleep_for(100us);
         }
     });
-
-    form_ = openSequencerWindow();
-    QVERIFY(form_);
-    setSteps(*form_, {0x3FF, 0x000});
-    const QStringList table = tableOf(*form_);
-    BoxCatcher catcher;
-    chooseInFileDialogs(catcher, path);
+    QTRY_VERIFY(QFileInfo(path).size() > 100 * 12); // growing
     form_->ButtonOuvrir->click();
     stop = true;
     writer.join();
@@ -431,7 +433,7 @@ void FaultsTest::sequenceFileGrowingWhileOpened() {
     QVERIFY(catcher.boxes().size() <= 1);
     if (catcher.boxes().isEmpty()) {
         // The records the file had at one moment, all of them whole.
-        QVERIFY(form_->StepCount >= 100);
+        QVERIFY(form_->StepCount > 100);
         for (int row = 1; row <= form_->StepCount; ++row)
             QCOMPARE(form_->StringGrid1->cell(10, row), QStringLiteral("1"));
     } else {
