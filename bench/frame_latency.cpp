@@ -3,6 +3,7 @@
 // (until ComPort1RxChar has taken the answer).
 // Usage: bench_frame_latency [frames]     (1000 by default)
 #include "BoxCatcher.h"
+#include "TableRow.h"
 #include "VirtualBoard.h"
 #include "app/TForm1.h"
 #include "link/ComPort.h"
@@ -25,14 +26,20 @@ double microseconds(Clock::duration duration) {
     return std::chrono::duration<double, std::micro>(duration).count();
 }
 
-void printFigures(const char* what, std::vector<double> samples) {
+struct Figures {
+    double median, p99, slowest;
+};
+
+Figures printFigures(const char* what, std::vector<double> samples) {
     std::sort(samples.begin(), samples.end());
     const auto at = [&](double fraction) {
         return samples[std::min(samples.size() - 1,
                                 std::size_t(fraction * double(samples.size())))];
     };
-    std::printf("%-44s median %7.1f us   p99 %7.1f us   max %7.1f us\n", what, at(0.5), at(0.99),
-                samples.back());
+    const Figures figures{at(0.5), at(0.99), samples.back()};
+    std::printf("%-44s median %7.1f us   p99 %7.1f us   max %7.1f us\n", what, figures.median,
+                figures.p99, figures.slowest);
+    return figures;
 }
 
 } // namespace
@@ -76,8 +83,11 @@ int main(int argc, char* argv[]) {
     }
 
     std::printf("%d frames answered, %lld boxes\n", frames, (long long)catcher.boxes().size());
-    printFigures("SendOutputs start -> both bytes at the board", toBoard);
-    printFigures("time inside SendOutputs", inSendOutputs);
+    const Figures atBoard = printFigures("SendOutputs start -> both bytes at the board", toBoard);
+    const Figures inside = printFigures("time inside SendOutputs", inSendOutputs);
+    tableRow("SendOutputs start to both bytes at the board", "program's share under 0.1 ms",
+             "median %.0f us, p99 %.0f us over %d frames (inside SendOutputs: %.0f / %.0f us)",
+             atBoard.median, atBoard.p99, frames, inside.median, inside.p99);
     printFigures("round trip to ComPort1RxChar done", roundTrip);
     return 0;
 }

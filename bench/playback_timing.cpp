@@ -1,5 +1,6 @@
 // Continuous play of 200 steps at 100 ms against the virtual board: how far apart the frames
 // arrive at the board, against the step duration.
+#include "TableRow.h"
 #include "VirtualBoard.h"
 #include "app/TForm1.h"
 #include "link/ComPort.h"
@@ -64,8 +65,12 @@ double median(std::vector<double> values) {
 }
 
 // The intervals between successive frames against the step duration, and the drift of the whole.
-void printSpread(const char* where, const std::vector<Clock::time_point>& times,
-                 Clock::time_point start) {
+struct Spread {
+    double medianError, worstError, drift;
+};
+
+Spread printSpread(const char* where, const std::vector<Clock::time_point>& times,
+                   Clock::time_point start) {
     std::vector<double> errors; // interval minus the step duration
     for (std::size_t i = 1; i < times.size(); ++i)
         errors.push_back(Milliseconds(times[i] - times[i - 1]).count() - DurationMs);
@@ -84,6 +89,8 @@ void printSpread(const char* where, const std::vector<Clock::time_point>& times,
                 span - double(errors.size()) * DurationMs, int(errors.size()));
     std::printf("    click to step 1   %+7.3f ms past the duration\n",
                 Milliseconds(times.front() - start).count() - DurationMs);
+    return {median(sizes), *std::max_element(sizes.begin(), sizes.end()),
+            span - double(errors.size()) * DurationMs};
 }
 
 } // namespace
@@ -130,8 +137,13 @@ int main(int argc, char** argv) {
     std::vector<Clock::time_point> read;
     for (int i = 0; i < Steps; ++i)
         read.push_back(board.frameTime(i));
-    printSpread("frames as the board reads them", read, start);
+    const Spread atBoard = printSpread("frames as the board reads them", read, start);
     // The program's own part: the board's reading adds its thread's wake-up on this machine.
-    printSpread("frames as the program starts writing them", written, start);
+    const Spread atWrite = printSpread("frames as the program starts writing them", written, start);
+    tableRow("Playback intervals at 100 ms, 200 steps, at the board",
+             "median error under 0.3 ms, worst under 2 ms",
+             "median error %.2f ms, worst %.2f ms (as written: %.2f / %.2f ms), drift %+.0f ms",
+             atBoard.medianError, atBoard.worstError, atWrite.medianError, atWrite.worstError,
+             atBoard.drift);
     return 0;
 }

@@ -1,6 +1,7 @@
 // Load and save of a 1024-step sequence through the window's own handlers, from the moment the
 // file dialog has closed to the grid drawn again: median, fastest and slowest of repeated runs.
 
+#include "TableRow.h"
 #include "app/TForm1.h"
 #include "sequencer/StepGrid.h"
 
@@ -32,9 +33,10 @@ Figures figuresOf(std::vector<double> times) {
     return {times[times.size() / 2], times.front(), times.back()};
 }
 
-void print(const char* what, const Figures& figures) {
+Figures print(const char* what, const Figures& figures) {
     std::printf("%-44s median %7.3f ms   min %7.3f ms   max %7.3f ms   (%d runs)\n", what,
                 figures.median, figures.fastest, figures.slowest, Runs);
+    return figures;
 }
 
 // Clicks the button, answers its file dialog with path, and times from the dialog's closing to
@@ -91,7 +93,10 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "the runs did not load and save the 1024 steps\n");
         return 1;
     }
-    print("load 1024 steps (read, check, refill grid)", figuresOf(loads));
-    print("save 1024 steps (backup, atomic write)", figuresOf(saves));
+    const Figures load = print("load 1024 steps (read, check, refill grid)", figuresOf(loads));
+    const Figures save = print("save 1024 steps (backup, atomic write)", figuresOf(saves));
+    tableRow("Load and save of 1024 steps, median", "under 10 ms each",
+             "load %.1f ms (read, check, refill grid), save %.1f ms (backup, atomic write, sync)",
+             load.median, save.median);
     return 0;
 }

@@ -1,6 +1,7 @@
 // Start-up cost: time from process start to the window shown, and peak memory, for Ondavel's
 // window against an empty Qt Widgets window started the same way in the same run.
 // Usage: bench_startup [runs]    (children are this same program with --child form|empty)
+#include "TableRow.h"
 #include "app/TForm1.h"
 
 #include <QApplication>
@@ -102,5 +103,11 @@ int main(int argc, char* argv[]) {
     std::printf("  Ondavel      : %7.1f ms   peak %7.0f KiB\n", fm, fk);
     std::printf("  Ondavel / empty window : %5.2f x time  %5.2f x memory\n", fm / em, fk / ek);
     std::printf("  Ondavel / one label    : %5.2f x time  %5.2f x memory\n", fm / lm, fk / lk);
+    tableRow("Start-up to window shown, median", "within 1.3x of the empty window",
+             "%.0f ms; %.2fx empty window (%.0f ms), %.2fx one label (%.0f ms)", fm, fm / em, em,
+             fm / lm, lm);
+    tableRow("Peak memory at start-up, median", "within 1.3x of the empty window",
+             "%.1f MB; %.2fx empty window (%.1f MB), %.2fx one label (%.1f MB)", fk / 1024, fk / ek,
+             ek / 1024, fk / lk, lk / 1024);
     return 0;
 }

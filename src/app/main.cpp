@@ -3,6 +3,8 @@
 #include "app/TForm1.h"
 
 #include <QApplication>
+#include <QDirIterator>
+#include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
@@ -20,10 +22,23 @@ void installFrenchTranslation(QApplication& app) {
         QApplication::installTranslator(translator);
 }
 
+// The installed icon's sizes, built into the program: the window shows the same picture when
+// run from the build tree.
+QIcon programIcon() {
+    QIcon icon;
+    QDirIterator sizes(QStringLiteral(":/icons"), {QStringLiteral("ondavel-*.png")});
+    while (sizes.hasNext())
+        icon.addFile(sizes.next());
+    return icon;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
+    // Desktops find the installed entry, and so its icon and name, by this name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("ondavel"));
+    QApplication::setWindowIcon(programIcon());
     QApplication::setStyle(QStringLiteral("Windows"));
     installFrenchTranslation(app);
 

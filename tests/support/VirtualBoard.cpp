@@ -89,6 +89,12 @@ QList<QByteArray> VirtualBoard::frames() const {
     return frames_;
 }
 
+void VirtualBoard::clearFrames() {
+    const std::lock_guard lock(mutex_);
+    frames_.clear();
+    frameTimes_.clear();
+}
+
 int VirtualBoard::frameCount() const {
     const std::lock_guard lock(mutex_);
     return int(frames_.size());

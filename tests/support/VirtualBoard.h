@@ -42,6 +42,8 @@ public:
     int bytesWaitingAtProgram() const;
 
     QList<QByteArray> frames() const;
+    // Forgets the frames read so far, so that a long run keeps only what it still checks.
+    void clearFrames();
     int frameCount() const;
     // When the second byte of frame `index` (0-based) was read.
     Clock::time_point frameTime(int index) const;

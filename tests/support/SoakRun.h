@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+class BoxCatcher;
+class TForm1;
+class VirtualBoard;
+
+// A long session at the board: many frames, each answered, sent the two ways a user sends many.
+// Every frame is checked to the byte at the board, its answer taken (PendingAcks back to 0) and no
+// box allowed; the first thing that goes wrong ends the run and is kept in failure().
+class SoakRun {
+public:
+    SoakRun(TForm1& form, VirtualBoard& board, BoxCatcher& boxes);
+
+    // "Compléments" pressed `count` times in "Commande immédiate".
+    bool immediate(int count);
+    // "Lecture pas à pas" pressed `count` times over a table of `steps` steps; "Arrêt" at each
+    // end of the table, so that the end-of-sequence box never comes.
+    bool stepByStep(int count, int steps);
+
+    const QString& failure() const { return failure_; }
+
+private:
+    bool sendAndCheck(const QByteArray& expected);
+    bool fail(const QString& what);
+
+    TForm1& form_;
+    VirtualBoard& board_;
+    BoxCatcher& boxes_;
+    int frames_ = 0;
+    QString failure_;
+};
+
+// The process's peak and current resident memory, in KiB.
+long peakMemoryKiB();
+long currentMemoryKiB();
