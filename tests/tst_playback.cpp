@@ -79,6 +79,8 @@ private:
     // The controls among the lock lists and the never-locked ones that are disabled in themselves
     // (a closed port disables their panel, not them).
     QStringList lockedControls() const;
+    // The cells of the steps and of the row after them, labels included.
+    QStringList stepCells() const;
 
     std::unique_ptr<VirtualBoard> board_;
     std::unique_ptr<TForm1> form_;
@@ -129,6 +131,14 @@ QStringList PlaybackTest::lockedControls() const {
             locked << name;
     }
     return locked;
+}
+
+QStringList PlaybackTest::stepCells() const {
+    QStringList cells;
+    for (int row = 0; row <= form_->StepCount + 1; ++row)
+        for (int col = 0; col <= 10; ++col)
+            cells << form_->StringGrid1->cell(col, row);
+    return cells;
 }
 
 void PlaybackTest::continuousPlay_data() {
@@ -397,16 +407,20 @@ void PlaybackTest::closingThePortStopsPlayback() {
 }
 
 void PlaybackTest::lostPortStopsPlayback() {
-    setSteps({0x001, 0x002, 0x004, 0x008, 0x010, 0x020});
+    const QList<int> steps{0x001, 0x002, 0x004, 0x008, 0x010, 0x020};
+    setSteps(steps);
     setDuration(100);
+    const QStringList table = stepCells();
     BoxCatcher boxes;
 
     form_->ButtonLecture->click();
     QVERIFY(board_->waitForFrames(2));
+    QTRY_COMPARE(form_->PendingAcks, 0); // else the first frame after reopening is reported
     board_->unplug();
     QVERIFY(boxes.waitForBoxes(1));
     QTest::qWait(400); // several step durations: no tick, no second box
-    QCOMPARE(boxes.boxes().size(), 1);
+    QCOMPARE(boxes.captions(), QStringList{"Erreur RS232"});
+    QVERIFY(boxes.boxes().at(0).text.startsWith(QStringLiteral("Liaison perdue avec la carte")));
     QVERIFY(!form_->Timer1->isActive());
     QVERIFY(!form_->ComPort1->Connected());
     QVERIFY(form_->Button1->isEnabled());
@@ -418,6 +432,11 @@ void PlaybackTest::lostPortStopsPlayback() {
     QCOMPARE(lockedControls(), QStringList());
     QCOMPARE(form_->CurrentStep, 1);
     QVERIFY(!form_->Timer1->isActive());
+    QCOMPARE(form_->StepCount, steps.size());
+    QCOMPARE(stepCells(), table);
+    pressAndWaitForAnswer(form_->Buttonpasapas, 1); // the link works again
+    QCOMPARE(board_->frames(), framesOf({steps[0]}));
+    QCOMPARE(boxes.boxes().size(), 1);
 }
 
 QTEST_MAIN(PlaybackTest)

@@ -173,7 +173,7 @@ private slots:
         QVERIFY(QDir(elsewhere.path()).isEmpty());
     }
 
-    void refusedLoadLeavesOneStepOfZeros_data() {
+    void refusedLoadChangesNothing_data() {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<bool>("exists");
         QTest::addColumn<QString>("caption");
@@ -189,7 +189,7 @@ private slots:
             << QByteArray("0000000000\r\r") << true << "Erreur 30";
     }
 
-    void refusedLoadLeavesOneStepOfZeros() {
+    void refusedLoadChangesNothing() {
         QFETCH(QByteArray, bytes);
         QFETCH(bool, exists);
         QFETCH(QString, caption);
@@ -203,15 +203,10 @@ private slots:
         appendSteps(*form, 5);
         form->StringGrid1->setCell(3, 1, One);
         form->CurrentStep = 3;
+        const QStringList table = allCells(form->StringGrid1);
         BoxCatcher catcher;
         QStringList dialogs;
         answerDialogs(catcher, dialogs, path);
-        StepGrid* grid = form->StringGrid1;
-        catcher.onBox = [&](QMessageBox*) {
-            // The table is already reset while the box is up.
-            QCOMPARE(form->StepCount, 1);
-            QCOMPARE(grid->cell(0, 1), QStringLiteral("1 >>"));
-        };
         form->ButtonOuvrir->click();
 
         QCOMPARE(catcher.boxes().size(), 1);
@@ -220,12 +215,9 @@ private slots:
         QCOMPARE(box.text, QStringLiteral("Fichier non valide"));
         QCOMPARE(box.icon, QMessageBox::NoIcon);
         QCOMPARE(box.buttons, QStringList({"OK"}));
-        QCOMPARE(form->StepCount, 1);
-        QCOMPARE(form->CurrentStep, 1);
-        QCOMPARE(rowText(grid, 1), QStringLiteral("0000000000"));
-        QCOMPARE(rowText(grid, 2), QString());
-        QCOMPARE(grid->cell(0, 1), QStringLiteral("1 >>"));
-        QCOMPARE(grid->cell(0, 6), QStringLiteral("6"));
+        QCOMPARE(allCells(form->StringGrid1), table);
+        QCOMPARE(form->StepCount, 6);
+        QCOMPARE(form->CurrentStep, 3);
     }
 
     void failedSaveIsReportedAndLosesNothing_data() {

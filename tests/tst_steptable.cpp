@@ -119,23 +119,6 @@ private slots:
         verifyRow(table, 3, Zero);
     }
 
-    void resetLeavesOneStepOfZeros() {
-        StepTable table;
-        qint32 count = 1;
-        for (int i = 0; i < 5; ++i)
-            count = table.appendStep(count);
-        for (int row = 1; row <= 6; ++row)
-            paintRow(table, row, One);
-
-        count = table.reset();
-        QCOMPARE(count, 1);
-        verifyInvariants(table, count);
-        verifyRow(table, 1, Zero);
-        QCOMPARE(table.cell(0, 6), QStringLiteral("6"));
-        QCOMPARE(table.cell(0, 1), QStringLiteral("1 >>"));
-        verifyHeadings(table);
-    }
-
     void fillReplacesEveryStep_data() {
         QTest::addColumn<int>("before");
         QTest::addColumn<int>("loaded");

@@ -197,6 +197,8 @@ private:
     QPushButton*& channelToggleSlot(int n);
 
     QScrollArea* scrollArea_ = nullptr;
+    // A wrong answer has been reported since the last frame was written.
+    bool wrongAnswerShown_ = false;
     // Set once the user has answered "OK", so that a quit that follows is not asked twice.
     bool quitConfirmed_ = false;
 };

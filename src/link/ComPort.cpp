@@ -105,6 +105,9 @@ void ComPort::open() {
         close();
         throw;
     }
+    // Bytes the line held from before this opening answer no frame of it; counted as answers
+    // they would throw the acknowledgement count off for the whole session.
+    port_.clear(QSerialPort::Input);
     port_.clearError();
     setConnLight(true);
 }

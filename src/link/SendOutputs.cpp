@@ -15,6 +15,7 @@ void TForm1::SendOutputs() {
     EditValeurHex->setText(outputValueText(value));
     const auto frame = outputFrameOf(value);
     ComPort1->Write(frame.data(), qint64(frame.size()));
+    wrongAnswerShown_ = false;
 
     // Every earlier frame must have had exactly one answer by now: missing answers and
     // surplus ones are reported alike.
@@ -43,7 +44,12 @@ void TForm1::ComPort1RxChar(QObject* /*Sender*/, int Count) {
         }
         return;
     }
-    if (received.isEmpty() || received.at(0) != AckByte) {
+    // One wrong answer per frame is what a faulty board gives; a line that spills bytes of its
+    // own (noise, a board restarting, a flood) would otherwise pile up a box per read, each over
+    // the last, faster than anyone can close them. It is said once until the next frame goes out;
+    // the surplus still counts against the next frame.
+    if ((received.isEmpty() || received.at(0) != AckByte) && !wrongAnswerShown_) {
+        wrongAnswerShown_ = true;
         showErrorBox(QStringLiteral("Erreur de transmission !"), QStringLiteral("Erreur 07"));
     }
 }

@@ -55,14 +55,14 @@ void TForm1::ButtonOuvrirClick(QObject* /*Sender*/) {
         return;
     }
 
-    // Whatever the file holds, the former steps are gone from here on.
-    StringGrid1->editTable([this](StepTable& table) { StepCount = table.reset(); });
-    CurrentStep = 1;
+    // A file that is refused leaves the table as it was: the steps on screen may be the only
+    // copy of the user's work.
     if (read.verdict != SequenceFile::Verdict::Valid) {
         showErrorBox(InvalidFile, refusalCaption(read.verdict));
         return;
     }
     StringGrid1->editTable([&](StepTable& table) { StepCount = table.fill(read.steps); });
+    CurrentStep = 1;
 }
 
 void TForm1::ButtonEnregistrerClick(QObject* /*Sender*/) {

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace SequenceFile {
@@ -23,12 +24,23 @@ bool syncToDisk(QSaveFile& file) {
     return file.error() == QFileDevice::NoError && ::fsync(file.handle()) == 0;
 }
 
+// Whether two names lead to one file on disk. Not by canonical paths: those cannot always be
+// had (a folder seen through another process's /proc/<pid>/root, for one), and QFileInfo takes
+// two that cannot be had for the same file.
+bool sameFile(const QString& a, const QString& b) {
+    struct stat first {};
+    struct stat second {};
+    return ::stat(QFile::encodeName(a).constData(), &first) == 0 &&
+           ::stat(QFile::encodeName(b).constData(), &second) == 0 &&
+           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
 // Copies the file's content to its backup name; an older backup is only replaced once the
 // copy is complete.
 bool keepBackup(const QString& path) {
     const QString backup = backupPath(path);
     // A file that is its own backup name (or a link to it) would be replaced by the save.
-    if (QFileInfo(backup) == QFileInfo(path))
+    if (sameFile(backup, path))
         return false;
 
     QFile current(path);

@@ -45,14 +45,6 @@ qint32 StepTable::removeLastStep(qint32 stepCount) {
     return stepCount;
 }
 
-qint32 StepTable::reset() {
-    for (int row = 1; row < RowCount; ++row)
-        setChannels(row, QString());
-    setChannels(1, Zero);
-    relabel(1);
-    return 1;
-}
-
 qint32 StepTable::fill(const std::vector<Step>& steps) {
     Q_ASSERT(!steps.empty() && steps.size() <= std::size_t(MaxSteps));
     const auto stepCount = qint32(steps.size());

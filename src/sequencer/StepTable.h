@@ -37,8 +37,6 @@ public:
     qint32 appendStep(qint32 stepCount);
     // Empties the last step; the only step is turned to zeros instead. Returns the count.
     qint32 removeLastStep(qint32 stepCount);
-    // One step of zeros, every other row empty. Returns the count, 1.
-    qint32 reset();
     // The given steps (1..MaxSteps of them) in rows 1.., every other row empty. Returns the count.
     qint32 fill(const std::vector<Step>& steps);
     // Rewrites every row label for the given count.

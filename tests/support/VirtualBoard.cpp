@@ -5,10 +5,20 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <stdexcept>
+
+namespace {
+
+void setNonBlocking(int fd) {
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+}
+
+} // namespace
 
 VirtualBoard::VirtualBoard() {
     char name[256] = {};
@@ -21,7 +31,11 @@ VirtualBoard::VirtualBoard() {
     ::tcgetattr(slave_, &raw);
     ::cfmakeraw(&raw);
     ::tcsetattr(slave_, TCSANOW, &raw);
-    reader_ = std::thread([this] { readFrames(); });
+    // The board's thread waits in poll() alone: a full terminal must never block it.
+    setNonBlocking(master_);
+    setNonBlocking(wake_[0]);
+    setNonBlocking(wake_[1]);
+    reader_ = std::thread([this] { run(); });
 }
 
 VirtualBoard::~VirtualBoard() {
@@ -38,11 +52,36 @@ void VirtualBoard::setAnswer(const QByteArray& answer) {
     answer_ = answer;
 }
 
-void VirtualBoard::send(const QByteArray& bytes) {
+void VirtualBoard::setAnswerDelay(std::chrono::milliseconds delay) {
     const std::lock_guard lock(mutex_);
-    if (master_ != -1) {
-        [[maybe_unused]] const ssize_t written = ::write(master_, bytes.constData(), bytes.size());
+    answerDelay_ = delay;
+}
+
+void VirtualBoard::send(const QByteArray& bytes) {
+    {
+        const std::lock_guard lock(mutex_);
+        if (master_ == -1) {
+            return;
+        }
+        output_.append(bytes);
+        writeOutput(Clock::now());
     }
+    wakeReader(); // for what the terminal did not take yet
+}
+
+bool VirtualBoard::waitForOutputSent(int timeoutMs) const {
+    return QTest::qWaitFor(
+        [&] {
+            const std::lock_guard lock(mutex_);
+            return output_.isEmpty() && answersDue_.empty();
+        },
+        timeoutMs);
+}
+
+int VirtualBoard::bytesWaitingAtProgram() const {
+    const std::lock_guard lock(mutex_);
+    int waiting = 0;
+    return slave_ != -1 && ::ioctl(slave_, FIONREAD, &waiting) == 0 ? waiting : 0;
 }
 
 QList<QByteArray> VirtualBoard::frames() const {
@@ -100,47 +139,101 @@ void VirtualBoard::unplug() {
             *fd = -1;
         }
     }
+    output_.clear();
+    answersDue_.clear();
+}
+
+void VirtualBoard::wakeReader() {
+    const char wake = 0;
+    [[maybe_unused]] const ssize_t written = ::write(wake_[1], &wake, 1);
 }
 
 void VirtualBoard::stopReader() {
     if (reader_.joinable()) {
-        const char stop = 0;
-        [[maybe_unused]] const ssize_t written = ::write(wake_[1], &stop, 1);
+        {
+            const std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wakeReader();
         reader_.join();
     }
 }
 
-void VirtualBoard::readFrames() {
-    pollfd watched[2] = {{master_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
-    char bytes[256];
+void VirtualBoard::run() {
     for (;;) {
-        if (::poll(watched, 2, -1) == -1) {
+        short masterEvents = POLLIN;
+        int timeoutMs = -1;
+        {
+            const std::lock_guard lock(mutex_);
+            if (stopping_) {
+                return;
+            }
+            timeoutMs = msUntilNextAnswer(Clock::now());
+            if (!output_.isEmpty()) {
+                masterEvents |= POLLOUT;
+            }
+        }
+        pollfd watched[2] = {{master_, masterEvents, 0}, {wake_[0], POLLIN, 0}};
+        if (::poll(watched, 2, timeoutMs) == -1) {
             if (errno == EINTR) {
                 continue;
             }
             return;
         }
         if (watched[1].revents != 0) {
-            return;
-        }
-        const ssize_t got = ::read(master_, bytes, sizeof bytes);
-        if (got <= 0) {
-            if (got == -1 && (errno == EINTR || errno == EAGAIN)) {
-                continue;
+            char drained[64];
+            while (::read(wake_[0], drained, sizeof drained) > 0) {
             }
-            return;
         }
         const auto now = Clock::now();
+        if ((watched[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0 && !readFrames(now)) {
+            return;
+        }
         const std::lock_guard lock(mutex_);
-        partial_.append(bytes, got);
-        while (partial_.size() >= 2) {
-            frames_.append(partial_.first(2));
-            frameTimes_.push_back(now);
-            partial_.remove(0, 2);
-            if (!answer_.isEmpty()) {
-                [[maybe_unused]] const ssize_t written =
-                    ::write(master_, answer_.constData(), answer_.size());
-            }
+        writeOutput(now);
+    }
+}
+
+bool VirtualBoard::readFrames(Clock::time_point now) {
+    char bytes[256];
+    const ssize_t got = ::read(master_, bytes, sizeof bytes);
+    if (got <= 0) {
+        return got == -1 && (errno == EINTR || errno == EAGAIN);
+    }
+    const std::lock_guard lock(mutex_);
+    partial_.append(bytes, got);
+    while (partial_.size() >= 2) {
+        frames_.append(partial_.first(2));
+        frameTimes_.push_back(now);
+        partial_.remove(0, 2);
+        if (!answer_.isEmpty()) {
+            answersDue_.emplace_back(now + answerDelay_, answer_);
         }
     }
+    writeOutput(now);
+    return true;
+}
+
+void VirtualBoard::writeOutput(Clock::time_point now) {
+    while (!answersDue_.empty() && answersDue_.front().first <= now) {
+        output_.append(answersDue_.front().second);
+        answersDue_.pop_front();
+    }
+    if (output_.isEmpty() || master_ == -1) {
+        return;
+    }
+    const ssize_t written = ::write(master_, output_.constData(), std::size_t(output_.size()));
+    if (written > 0) {
+        output_.remove(0, written);
+    }
+}
+
+int VirtualBoard::msUntilNextAnswer(Clock::time_point now) const {
+    if (answersDue_.empty()) {
+        return -1;
+    }
+    using std::chrono::ceil;
+    using std::chrono::milliseconds;
+    const auto wait = ceil<milliseconds>(answersDue_.front().first - now).count();
+    return int(std::clamp<decltype(wait)>(wait, 0, 60'000));
 }

@@ -5,15 +5,18 @@
 #include <QString>
 
 #include <chrono>
+#include <deque>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <termios.h>
 
 // The output board on a pseudo-terminal pair. The program opens portPath() like any serial port;
-// the board reads frames on the other side in a thread of its own and answers each one at once,
-// as the hardware would, whatever the program's event loop is doing.
+// the board reads frames on the other side in a thread of its own and answers each one at once
+// (or after the delay it is given), as the hardware would, whatever the program's event loop is
+// doing.
 class VirtualBoard {
 public:
     using Clock = std::chrono::steady_clock;
@@ -27,8 +30,16 @@ public:
 
     // What the board writes back, in one write, for each frame: "U" at first; empty: nothing.
     void setAnswer(const QByteArray& answer);
-    // Bytes of the board's own, written now.
+    // How long after each frame its answer goes out; zero (at once) at first.
+    void setAnswerDelay(std::chrono::milliseconds delay);
+    // Bytes of the board's own, written now as far as the terminal takes them; the board's thread
+    // writes the rest as the program reads, so that any amount (a flood) returns at once.
     void send(const QByteArray& bytes);
+    // Handles the program's events until the board has written everything it had to send
+    // (answers due later included).
+    bool waitForOutputSent(int timeoutMs = 5000) const;
+    // Bytes that have reached the program's end of the line and wait there to be read.
+    int bytesWaitingAtProgram() const;
 
     QList<QByteArray> frames() const;
     // Forgets the frames read so far, so that a long run keeps only what it still checks.
@@ -48,7 +59,17 @@ public:
     void unplug();
 
 private:
-    void readFrames();
+    using Answer = std::pair<Clock::time_point, QByteArray>;
+
+    void run();
+    // Reads what the program wrote; false once the terminal has failed.
+    bool readFrames(Clock::time_point now);
+    // Moves the answers now due to the output and writes what the terminal takes; the caller
+    // holds the mutex.
+    void writeOutput(Clock::time_point now);
+    // Until the next answer is due, in milliseconds rounded up; -1 when none is waiting.
+    int msUntilNextAnswer(Clock::time_point now) const;
+    void wakeReader();
     void stopReader();
 
     int master_ = -1;
@@ -59,6 +80,10 @@ private:
 
     mutable std::mutex mutex_;
     QByteArray answer_ = QByteArray(1, 'U');
+    std::chrono::milliseconds answerDelay_{0};
+    std::deque<Answer> answersDue_; // in the order they fall due
+    QByteArray output_;             // due now, not yet taken by the terminal
+    bool stopping_ = false;
     QByteArray partial_;
     QList<QByteArray> frames_;
     std::vector<Clock::time_point> frameTimes_;
