@@ -14,6 +14,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 
@@ -42,6 +44,8 @@ private slots:
     void startupControls();
     void startupValuesAndComponents();
     void startupGrid();
+    void scrollBarsOnlyWhenTheWindowIsSmaller_data();
+    void scrollBarsOnlyWhenTheWindowIsSmaller();
     void quitConfirmation_data();
     void quitConfirmation();
     void fullStopRule_data();
@@ -169,6 +173,38 @@ void MainWindowTest::startupGrid() {
     }
     QCOMPARE(grid.model()->rowCount(), 1024);
     QCOMPARE(grid.model()->columnCount(), 10);
+}
+
+// The window's own size, as the window system gives it: a client area a fraction of a pixel short
+// of the layout (a fractional scale factor rounded down) keeps the whole window in view.
+void MainWindowTest::scrollBarsOnlyWhenTheWindowIsSmaller_data() {
+    QTest::addColumn<QSize>("clientSize");
+    QTest::addColumn<bool>("horizontal");
+    QTest::addColumn<bool>("vertical");
+    QTest::newRow("the layout's size") << QSize(696, 610) << false << false;
+    QTest::newRow("one pixel short each way") << QSize(695, 609) << false << false;
+    QTest::newRow("larger") << QSize(900, 800) << false << false;
+    QTest::newRow("narrower") << QSize(600, 700) << true << false;
+    QTest::newRow("lower") << QSize(800, 500) << false << true;
+}
+
+void MainWindowTest::scrollBarsOnlyWhenTheWindowIsSmaller() {
+    QFETCH(QSize, clientSize);
+    QFETCH(bool, horizontal);
+    QFETCH(bool, vertical);
+    TForm1 form;
+    form.resize(clientSize);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    auto* area = qobject_cast<QScrollArea*>(form.centralWidget());
+    QVERIFY(area);
+    QTRY_COMPARE(area->horizontalScrollBar()->isVisible(), horizontal);
+    QCOMPARE(area->verticalScrollBar()->isVisible(), vertical);
+    // The layout itself never stretches with the window.
+    const QSize client = form.Label5->parentWidget()->size();
+    QVERIFY2(client.width() >= 695 && client.width() <= 696 && client.height() >= 609 &&
+                 client.height() <= 610,
+             qPrintable(QStringLiteral("%1 x %2").arg(client.width()).arg(client.height())));
 }
 
 void MainWindowTest::quitConfirmation_data() {

@@ -55,7 +55,13 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     scrollArea_->setFrameShape(QFrame::NoFrame);
     auto* client = new QWidget;
     client->setObjectName(QStringLiteral("ClientArea"));
-    client->setFixedSize(ClientWidth, ClientHeight);
+    // At a fractional scale factor the window system rounds the window to whole device pixels,
+    // which can leave the client area a fraction of a pixel short of the layout: that must not
+    // bring up scroll bars, which would then hide a strip of the window. The layout's last pixel
+    // row and column are background, so the client area may give them up.
+    client->setMinimumSize(ClientWidth - 1, ClientHeight - 1);
+    client->setMaximumSize(ClientWidth, ClientHeight);
+    scrollArea_->setWidgetResizable(true);
     fillBackground(client, lightFaceColour());
     scrollArea_->setWidget(client);
     fillBackground(scrollArea_->viewport(), lightFaceColour());
