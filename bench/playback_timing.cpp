@@ -1,5 +1,6 @@
 // Continuous play of 200 steps at 100 ms against the virtual board: how far apart the frames
 // arrive at the board, against the step duration.
+#include "StepValues.h"
 #include "TableRow.h"
 #include "VirtualBoard.h"
 #include "app/TForm1.h"
@@ -29,12 +30,10 @@ using Clock = VirtualBoard::Clock;
 
 // Every step differs from the one before, so that each is a change of the outputs.
 void fillSteps(TForm1& form) {
-    for (int row = 1; row <= Steps; ++row) {
-        const int value = (row * 0x155) & 0x3FF;
-        for (int col = 1; col <= 10; ++col)
-            form.StringGrid1->setCell(col, row, (value >> (10 - col)) & 1 ? "1" : "0");
-    }
-    form.StepCount = Steps;
+    QList<int> values;
+    for (int row = 1; row <= Steps; ++row)
+        values << ((row * 0x155) & 0x3FF);
+    setStepValues(form, values);
 }
 
 // Closes each message box as soon as it is shown, and ends the run.

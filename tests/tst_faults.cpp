@@ -3,6 +3,8 @@
 // as they were.
 #include "BoxCatcher.h"
 #include "SequencerWindow.h"
+#include "StepValues.h"
+#include "TestFiles.h"
 #include "VirtualBoard.h"
 #include "app/TForm1.h"
 #include "link/ComLed.h"
@@ -45,18 +47,6 @@ const QString noAnswerText = QStringLiteral("Pas de signal de réception !");
 const QByteArray onRecord("1000000001\r\n");
 const QByteArray offRecord("0000000000\r\n");
 
-// Steps given as values, bit 9 (Voie 10, column 1) first.
-void setSteps(TForm1& form, const QList<int>& values) {
-    std::vector<StepTable::Step> steps;
-    for (int value : values) {
-        StepTable::Step step{};
-        for (std::size_t col = 0; col < step.size(); ++col)
-            step[col] = (value >> (9 - col)) & 1;
-        steps.push_back(step);
-    }
-    form.StringGrid1->editTable([&](StepTable& table) { form.StepCount = table.fill(steps); });
-}
-
 // What a fault must not lose: the step count and every cell, labels included.
 QStringList tableOf(const TForm1& form) {
     QStringList cells{QString::number(form.StepCount)};
@@ -82,21 +72,6 @@ void chooseInFileDialogs(BoxCatcher& catcher, const QString& path) {
         if (dialog->isVisible())
             dialog->reject();
     };
-}
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-QByteArray readAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-QStringList entries(const QString& dir) {
-    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 // Handles events until no bytes have come in for a while.
@@ -253,7 +228,7 @@ void FaultsTest::loadGoesOn(BoxCatcher& catcher, const QString& folder) {
 
 void FaultsTest::floodOfRandomBytes() {
     openPort();
-    setSteps(*form_, {0x001, 0x2AA, 0x3FF});
+    setStepValues(*form_, {0x001, 0x2AA, 0x3FF});
     const QStringList table = tableOf(*form_);
     BoxCatcher boxes;
 
@@ -290,7 +265,7 @@ void FaultsTest::floodOfRandomBytes() {
 
 void FaultsTest::lateAnswersHaltContinuousPlayOnce() {
     openPort();
-    setSteps(*form_, {0x001, 0x002, 0x004, 0x008});
+    setStepValues(*form_, {0x001, 0x002, 0x004, 0x008});
     form_->EditPas->setText(QStringLiteral("100"));
     form_->ButtonValidationDuree->click();
     const QStringList table = tableOf(*form_);
@@ -387,7 +362,7 @@ void FaultsTest::unreadableSequenceFile() {
 
     form_ = openSequencerWindow();
     QVERIFY(form_);
-    setSteps(*form_, {0x3FF, 0x000, 0x155});
+    setStepValues(*form_, {0x3FF, 0x000, 0x155});
     form_->CurrentStep = 2;
     const QStringList table = tableOf(*form_);
     BoxCatcher catcher;
@@ -407,7 +382,7 @@ void FaultsTest::sequenceFileGrowingWhileOpened() {
     writeFile(path, onRecord.repeated(100));
     form_ = openSequencerWindow();
     QVERIFY(form_);
-    setSteps(*form_, {0x3FF, 0x000});
+    setStepValues(*form_, {0x3FF, 0x000});
     const QStringList table = tableOf(*form_);
     BoxCatcher catcher;
     chooseInFileDialogs(catcher, path);
@@ -469,7 +444,7 @@ void FaultsTest::saveOntoAFullFileSystem() {
 
     form_ = openSequencerWindow();
     QVERIFY(form_);
-    setSteps(*form_, QList<int>(steps, 0x201));
+    setStepValues(*form_, QList<int>(steps, 0x201));
     const QStringList table = tableOf(*form_);
     BoxCatcher catcher;
     chooseInFileDialogs(catcher, path);

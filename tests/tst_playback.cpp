@@ -1,4 +1,5 @@
 #include "BoxCatcher.h"
+#include "StepValues.h"
 #include "VirtualBoard.h"
 #include "app/TForm1.h"
 #include "link/ComPort.h"
@@ -105,10 +106,7 @@ void PlaybackTest::openPort() {
 
 // Each value is one step, bit 9 (Voie 10, column 1) first.
 void PlaybackTest::setSteps(const QList<int>& values) {
-    for (int row = 1; row <= values.size(); ++row)
-        for (int col = 1; col <= 10; ++col)
-            form_->StringGrid1->setCell(col, row, (values[row - 1] >> (10 - col)) & 1 ? "1" : "0");
-    form_->StepCount = qint32(values.size());
+    setStepValues(*form_, values);
 }
 
 void PlaybackTest::setDuration(int milliseconds) {

@@ -1,3 +1,4 @@
+#include "TestFiles.h"
 #include "sequencer/SequenceFile.h"
 #include "sequencer/SequenceSave.h"
 
@@ -16,21 +17,6 @@ namespace {
 
 QByteArray records(int count, const QByteArray& record = "0000000000\r\n") {
     return record.repeated(count);
-}
-
-QByteArray readAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-QStringList entries(const QString& dir) {
-    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 // Stands for a full disk: the kernel refuses to let this process grow any file past the

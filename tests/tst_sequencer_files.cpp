@@ -1,5 +1,6 @@
 #include "BoxCatcher.h"
 #include "SequencerWindow.h"
+#include "TestFiles.h"
 #include "app/TForm1.h"
 #include "sequencer/StepGrid.h"
 #include "sequencer/StepTable.h"
@@ -41,17 +42,6 @@ void answerDialogs(BoxCatcher& catcher, QStringList& dialogs, const QString& pat
 
 QString folderOf(const QString& path) {
     return path.left(path.lastIndexOf(u'/') + 1);
-}
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-QByteArray readAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
 void appendSteps(TForm1& form, int count) {

@@ -1,11 +1,10 @@
 #include "SoakRun.h"
 
 #include "BoxCatcher.h"
+#include "StepValues.h"
 #include "VirtualBoard.h"
 #include "app/TForm1.h"
 #include "link/OutputFrame.h"
-#include "sequencer/StepGrid.h"
-#include "sequencer/StepTable.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -17,7 +16,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <vector>
 
 namespace {
 
@@ -85,12 +83,10 @@ bool SoakRun::immediate(int count) {
 }
 
 bool SoakRun::stepByStep(int count, int steps) {
-    std::vector<StepTable::Step> table(static_cast<std::size_t>(steps));
+    QList<int> values;
     for (int step = 1; step <= steps; ++step)
-        for (std::size_t col = 0; col < StepTable::ChannelCount; ++col)
-            table[std::size_t(step - 1)][col] =
-                (stepValue(step) >> (StepTable::ChannelCount - 1 - col)) & 1;
-    form_.StringGrid1->editTable([&](StepTable& cells) { form_.StepCount = cells.fill(table); });
+        values << stepValue(step);
+    setStepValues(form_, values);
     for (int i = 0; i < count; ++i) {
         const int step = form_.CurrentStep;
         form_.Buttonpasapas->click();

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "app/TForm1.h"
+#include "sequencer/StepGrid.h"
+#include "sequencer/StepTable.h"
+
+#include <QList>
+
+#include <vector>
+
+// Puts the steps in the grid as a loaded file would, each given as the value it sends: bit 9
+// (Voie 10, column 1) first.
+inline void setStepValues(TForm1& form, const QList<int>& values) {
+    std::vector<StepTable::Step> steps;
+    for (int value : values) {
+        StepTable::Step step{};
+        for (std::size_t col = 0; col < step.size(); ++col)
+            step[col] = (value >> (StepTable::ChannelCount - 1 - col)) & 1;
+        steps.push_back(step);
+    }
+    form.StringGrid1->editTable([&](StepTable& table) { form.StepCount = table.fill(steps); });
+}
