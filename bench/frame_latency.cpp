@@ -5,8 +5,8 @@
 #include "BoxCatcher.h"
 #include "TableRow.h"
 #include "VirtualBoard.h"
-#include "app/TForm1.h"
 #include "link/ComPort.h"
+#include "ui/TForm1.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -3,9 +3,9 @@
 #include "StepValues.h"
 #include "TableRow.h"
 #include "VirtualBoard.h"
-#include "app/TForm1.h"
 #include "link/ComPort.h"
-#include "sequencer/StepGrid.h"
+#include "ui/StepGrid.h"
+#include "ui/TForm1.h"
 
 #include <QApplication>
 #include <QEventLoop>

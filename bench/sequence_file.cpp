@@ -2,8 +2,8 @@
 // file dialog has closed to the grid drawn again: median, fastest and slowest of repeated runs.
 
 #include "TableRow.h"
-#include "app/TForm1.h"
-#include "sequencer/StepGrid.h"
+#include "ui/StepGrid.h"
+#include "ui/TForm1.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -6,8 +6,8 @@
 #include "SoakRun.h"
 #include "TableRow.h"
 #include "VirtualBoard.h"
-#include "app/TForm1.h"
 #include "link/ComPort.h"
+#include "ui/TForm1.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -2,7 +2,7 @@
 // window against an empty Qt Widgets window started the same way in the same run.
 // Usage: bench_startup [runs]    (children are this same program with --child form|empty)
 #include "TableRow.h"
-#include "app/TForm1.h"
+#include "ui/TForm1.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

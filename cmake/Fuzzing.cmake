@@ -10,16 +10,8 @@ if(ONDAVEL_FUZZ)
     set(ONDAVEL_FUZZ_SANITIZERS -fsanitize=address,undefined -fno-sanitize-recover=all
                                 -fno-omit-frame-pointer -g)
 
-    add_library(ondavel_fuzz_logic STATIC
-        src/output/ChannelStates.cpp
-        src/output/HexEntryCheck.cpp
-        src/sequencer/DurationText.cpp
-        src/sequencer/SequenceFile.cpp)
-    set_target_properties(ondavel_fuzz_logic PROPERTIES AUTOMOC OFF)
-    target_include_directories(ondavel_fuzz_logic PUBLIC src)
-    target_link_libraries(ondavel_fuzz_logic PUBLIC Qt6::Core)
-    target_compile_options(ondavel_fuzz_logic PRIVATE ${ONDAVEL_WARNINGS}
-                           -fsanitize=fuzzer-no-link ${ONDAVEL_FUZZ_SANITIZERS})
+    # The core library, built again here with the fuzzer's coverage.
+    target_compile_options(ondavel_core PRIVATE -fsanitize=fuzzer-no-link ${ONDAVEL_FUZZ_SANITIZERS})
 
     add_custom_target(fuzzers)
     file(GLOB ONDAVEL_FUZZERS CONFIGURE_DEPENDS fuzz/*.cpp)
@@ -27,7 +19,7 @@ if(ONDAVEL_FUZZ)
         get_filename_component(fuzz_name ${fuzz_source} NAME_WE)
         add_executable(fuzz_${fuzz_name} EXCLUDE_FROM_ALL ${fuzz_source})
         set_target_properties(fuzz_${fuzz_name} PROPERTIES AUTOMOC OFF)
-        target_link_libraries(fuzz_${fuzz_name} PRIVATE ondavel_fuzz_logic)
+        target_link_libraries(fuzz_${fuzz_name} PRIVATE ondavel_core)
         target_compile_options(fuzz_${fuzz_name} PRIVATE ${ONDAVEL_WARNINGS}
                                -fsanitize=fuzzer ${ONDAVEL_FUZZ_SANITIZERS})
         target_link_options(fuzz_${fuzz_name} PRIVATE -fsanitize=fuzzer ${ONDAVEL_FUZZ_SANITIZERS})

@@ -2,7 +2,7 @@
 // optional sign, then decimal digits, or hexadecimal digits after "$", "x", "X", "0x" or "0X";
 // nothing after the digits; the value must fit a signed 32-bit integer.
 #include "FuzzInput.h"
-#include "sequencer/DurationText.h"
+#include "core/DurationText.h"
 
 #include <algorithm>
 #include <charconv>

@@ -2,7 +2,7 @@
 // three characters, each "0".."9" or "A".."F", value at most 3FF; the length is tested first,
 // then the positions from the left, then the range, and only the first fault is reported.
 #include "FuzzInput.h"
-#include "output/HexEntryCheck.h"
+#include "core/HexEntryCheck.h"
 
 #include <string>
 #include <string_view>

@@ -2,7 +2,7 @@
 // binary digits (Voie 10 first), each ended by a carriage return and a line feed, nothing
 // else; the first byte that breaks the rule of its place decides the refusal.
 #include "FuzzInput.h"
-#include "sequencer/SequenceFile.h"
+#include "core/SequenceFile.h"
 
 #include <string>
 #include <vector>

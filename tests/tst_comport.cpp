@@ -1,5 +1,5 @@
 #include "VirtualBoard.h"
-#include "app/AppError.h"
+#include "core/AppError.h"
 #include "link/ComPort.h"
 
 #include <QRegularExpression>

@@ -1,11 +1,11 @@
 // The device link in the window: frames and answers, the port buttons, the lights, a lost port.
 #include "BoxCatcher.h"
 #include "VirtualBoard.h"
-#include "app/HandlerGuard.h"
-#include "app/TForm1.h"
-#include "app/TimerEnabled.h"
-#include "link/ComLed.h"
+#include "core/TimerEnabled.h"
 #include "link/ComPort.h"
+#include "ui/ComLed.h"
+#include "ui/HandlerGuard.h"
+#include "ui/TForm1.h"
 
 #include <QApplication>
 #include <QComboBox>

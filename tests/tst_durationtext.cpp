@@ -1,4 +1,4 @@
-#include "sequencer/DurationText.h"
+#include "core/DurationText.h"
 
 #include <QTest>
 

@@ -6,11 +6,11 @@
 #include "StepValues.h"
 #include "TestFiles.h"
 #include "VirtualBoard.h"
-#include "app/TForm1.h"
-#include "link/ComLed.h"
+#include "core/StepTable.h"
 #include "link/ComPort.h"
-#include "sequencer/StepGrid.h"
-#include "sequencer/StepTable.h"
+#include "ui/ComLed.h"
+#include "ui/StepGrid.h"
+#include "ui/TForm1.h"
 
 #include <QApplication>
 #include <QDir>

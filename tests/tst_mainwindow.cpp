@@ -1,12 +1,12 @@
 // The window as it starts, the quit confirmation and the display of errors that escape handlers.
 #include "BoxCatcher.h"
-#include "app/AppError.h"
-#include "app/ErrorBoxes.h"
-#include "app/HandlerGuard.h"
-#include "app/TForm1.h"
-#include "link/ComLed.h"
+#include "core/AppError.h"
 #include "link/ComPort.h"
-#include "sequencer/StepGrid.h"
+#include "ui/ComLed.h"
+#include "ui/ErrorBoxes.h"
+#include "ui/HandlerGuard.h"
+#include "ui/StepGrid.h"
+#include "ui/TForm1.h"
 
 #include <QApplication>
 #include <QGroupBox>

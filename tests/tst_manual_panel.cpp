@@ -1,8 +1,8 @@
 // The manual panel against a virtual board: the commands, the send option and the hex entry.
 #include "BoxCatcher.h"
 #include "VirtualBoard.h"
-#include "app/TForm1.h"
 #include "link/ComPort.h"
+#include "ui/TForm1.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,6 +1,6 @@
 // The channel states, the value they form and the check of a typed hexadecimal value.
-#include "output/ChannelStates.h"
-#include "output/HexEntryCheck.h"
+#include "core/ChannelStates.h"
+#include "core/HexEntryCheck.h"
 
 #include <QTest>
 

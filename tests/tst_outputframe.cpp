@@ -1,4 +1,4 @@
-#include "link/OutputFrame.h"
+#include "core/OutputFrame.h"
 
 #include <QTest>
 

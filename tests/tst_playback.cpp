@@ -1,9 +1,9 @@
 #include "BoxCatcher.h"
 #include "StepValues.h"
 #include "VirtualBoard.h"
-#include "app/TForm1.h"
 #include "link/ComPort.h"
-#include "sequencer/StepGrid.h"
+#include "ui/StepGrid.h"
+#include "ui/TForm1.h"
 
 #include <QGroupBox>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "sequencer/PlaybackTimer.h"
+#include "core/PlaybackTimer.h"
 
 #include <QSignalSpy>
 #include <QTest>

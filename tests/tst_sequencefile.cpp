@@ -1,6 +1,6 @@
 #include "TestFiles.h"
-#include "sequencer/SequenceFile.h"
-#include "sequencer/SequenceSave.h"
+#include "core/SequenceFile.h"
+#include "core/SequenceSave.h"
 
 #include <QDir>
 #include <QFile>

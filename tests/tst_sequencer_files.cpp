@@ -1,9 +1,9 @@
 #include "BoxCatcher.h"
 #include "SequencerWindow.h"
 #include "TestFiles.h"
-#include "app/TForm1.h"
-#include "sequencer/StepGrid.h"
-#include "sequencer/StepTable.h"
+#include "core/StepTable.h"
+#include "ui/StepGrid.h"
+#include "ui/TForm1.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "SequencerWindow.h"
-#include "app/TForm1.h"
-#include "sequencer/StepGrid.h"
-#include "sequencer/StepTable.h"
+#include "core/StepTable.h"
+#include "ui/StepGrid.h"
+#include "ui/TForm1.h"
 
 #include <QApplication>
 #include <QGroupBox>

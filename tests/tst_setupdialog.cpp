@@ -1,6 +1,7 @@
 #include "VirtualBoard.h"
 #include "link/ComPort.h"
-#include "link/SetupDialog.h"
+#include "link/PortList.h"
+#include "ui/SetupDialog.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -181,7 +182,7 @@ void SetupDialogTest::okAppliesTheSixLists() {
         choose(dialog, chosen);
         clickOk(dialog);
     });
-    port.ShowSetupDialog(nullptr);
+    showSetupDialog(port.settings(), nullptr);
     QCOMPARE(port.settings(), after);
 }
 
@@ -203,7 +204,7 @@ void SetupDialogTest::cancelOrCloseAppliesNothing() {
         choose(dialog, {"/dev/pts/9", "19200", "7", "2", "Even", "Hardware"});
         dismiss(dialog);
     });
-    port.ShowSetupDialog(nullptr);
+    showSetupDialog(port.settings(), nullptr);
     QCOMPARE(port.settings(), PortSettings{});
 }
 
@@ -224,7 +225,7 @@ void SetupDialogTest::choicesTakeEffectAtTheNextOpening() {
         choose(dialog, {board.portPath(), "19200", "8", "2", "None", "Hardware"});
         accepted ? clickOk(dialog) : dialog.reject();
     });
-    port.ShowSetupDialog(nullptr);
+    showSetupDialog(port.settings(), nullptr);
 
     port.setConnected(true);
     const termios line = board.lineSettings();

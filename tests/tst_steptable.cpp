@@ -1,4 +1,4 @@
-#include "sequencer/StepTable.h"
+#include "core/StepTable.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
 // A stand-in for the output board: shows each frame the program sends and answers it,
 // on a pseudo-terminal (no hardware needed) or on a serial device given on the command line.
 
-#include "link/OutputFrame.h"
+#include "core/OutputFrame.h"
 
 #include <fcntl.h>
 #include <pty.h>

@@ -1,7 +1,6 @@
 #include "link/ComPort.h"
 
-#include "app/AppError.h"
-#include "link/SetupDialog.h"
+#include "core/AppError.h"
 
 #include <QDeadlineTimer>
 #include <QSignalBlocker>
@@ -198,13 +197,6 @@ qint64 ComPort::Read(char* data, qint64 count) {
         setRxLight(false);
     }
     return read;
-}
-
-void ComPort::ShowSetupDialog(QWidget* parent) {
-    SetupDialog dialog(settings_, availablePortNames(), parent);
-    if (dialog.exec() == QDialog::Accepted) {
-        settings_ = dialog.chosen(settings_);
-    }
 }
 
 void ComPort::onErrorOccurred(QSerialPort::SerialPortError error) {

@@ -7,8 +7,6 @@
 #include <QString>
 #include <QTimer>
 
-class QWidget;
-
 // The board's serial port: settings, opening and closing, blocking write, immediate read,
 // the received-bytes event and the three light signals.
 class ComPort : public QObject {
@@ -32,9 +30,6 @@ public:
     qint64 Write(const char* data, qint64 length);
     // Takes up to count waiting bytes without waiting; throws AppError.
     qint64 Read(char* data, qint64 count);
-
-    // The setup dialog; "OK" applies its choices to settings().
-    void ShowSetupDialog(QWidget* parent);
 
 signals:
     // Bytes are waiting (count >= 1); delivered from the event loop on the UI thread.

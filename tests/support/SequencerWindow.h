@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/TForm1.h"
+#include "ui/TForm1.h"
 
 #include <QGroupBox>
 #include <QTest>

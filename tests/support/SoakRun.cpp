@@ -3,8 +3,8 @@
 #include "BoxCatcher.h"
 #include "StepValues.h"
 #include "VirtualBoard.h"
-#include "app/TForm1.h"
-#include "link/OutputFrame.h"
+#include "core/OutputFrame.h"
+#include "ui/TForm1.h"
 
 #include <QCoreApplication>
 #include <QLabel>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/TForm1.h"
-#include "sequencer/StepGrid.h"
-#include "sequencer/StepTable.h"
+#include "core/StepTable.h"
+#include "ui/StepGrid.h"
+#include "ui/TForm1.h"
 
 #include <QList>
 

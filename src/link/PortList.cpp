@@ -1,0 +1,28 @@
+#include "link/PortList.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSerialPortInfo>
+
+#include <utility>
+
+QStringList availablePortNames() {
+    QStringList reported;
+    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
+        reported << info.portName();
+    }
+    QStringList byId;
+    const QDir byIdDir(QStringLiteral("/dev/serial/by-id"));
+    for (const QFileInfo& entry :
+         byIdDir.entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        byId << entry.absoluteFilePath();
+    }
+    return portChoices(std::move(reported), byId);
+}
+
+QStringList portChoices(QStringList reported, const QStringList& byId) {
+    reported << byId;
+    reported.sort(Qt::CaseSensitive);
+    reported.removeDuplicates();
+    return reported;
+}

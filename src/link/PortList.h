@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QStringList>
+
+// The ports offered to the user: those the system reports and the stable names under
+// /dev/serial/by-id (a USB adapter's ttyUSB number changes when it is plugged in again).
+QStringList availablePortNames();
+// The port list from both sources: sorted, each name once.
+QStringList portChoices(QStringList reported, const QStringList& byId);

@@ -1,0 +1,32 @@
+#include "ui/ErrorBoxes.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace {
+
+void showModalBox(QMessageBox::Icon icon, const QString& caption, const QString& text) {
+    QMessageBox box(icon, caption, text, QMessageBox::Ok, QApplication::activeWindow());
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+}
+
+} // namespace
+
+void showErrorBox(const QString& text, const QString& caption) {
+    showModalBox(QMessageBox::NoIcon, caption, text);
+}
+
+QString applicationTitle() {
+    return QStringLiteral("Ondavel");
+}
+
+QString withFullStop(const QString& message) {
+    if (!message.isEmpty() && message.back().unicode() > u'.')
+        return message + u'.';
+    return message;
+}
+
+void ShowExceptionBox(const QString& message) {
+    showModalBox(QMessageBox::Critical, applicationTitle(), withFullStop(message));
+}

@@ -1,0 +1,17 @@
+#include "ui/HandlerGuard.h"
+
+#include "core/AppError.h"
+#include "ui/ErrorBoxes.h"
+
+#include <exception>
+
+void runGuarded(const std::function<void()>& handler) {
+    try {
+        handler();
+    } catch (const AppError& error) {
+        if (!error.alreadyShown())
+            ShowExceptionBox(error.message());
+    } catch (const std::exception& error) {
+        ShowExceptionBox(QString::fromLocal8Bit(error.what()));
+    }
+}

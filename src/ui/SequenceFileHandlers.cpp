@@ -1,0 +1,92 @@
+#include "core/SequenceFile.h"
+#include "core/SequenceSave.h"
+#include "core/StepTable.h"
+#include "ui/ErrorBoxes.h"
+#include "ui/StepGrid.h"
+#include "ui/TForm1.h"
+
+#include <QAbstractItemView>
+#include <QCompleter>
+#include <QDir>
+#include <QFileDialog>
+
+namespace {
+
+const QString InvalidFile = QStringLiteral("Fichier non valide");
+
+QString refusalCaption(SequenceFile::Verdict verdict) {
+    switch (verdict) {
+    case SequenceFile::Verdict::BadChannel:
+        return QStringLiteral("Erreur 28");
+    case SequenceFile::Verdict::BadCarriageReturn:
+        return QStringLiteral("Erreur 29");
+    case SequenceFile::Verdict::BadLineFeed:
+        return QStringLiteral("Erreur 30");
+    default:
+        return QStringLiteral("Erreur 27");
+    }
+}
+
+// The file chosen in a dialog, or nothing when the user cancels.
+QString chooseFile(QFileDialog* dialog) {
+    const int answer = dialog->exec();
+    // A name typed and confirmed with Enter can leave the name completer's list open over the
+    // window once the dialog has closed, where it would swallow the next click.
+    for (QCompleter* completer : dialog->findChildren<QCompleter*>())
+        if (QAbstractItemView* list = completer->popup(); list && list->isVisible())
+            list->hide();
+    if (answer != QDialog::Accepted)
+        return {};
+    return dialog->selectedFiles().value(0);
+}
+
+} // namespace
+
+void TForm1::ButtonOuvrirClick(QObject* /*Sender*/) {
+    const QString path = chooseFile(openDialog());
+    if (path.isEmpty())
+        return;
+
+    const SequenceFile::ReadResult read = SequenceFile::read(path);
+    if (read.verdict == SequenceFile::Verdict::Failed) {
+        showErrorBox(QStringLiteral("Impossible d'exécuter l'une des opérations suivantes :\n"
+                                    "Ouvrir, Rechercher, Lire, Fermer."),
+                     QStringLiteral("Erreur 28"));
+        return;
+    }
+
+    // A file that is refused leaves the table as it was: the steps on screen may be the only
+    // copy of the user's work.
+    if (read.verdict != SequenceFile::Verdict::Valid) {
+        showErrorBox(InvalidFile, refusalCaption(read.verdict));
+        return;
+    }
+    StringGrid1->editTable([&](StepTable& table) { StepCount = table.fill(read.steps); });
+    CurrentStep = 1;
+}
+
+void TForm1::ButtonEnregistrerClick(QObject* /*Sender*/) {
+    QFileDialog* dialog = saveDialog();
+    // The file it replaces is kept as its backup, so the dialog does not ask.
+    dialog->setOption(QFileDialog::DontConfirmOverwrite);
+    const QString path = chooseFile(dialog);
+    if (path.isEmpty())
+        return;
+
+    const QByteArray content = SequenceFile::write(StringGrid1->table().steps(StepCount));
+    switch (SequenceFile::save(path, content)) {
+    case SequenceFile::SaveFailure::None:
+        return;
+    case SequenceFile::SaveFailure::Write:
+        showErrorBox(QStringLiteral("Impossible d'enregistrer la séquence dans le fichier :\n%1")
+                         .arg(QDir::toNativeSeparators(path)),
+                     QStringLiteral("Erreur 31"));
+        return;
+    case SequenceFile::SaveFailure::Backup:
+        showErrorBox(QStringLiteral("Impossible de créer la copie de sauvegarde :\n%1\n"
+                                    "La séquence n'a pas été enregistrée.")
+                         .arg(QDir::toNativeSeparators(SequenceFile::backupPath(path))),
+                     QStringLiteral("Erreur 32"));
+        return;
+    }
+}

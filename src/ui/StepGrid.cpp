@@ -1,0 +1,269 @@
+#include "ui/StepGrid.h"
+
+#include "ui/FormLook.h"
+#include "ui/StepGridModel.h"
+
+#include <QAbstractButton>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+
+#include <algorithm>
+#include <optional>
+
+namespace {
+
+const QColor lineColour(0xa0, 0xa0, 0xa0);
+
+// Paints a fixed cell: aqua, its lines on the right and bottom, its text in bold on the left.
+void paintFixedCell(QPainter& painter, const QRect& area, const QString& text,
+                    const QColor& textColour) {
+    painter.fillRect(area, aquaColour);
+    painter.setPen(lineColour);
+    painter.drawLine(area.topRight(), area.bottomRight());
+    painter.drawLine(area.bottomLeft(), area.bottomRight());
+    painter.setPen(textColour);
+    painter.drawText(area.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, text);
+}
+
+// The heading row and the label column, drawn as the grid's fixed cells. Painting them here is
+// much cheaper at start-up than a style sheet on the grid.
+class FixedCellsHeader : public QHeaderView {
+public:
+    using QHeaderView::QHeaderView;
+
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override {
+        painter->save();
+        painter->setFont(font());
+        paintFixedCell(*painter, rect, model()->headerData(logicalIndex, orientation()).toString(),
+                       palette().color(QPalette::WindowText));
+        painter->restore();
+    }
+};
+
+} // namespace
+
+StepGrid::StepGrid(QWidget* parent) : QTableView(parent), model_(new StepGridModel(this)) {
+    setHorizontalHeader(new FixedCellsHeader(Qt::Horizontal, this));
+    setVerticalHeader(new FixedCellsHeader(Qt::Vertical, this));
+    setModel(model_);
+    setFont(pixelFont(11, true));
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setShowGrid(true);
+    setWordWrap(false);
+    // Selection follows the grid's own rules below: no drag auto-scroll of the item view, Tab
+    // leaves the grid, typing does not search.
+    setAutoScroll(false);
+    setTabKeyNavigation(false);
+    dragScroll_.setInterval(DragScrollIntervalMs);
+    connect(&dragScroll_, &QTimer::timeout, this, &StepGrid::dragScrollStep);
+
+    // Fixed section sizes keep start-up cheap: no header measures its 1024 labels.
+    for (QHeaderView* header : {horizontalHeader(), verticalHeader()}) {
+        header->setSectionResizeMode(QHeaderView::Fixed);
+        header->setSectionsClickable(false);
+        header->setHighlightSections(false);
+        header->setFont(pixelFont(11, true));
+        header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    }
+    horizontalHeader()->setDefaultSectionSize(CellWidth);
+    horizontalHeader()->setFixedHeight(CellHeight);
+    verticalHeader()->setDefaultSectionSize(CellHeight);
+    verticalHeader()->setFixedWidth(CellWidth);
+
+    // Like the grid it stands for, it starts with the first step cell current.
+    selectionModel()->setCurrentIndex(model_->index(0, 0), QItemSelectionModel::ClearAndSelect);
+
+    // The corner holds the heading of the label column.
+    corner_ = findChild<QAbstractButton*>();
+    if (corner_) {
+        corner_->setEnabled(false);
+        corner_->installEventFilter(this);
+    }
+}
+
+bool StepGrid::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == corner_ && event->type() == QEvent::Paint) {
+        QPainter painter(corner_);
+        painter.setFont(font());
+        paintFixedCell(painter, corner_->rect(), cell(0, 0), palette().color(QPalette::WindowText));
+        return true;
+    }
+    return QTableView::eventFilter(watched, event);
+}
+
+const QString& StepGrid::cell(int col, int row) const {
+    return model_->table().cell(col, row);
+}
+
+void StepGrid::setCell(int col, int row, const QString& text) {
+    model_->setCell(col, row, text);
+    if (col == 0 && row == 0 && corner_)
+        corner_->update();
+}
+
+const StepTable& StepGrid::table() const {
+    return model_->table();
+}
+
+int StepGrid::currentCol() const {
+    const QModelIndex current = currentIndex();
+    return current.isValid() ? current.column() + 1 : 0;
+}
+
+int StepGrid::currentRow() const {
+    const QModelIndex current = currentIndex();
+    return current.isValid() ? current.row() + 1 : 0;
+}
+
+void StepGrid::editTable(const std::function<void(StepTable&)>& edit) {
+    model_->editTable(edit);
+    if (corner_)
+        corner_->update();
+}
+
+void StepGrid::mousePressEvent(QMouseEvent* event) {
+    press(event);
+}
+
+// The second press of a double click is a press like any other.
+void StepGrid::mouseDoubleClickEvent(QMouseEvent* event) {
+    press(event);
+}
+
+void StepGrid::press(QMouseEvent* event) {
+    event->accept();
+    if (event->button() != Qt::LeftButton)
+        return;
+    if (focusPolicy() & Qt::ClickFocus)
+        setFocus(Qt::MouseFocusReason);
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (!index.isValid())
+        return;
+    dragging_ = true;
+    pointer_ = event->position().toPoint();
+    select(index);
+}
+
+void StepGrid::mouseMoveEvent(QMouseEvent* event) {
+    event->accept();
+    if (!dragging_)
+        return;
+    if (!(event->buttons() & Qt::LeftButton)) {
+        dragging_ = false;
+        dragScroll_.stop();
+        return;
+    }
+    pointer_ = event->position().toPoint();
+    followPointer();
+}
+
+void StepGrid::mouseReleaseEvent(QMouseEvent* event) {
+    event->accept();
+    if (event->button() != Qt::LeftButton)
+        return;
+    dragging_ = false;
+    dragScroll_.stop();
+}
+
+void StepGrid::followPointer() {
+    if (!fullyVisibleCells().contains(pointer_)) {
+        if (!dragScroll_.isActive())
+            dragScroll_.start();
+        return;
+    }
+    dragScroll_.stop();
+    const QModelIndex index = indexAt(pointer_);
+    if (index.isValid() && index != currentIndex())
+        select(index);
+}
+
+void StepGrid::dragScrollStep() {
+    const QRect cells = fullyVisibleCells();
+    const int dx = pointer_.x() < cells.left() ? -1 : pointer_.x() > cells.right() ? 1 : 0;
+    const int dy = pointer_.y() < cells.top() ? -1 : pointer_.y() > cells.bottom() ? 1 : 0;
+    if (!dragging_ || (dx == 0 && dy == 0)) {
+        dragScroll_.stop();
+        return;
+    }
+    const QModelIndex current = currentIndex();
+    const int column = std::clamp(current.column() + dx, 0, model_->columnCount() - 1);
+    const int row = std::clamp(current.row() + dy, 0, model_->rowCount() - 1);
+    const QModelIndex next = model_->index(row, column);
+    if (next != current)
+        select(next);
+}
+
+QRect StepGrid::fullyVisibleCells() const {
+    const QSize size = viewport()->size();
+    // The first and last column on show, less any that the viewport's edges cut.
+    int firstColumn = columnAt(0);
+    if (firstColumn >= 0 && columnViewportPosition(firstColumn) < 0)
+        ++firstColumn;
+    int lastColumn = columnAt(size.width() - 1);
+    if (lastColumn < 0)
+        lastColumn = model_->columnCount() - 1;
+    else if (columnViewportPosition(lastColumn) + columnWidth(lastColumn) > size.width())
+        --lastColumn;
+    int firstRow = rowAt(0);
+    if (firstRow >= 0 && rowViewportPosition(firstRow) < 0)
+        ++firstRow;
+    int lastRow = rowAt(size.height() - 1);
+    if (lastRow < 0)
+        lastRow = model_->rowCount() - 1;
+    else if (rowViewportPosition(lastRow) + rowHeight(lastRow) > size.height())
+        --lastRow;
+    if (firstColumn < 0 || firstRow < 0 || lastColumn < firstColumn || lastRow < firstRow)
+        return {};
+    return QRect(QPoint(columnViewportPosition(firstColumn), rowViewportPosition(firstRow)),
+                 QPoint(columnViewportPosition(lastColumn) + columnWidth(lastColumn) - 1,
+                        rowViewportPosition(lastRow) + rowHeight(lastRow) - 1));
+}
+
+void StepGrid::keyPressEvent(QKeyEvent* event) {
+    std::optional<CursorAction> action;
+    switch (event->key()) {
+    case Qt::Key_Up:
+        action = MoveUp;
+        break;
+    case Qt::Key_Down:
+        action = MoveDown;
+        break;
+    case Qt::Key_Left:
+        action = MoveLeft;
+        break;
+    case Qt::Key_Right:
+        action = MoveRight;
+        break;
+    case Qt::Key_PageUp:
+        action = MovePageUp;
+        break;
+    case Qt::Key_PageDown:
+        action = MovePageDown;
+        break;
+    case Qt::Key_Home:
+        action = MoveHome;
+        break;
+    case Qt::Key_End:
+        action = MoveEnd;
+        break;
+    default:
+        event->ignore();
+        return;
+    }
+    event->accept();
+    const QModelIndex next = moveCursor(*action, event->modifiers());
+    if (next.isValid() && next != currentIndex())
+        select(next);
+}
+
+void StepGrid::select(const QModelIndex& index) {
+    emit selectCell(index.column() + 1, index.row() + 1);
+    setCurrentIndex(index);
+    scrollTo(index);
+}

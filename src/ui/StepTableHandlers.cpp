@@ -1,0 +1,36 @@
+#include "core/StepTable.h"
+#include "ui/StepGrid.h"
+#include "ui/TForm1.h"
+
+#include <QPushButton>
+
+namespace {
+
+// The paint buttons' own enabled flags are the lock that playback sets, whatever the panel's.
+bool enabledInItself(const QWidget* widget) {
+    return widget->isEnabledTo(widget->parentWidget());
+}
+
+} // namespace
+
+void TForm1::ButtonChoix0Click(QObject* /*Sender*/) {
+    PaintValue = QStringLiteral("0");
+}
+
+void TForm1::ButtonChoix1Click(QObject* /*Sender*/) {
+    PaintValue = QStringLiteral("1");
+}
+
+void TForm1::StringGrid1SelectCell(QObject* /*Sender*/, int ACol, int ARow, bool& /*CanSelect*/) {
+    if (enabledInItself(ButtonChoix0) && enabledInItself(ButtonChoix1) && ARow <= StepCount)
+        StringGrid1->setCell(ACol, ARow, PaintValue);
+}
+
+void TForm1::ButtonNouveauPasClick(QObject* /*Sender*/) {
+    StringGrid1->editTable([this](StepTable& table) { StepCount = table.appendStep(StepCount); });
+}
+
+void TForm1::ButtonSupprimerpasClick(QObject* /*Sender*/) {
+    StringGrid1->editTable(
+        [this](StepTable& table) { StepCount = table.removeLastStep(StepCount); });
+}

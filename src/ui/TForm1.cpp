@@ -1,0 +1,204 @@
+#include "ui/TForm1.h"
+
+#include "link/ComPort.h"
+#include "ui/FormLook.h"
+#include "ui/HandlerGuard.h"
+#include "ui/Placement.h"
+#include "ui/QuitConfirmation.h"
+
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QSessionManager>
+
+namespace {
+
+// The client area that the window's controls are placed in.
+constexpr int ClientWidth = 696;
+constexpr int ClientHeight = 610;
+
+template <typename Widget> using Members = std::array<Widget * TForm1::*, TForm1::ChannelCount>;
+
+constexpr Members<QLabel> channelLabels{
+    &TForm1::Labelv1, &TForm1::Labelv2, &TForm1::Labelv3, &TForm1::Labelv4, &TForm1::Labelv5,
+    &TForm1::Labelv6, &TForm1::Labelv7, &TForm1::Labelv8, &TForm1::Labelv9, &TForm1::Labelv10};
+constexpr Members<QLineEdit> channelHeadings{
+    &TForm1::Edit1, &TForm1::Edit2, &TForm1::Edit3, &TForm1::Edit4, &TForm1::Edit5,
+    &TForm1::Edit6, &TForm1::Edit7, &TForm1::Edit8, &TForm1::Edit9, &TForm1::Edit10};
+constexpr Members<QGroupBox> channelBoxes{
+    &TForm1::GroupBoxVoie1, &TForm1::GroupBoxVoie2, &TForm1::GroupBoxVoie3, &TForm1::GroupBoxVoie4,
+    &TForm1::GroupBoxVoie5, &TForm1::GroupBoxVoie6, &TForm1::GroupBoxVoie7, &TForm1::GroupBoxVoie8,
+    &TForm1::GroupBoxVoie9, &TForm1::GroupBoxVoie10};
+constexpr Members<QPushButton> channelToggles{
+    &TForm1::Button1toggle, &TForm1::Button2toggle, &TForm1::Button3toggle, &TForm1::Button4toggle,
+    &TForm1::Button5toggle, &TForm1::Button6toggle, &TForm1::Button7toggle, &TForm1::Button8toggle,
+    &TForm1::Button9toggle, &TForm1::Button10toggle};
+
+} // namespace
+
+QString TForm1::caption() {
+    return QStringLiteral("Ondavel     v1.1.1");
+}
+
+TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(caption());
+    setFont(pixelFont(11));
+
+    scrollArea_ = new QScrollArea(this);
+    scrollArea_->setFrameShape(QFrame::NoFrame);
+    auto* client = new QWidget;
+    client->setObjectName(QStringLiteral("ClientArea"));
+    // At a fractional scale factor the window system rounds the window to whole device pixels,
+    // which can leave the client area a fraction of a pixel short of the layout: that must not
+    // bring up scroll bars, which would then hide a strip of the window. The layout's last pixel
+    // row and column are background, so the client area may give them up.
+    client->setMinimumSize(ClientWidth - 1, ClientHeight - 1);
+    client->setMaximumSize(ClientWidth, ClientHeight);
+    scrollArea_->setWidgetResizable(true);
+    fillBackground(client, lightFaceColour());
+    scrollArea_->setWidget(client);
+    fillBackground(scrollArea_->viewport(), lightFaceColour());
+    setCentralWidget(scrollArea_);
+    resize(ClientWidth, ClientHeight);
+
+    createTopRow(client);
+    createManualPanel(client);
+    createSequencerPanel(client);
+    createBottomLabel(client);
+    createComponents();
+    narrowCaptionsToFit(client);
+    setTabOrders();
+    connectHandlers();
+    Button1->setFocus();
+}
+
+TForm1::~TForm1() {
+    // The timer stops and the port closes with the window; nothing is sent on the way out.
+    Timer1->stop();
+}
+
+void TForm1::createComponents() {
+    ComPort1 = new ComPort(this);
+    ComPort1->setObjectName(QStringLiteral("ComPort1"));
+    // Not a QTimer: its ticks would come up to 1 ms late, a drift over a sequence.
+    Timer1 = new PlaybackTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(1000);
+}
+
+void TForm1::createBottomLabel(QWidget* client) {
+    place(Label5, "Label5", client, 24, 588, 308, 20,
+          QStringLiteral("https://ondavel.example.org"));
+    Label5->setFont(pixelFont(16, true, true));
+    setTextColour(Label5, purpleColour);
+}
+
+void TForm1::connectHandlers() {
+    connectTopRow();
+    connectManualPanel();
+    connectSequencerPanel();
+    connect(qApp, &QGuiApplication::commitDataRequest, this,
+            [this](QSessionManager& manager) { commitSessionData(manager); });
+}
+
+void TForm1::onClick(QPushButton* button, void (TForm1::*handler)(QObject*)) {
+    connect(button, &QPushButton::clicked, this,
+            [this, button, handler] { runGuarded([&] { (this->*handler)(button); }); });
+}
+
+void TForm1::setTabOrders() {
+    setTabOrder(Button1, Button2);
+    setTabOrder(Button2, Button9);
+    setTabOrder(Button9, GroupBoxCommande10voies);
+    setTabOrder(GroupBoxCommande10voies, GroupBoxSequenceur);
+}
+
+static QFileDialog* createFileDialog(QWidget* parent, const char* name,
+                                     QFileDialog::AcceptMode mode) {
+    auto* dialog = new QFileDialog(parent);
+    dialog->setObjectName(QString::fromLatin1(name));
+    dialog->setAcceptMode(mode);
+    // The toolkit's own dialog behaves the same on every desktop and can be driven by tests.
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    return dialog;
+}
+
+QFileDialog* TForm1::openDialog() {
+    if (!OpenDialog1)
+        OpenDialog1 = createFileDialog(this, "OpenDialog1", QFileDialog::AcceptOpen);
+    return OpenDialog1;
+}
+
+QFileDialog* TForm1::saveDialog() {
+    if (!SaveDialog1)
+        SaveDialog1 = createFileDialog(this, "SaveDialog1", QFileDialog::AcceptSave);
+    return SaveDialog1;
+}
+
+QLabel*& TForm1::channelLabelSlot(int n) {
+    return this->*channelLabels.at(n - 1);
+}
+QLineEdit*& TForm1::channelHeadingSlot(int n) {
+    return this->*channelHeadings.at(n - 1);
+}
+QGroupBox*& TForm1::channelBoxSlot(int n) {
+    return this->*channelBoxes.at(n - 1);
+}
+QPushButton*& TForm1::channelToggleSlot(int n) {
+    return this->*channelToggles.at(n - 1);
+}
+
+QLabel* TForm1::channelLabel(int n) const {
+    return this->*channelLabels.at(n - 1);
+}
+QLineEdit* TForm1::channelHeading(int n) const {
+    return this->*channelHeadings.at(n - 1);
+}
+QPushButton* TForm1::channelToggle(int n) const {
+    return this->*channelToggles.at(n - 1);
+}
+
+int TForm1::optionItemIndex() const {
+    return RadioGroupOptionItems->checkedId();
+}
+
+void TForm1::setOptionItemIndex(int index) {
+    RadioGroupOptionItems->button(index)->setChecked(true);
+}
+
+void TForm1::FormCloseQuery(QObject* /*Sender*/, bool& CanClose) {
+    if (!confirmQuit(this))
+        CanClose = false;
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    bool canClose = true;
+    if (!quitConfirmed_)
+        FormCloseQuery(this, canClose);
+    if (canClose) {
+        quitConfirmed_ = true;
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void TForm1::commitSessionData(QSessionManager& manager) {
+    // A log-off or shut-down asks the same question; "Annuler" refuses to end.
+    if (quitConfirmed_ || !manager.allowsInteraction())
+        return;
+    bool canClose = true;
+    FormCloseQuery(this, canClose);
+    if (canClose)
+        quitConfirmed_ = true;
+    else
+        manager.cancel();
+    manager.release();
+}

@@ -1,0 +1,204 @@
+#pragma once
+
+#include "core/PlaybackTimer.h"
+
+#include <QList>
+#include <QMainWindow>
+#include <QString>
+
+#include <array>
+
+class ComLed;
+class ComPort;
+class StepGrid;
+class QButtonGroup;
+class QCloseEvent;
+class QFileDialog;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QScrollArea;
+class QSessionManager;
+
+// The program's one window: it owns every control and component and carries every handler.
+// Controls are public members named as they are known to users of the program's design, with the
+// same objectName, so that tests and accessibility tools find them by name. The handlers are
+// defined next to their subsystem (src/output, src/link, src/sequencer).
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    static constexpr int ChannelCount = 10;
+
+    // The window's caption.
+    static QString caption();
+
+    // ---- Top row: the port ----
+    QPushButton* Button9 = nullptr; // "Configuration RS232"
+    QPushButton* Button1 = nullptr; // "Ouverture du port"
+    QPushButton* Button2 = nullptr; // "Fermeture du port"
+    ComLed* ComLed1 = nullptr;      // port open
+    ComLed* ComLed2 = nullptr;      // sending
+    ComLed* ComLed3 = nullptr;      // receiving
+
+    // ---- Manual panel ----
+    QGroupBox* GroupBoxCommande10voies = nullptr;
+    QLineEdit *Edit1 = nullptr, *Edit2 = nullptr, *Edit3 = nullptr, *Edit4 = nullptr,
+              *Edit5 = nullptr, *Edit6 = nullptr, *Edit7 = nullptr, *Edit8 = nullptr,
+              *Edit9 = nullptr, *Edit10 = nullptr;
+    QGroupBox *GroupBoxVoie1 = nullptr, *GroupBoxVoie2 = nullptr, *GroupBoxVoie3 = nullptr,
+              *GroupBoxVoie4 = nullptr, *GroupBoxVoie5 = nullptr, *GroupBoxVoie6 = nullptr,
+              *GroupBoxVoie7 = nullptr, *GroupBoxVoie8 = nullptr, *GroupBoxVoie9 = nullptr,
+              *GroupBoxVoie10 = nullptr;
+    // The channel states: the caption of Labelv<n> is the state of Voie n.
+    QLabel *Labelv1 = nullptr, *Labelv2 = nullptr, *Labelv3 = nullptr, *Labelv4 = nullptr,
+           *Labelv5 = nullptr, *Labelv6 = nullptr, *Labelv7 = nullptr, *Labelv8 = nullptr,
+           *Labelv9 = nullptr, *Labelv10 = nullptr;
+    QPushButton *Button1toggle = nullptr, *Button2toggle = nullptr, *Button3toggle = nullptr,
+                *Button4toggle = nullptr, *Button5toggle = nullptr, *Button6toggle = nullptr,
+                *Button7toggle = nullptr, *Button8toggle = nullptr, *Button9toggle = nullptr,
+                *Button10toggle = nullptr;
+    QGroupBox* RadioGroupOption = nullptr; // items: 0 "Commande immédiate", 1 "Commande différée"
+    QButtonGroup* RadioGroupOptionItems = nullptr;
+    QRadioButton* RadioGroupOptionItem0 = nullptr;
+    QRadioButton* RadioGroupOptionItem1 = nullptr;
+    QPushButton* ButtonValidation = nullptr;
+    QPushButton* Button0 = nullptr;      // "Sorties à 0"
+    QPushButton* Button_1 = nullptr;     // "Sorties à 1"
+    QPushButton* Buttontoggle = nullptr; // "Compléments"
+    QLabel* Label2 = nullptr;            // "Sorties [Hex.]"
+    QLineEdit* EditNewValeurHex = nullptr;
+    QPushButton* ButtonHex = nullptr;
+    QLabel* Label1 = nullptr; // "Sorties effectives [Hex.]"
+    QLineEdit* EditValeurHex = nullptr;
+
+    // ---- Sequencer panel ----
+    QGroupBox* GroupBoxSequenceur = nullptr;
+    StepGrid* StringGrid1 = nullptr;
+    QPushButton* ButtonOuvrir = nullptr;
+    QPushButton* ButtonEnregistrer = nullptr;
+    QPushButton* ButtonChoix0 = nullptr;
+    QPushButton* ButtonChoix1 = nullptr;
+    QLineEdit* EditPas = nullptr;
+    QPushButton* ButtonLecture = nullptr;
+    QPushButton* Buttonpasapas = nullptr;
+    QPushButton* ButtonNouveauPas = nullptr;
+    QPushButton* ButtonSupprimerpas = nullptr;
+    QPushButton* ButtonStop = nullptr;
+    QLineEdit* EditPasnumero = nullptr;
+    QPushButton* ButtonValidationDuree = nullptr;
+    QLabel* LabelPas = nullptr;
+    QLabel* Label3 = nullptr;
+
+    QLabel* Label5 = nullptr; // the web address under the panels
+
+    // ---- Components ----
+    ComPort* ComPort1 = nullptr;
+    PlaybackTimer* Timer1 = nullptr;
+    // Created on first use, and kept so that each proposes the name last chosen in it; building a
+    // file dialog would otherwise weigh on start-up.
+    QFileDialog* OpenDialog1 = nullptr;
+    QFileDialog* SaveDialog1 = nullptr;
+    QFileDialog* openDialog();
+    QFileDialog* saveDialog();
+
+    // ---- Program-wide values ----
+    QString PaintValue = QStringLiteral("1");
+    qint32 StepCount = 1;
+    qint32 CurrentStep = 1;
+    qint32 PendingAcks = 0;
+
+    // Labelv<n>, Edit<n>, Button<n>toggle for n = 1..10.
+    QLabel* channelLabel(int n) const;
+    QLineEdit* channelHeading(int n) const;
+    QPushButton* channelToggle(int n) const;
+
+    // The selected item of RadioGroupOption (0 or 1); selecting another item runs its handler.
+    int optionItemIndex() const;
+    void setOptionItemIndex(int index);
+
+    // What a playback locks: every control that could change the table, the outputs, the
+    // duration or the file, and the ways of starting a playback ("Arrêt", the duration field and
+    // the grid stay usable; the grid paints nothing while the paint buttons are locked).
+    // Step-by-step play leaves its own button usable, as it plays the next step.
+    QList<QWidget*> continuousPlayLocks() const;
+    QList<QWidget*> stepByStepLocks() const;
+
+    // ---- Handlers: shell ----
+    void FormCloseQuery(QObject* Sender, bool& CanClose);
+
+    // ---- Handlers: output control ----
+    void RefreshNewValue();
+    void Button0Click(QObject* Sender);
+    void Button_1Click(QObject* Sender);
+    void ButtontoggleClick(QObject* Sender);
+    void Button1toggleClick(QObject* Sender);
+    void Button2toggleClick(QObject* Sender);
+    void Button3toggleClick(QObject* Sender);
+    void Button4toggleClick(QObject* Sender);
+    void Button5toggleClick(QObject* Sender);
+    void Button6toggleClick(QObject* Sender);
+    void Button7toggleClick(QObject* Sender);
+    void Button8toggleClick(QObject* Sender);
+    void Button9toggleClick(QObject* Sender);
+    void Button10toggleClick(QObject* Sender);
+    void RadioGroupOptionClick(QObject* Sender);
+    void ButtonValidationClick(QObject* Sender);
+    void ButtonHexClick(QObject* Sender);
+
+    // ---- Handlers: device link ----
+    void SendOutputs();
+    void ComPort1RxChar(QObject* Sender, int Count);
+    void Button1Click(QObject* Sender);
+    void Button2Click(QObject* Sender);
+    void Button9Click(QObject* Sender);
+    // The open port went away (adapter pulled, device gone, write failed).
+    void ComPort1Lost(const QString& reason);
+
+    // ---- Handlers: sequencer ----
+    void ButtonChoix0Click(QObject* Sender);
+    void ButtonChoix1Click(QObject* Sender);
+    void StringGrid1SelectCell(QObject* Sender, int ACol, int ARow, bool& CanSelect);
+    void ButtonNouveauPasClick(QObject* Sender);
+    void ButtonSupprimerpasClick(QObject* Sender);
+    void ButtonLectureClick(QObject* Sender);
+    void Timer1Timer(QObject* Sender);
+    void ButtonpasapasClick(QObject* Sender);
+    void ButtonStopClick(QObject* Sender);
+    void ButtonValidationDureeClick(QObject* Sender);
+    void ButtonOuvrirClick(QObject* Sender);
+    void ButtonEnregistrerClick(QObject* Sender);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void createTopRow(QWidget* client);
+    void createManualPanel(QWidget* client);
+    void createSequencerPanel(QWidget* client);
+    void createBottomLabel(QWidget* client);
+    void createComponents();
+    void setTabOrders();
+    void connectHandlers();
+    // Connects a button's click to its handler through the handler guard.
+    void onClick(QPushButton* button, void (TForm1::*handler)(QObject*));
+    void connectTopRow();
+    void connectManualPanel();
+    void connectSequencerPanel();
+    void commitSessionData(QSessionManager& manager);
+    // Where the members of channel n live, for the code that creates them.
+    QLabel*& channelLabelSlot(int n);
+    QLineEdit*& channelHeadingSlot(int n);
+    QGroupBox*& channelBoxSlot(int n);
+    QPushButton*& channelToggleSlot(int n);
+
+    QScrollArea* scrollArea_ = nullptr;
+    // A wrong answer has been reported since the last frame was written.
+    bool wrongAnswerShown_ = false;
+    // Set once the user has answered "OK", so that a quit that follows is not asked twice.
+    bool quitConfirmed_ = false;
+};

@@ -1,0 +1,35 @@
+#include "link/ComPort.h"
+#include "ui/ComLed.h"
+#include "ui/FormLook.h"
+#include "ui/HandlerGuard.h"
+#include "ui/Placement.h"
+#include "ui/TForm1.h"
+
+#include <QPushButton>
+
+void TForm1::createTopRow(QWidget* client) {
+    const QFont bold = pixelFont(11, true);
+    place(Button9, "Button9", client, 8, 8, 177, 33, QStringLiteral("Configuration RS232"));
+    place(Button1, "Button1", client, 192, 8, 113, 33, QStringLiteral("Ouverture du port"));
+    place(Button2, "Button2", client, 312, 8, 113, 33, QStringLiteral("Fermeture du port"));
+    for (QPushButton* button : {Button9, Button1, Button2})
+        button->setFont(bold);
+    Button2->setEnabled(false);
+
+    place(ComLed1, "ComLed1", client, 432, 8, 33, 33, ComLed::Kind::Green);
+    place(ComLed2, "ComLed2", client, 464, 8, 33, 33, ComLed::Kind::Yellow);
+    place(ComLed3, "ComLed3", client, 496, 8, 33, 33, ComLed::Kind::Yellow);
+}
+
+void TForm1::connectTopRow() {
+    onClick(Button1, &TForm1::Button1Click);
+    onClick(Button2, &TForm1::Button2Click);
+    onClick(Button9, &TForm1::Button9Click);
+    connect(ComPort1, &ComPort::OnRxChar, this,
+            guarded([this](int count) { ComPort1RxChar(ComPort1, count); }));
+    connect(ComPort1, &ComPort::portLost, this,
+            guarded([this](const QString& reason) { ComPort1Lost(reason); }));
+    connect(ComPort1, &ComPort::connLightChanged, ComLed1, &ComLed::setLit);
+    connect(ComPort1, &ComPort::txLightChanged, ComLed2, &ComLed::setLit);
+    connect(ComPort1, &ComPort::rxLightChanged, ComLed3, &ComLed::setLit);
+}

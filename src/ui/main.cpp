@@ -1,0 +1,60 @@
+#include "core/AppError.h"
+#include "ui/ErrorBoxes.h"
+#include "ui/TForm1.h"
+
+#include <QApplication>
+#include <QDirIterator>
+#include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
+#include <exception>
+#include <memory>
+
+namespace {
+
+// Qt's own dialogs (the file dialogs) speak French like the rest of the window.
+void installFrenchTranslation(QApplication& app) {
+    auto* translator = new QTranslator(&app);
+    if (translator->load(QLocale(QLocale::French), QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(translator);
+}
+
+// The installed icon's sizes, built into the program: the window shows the same picture when
+// run from the build tree.
+QIcon programIcon() {
+    QIcon icon;
+    QDirIterator sizes(QStringLiteral(":/icons"), {QStringLiteral("ondavel-*.png")});
+    while (sizes.hasNext())
+        icon.addFile(sizes.next());
+    return icon;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    // Desktops find the installed entry, and so its icon and name, by this name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("ondavel"));
+    QApplication::setWindowIcon(programIcon());
+    QApplication::setStyle(QStringLiteral("Windows"));
+    installFrenchTranslation(app);
+
+    // An error while the window is being built is shown, then the program ends; whatever
+    // happens, the exit code is 0.
+    std::unique_ptr<TForm1> form;
+    try {
+        form = std::make_unique<TForm1>();
+    } catch (const AppError& error) {
+        ShowExceptionBox(error.message());
+        return 0;
+    } catch (const std::exception& error) {
+        ShowExceptionBox(QString::fromLocal8Bit(error.what()));
+        return 0;
+    }
+    form->show();
+    QApplication::exec();
+    return 0;
+}
