@@ -50,7 +50,7 @@ c_files=() html_files=() hash_files=() metainfo_files=() unknown=()
 while IFS= read -r -d '' file; do
     case "$file" in
     # Covered by .reuse/dep5, or licence texts themselves.
-    LICENSES/* | .reuse/* | *.png | fuzz/corpus/* | tools/debian-packages*.txt | NEWS) ;;
+    LICENSES/* | .reuse/* | *.png | fuzz/corpus/* | tools/debian-packages*.txt | NEWS | data/copyright.in) ;;
     # The AppStream metadata is under CC0, as software centres require.
     *.metainfo.xml | *.metainfo.xml.in) metainfo_files+=("$file") ;;
     *.cpp | *.h) c_files+=("$file") ;;
