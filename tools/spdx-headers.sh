@@ -50,7 +50,8 @@ c_files=() html_files=() hash_files=() metainfo_files=() unknown=()
 while IFS= read -r -d '' file; do
     case "$file" in
     # Covered by .reuse/dep5, or licence texts themselves.
-    LICENSES/* | .reuse/* | *.png | fuzz/corpus/* | tools/debian-packages*.txt | NEWS | data/copyright.in) ;;
+    LICENSES/* | .reuse/* | *.png | fuzz/corpus/* | tools/debian-packages*.txt | NEWS | \
+        data/copyright.in | *.json) ;;
     # The AppStream metadata is under CC0, as software centres require.
     *.metainfo.xml | *.metainfo.xml.in) metainfo_files+=("$file") ;;
     *.cpp | *.h) c_files+=("$file") ;;
@@ -58,7 +59,7 @@ while IFS= read -r -d '' file; do
     *.svg) insert_header "$file" '<!-- ' ' -->' ;;
     *.1 | *.1.in) insert_header "$file" '.\" ' '' ;;
     CMakeLists.txt | *.cmake | *.sh | .ci/* | .clang-format | .gitignore | .gitattributes | \
-        *.desktop | *.toml | *.yml | *.yaml | *bash-completion/* | *completions/*)
+        *.desktop | *.toml | *.yml | *.yaml | *.py | *.bash | *bash-completion/* | *completions/*)
         hash_files+=("$file") ;;
     *) grep -q 'SPDX-License-Identifier:' "$file" || unknown+=("$file") ;;
     esac
