@@ -2,6 +2,7 @@
 // on a pseudo-terminal (no hardware needed) or on a serial device given on the command line.
 
 #include "core/OutputFrame.h"
+#include "core/Version.h"
 
 #include <fcntl.h>
 #include <pty.h>
@@ -29,7 +30,8 @@ const char* const usage =
     "\n"
     "  --silent      ne répond jamais (Ondavel signale « Pas de signal de réception ! »)\n"
     "  --wrong-byte  répond 'x' (0x78) au lieu de 'U' (Ondavel signale « Erreur 07 »)\n"
-    "  --help        affiche cette aide\n";
+    "  --help        affiche cette aide\n"
+    "  --version     affiche la version\n";
 
 void makeRaw(int fd) {
     termios line{};
@@ -62,6 +64,9 @@ int main(int argc, char** argv) {
         const std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
             std::fputs(usage, stdout);
+            return 0;
+        } else if (arg == "--version") {
+            std::fputs("ondavel-virtual-board " ONDAVEL_VERSION "\n", stdout);
             return 0;
         } else if (arg == "--silent") {
             answer.reset();

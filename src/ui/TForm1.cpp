@@ -1,5 +1,6 @@
 #include "ui/TForm1.h"
 
+#include "core/Version.h"
 #include "link/ComPort.h"
 #include "ui/FormLook.h"
 #include "ui/HandlerGuard.h"
@@ -43,7 +44,7 @@ constexpr Members<QPushButton> channelToggles{
 } // namespace
 
 QString TForm1::caption() {
-    return QStringLiteral("Ondavel     v1.1.1");
+    return QStringLiteral("Ondavel     v" ONDAVEL_VERSION);
 }
 
 TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
