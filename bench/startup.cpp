@@ -9,7 +9,9 @@
 // pipe. The peak resident size is read from /proc 0.3 s later, then the child is killed.
 //
 // Under the offscreen platform always; under xcb on $DISPLAY if set, otherwise on an Xvfb of its
-// own when Xvfb is installed. Usage: bench_startup [runs]
+// own when Xvfb is installed. Under xcb the X server's own word is taken as well: the moment it
+// maps the child's window (MapNotify on the root window), which comes before the first frame.
+// Usage: bench_startup [runs]
 #include "TableRow.h"
 
 #include <fcntl.h>
@@ -29,6 +31,10 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#ifdef STARTUP_BENCH_XCB
+#include <xcb/xcb.h>
+#endif
 
 extern char** environ;
 
@@ -59,13 +65,83 @@ struct Program {
     std::vector<std::string> argv;
 };
 
+// Sees top-level windows being mapped on an X server.
+class MapWatcher {
+public:
+#ifdef STARTUP_BENCH_XCB
+    explicit MapWatcher(const std::string& display)
+        : connection_(xcb_connect(display.c_str(), nullptr)) {
+        if (xcb_connection_has_error(connection_)) {
+            xcb_disconnect(connection_);
+            connection_ = nullptr;
+            return;
+        }
+        xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
+        const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_change_window_attributes(connection_, screen->root, XCB_CW_EVENT_MASK, &mask);
+        xcb_flush(connection_);
+    }
+    ~MapWatcher() {
+        if (connection_)
+            xcb_disconnect(connection_);
+    }
+    bool watching() const {
+        return connection_ != nullptr;
+    }
+
+    // Forgets what happened so far.
+    void drain() {
+        if (connection_)
+            while (xcb_generic_event_t* event = xcb_poll_for_event(connection_))
+                std::free(event);
+    }
+
+    // The moment the next top-level window is mapped; 0 if none is within the time-out.
+    long long waitForMap(int timeoutMs) {
+        if (!connection_)
+            return 0;
+        const long long deadline = monotonicNs() + timeoutMs * 1000000LL;
+        pollfd ready{xcb_get_file_descriptor(connection_), POLLIN, 0};
+        for (;;) {
+            while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
+                const bool mapped =
+                    (event->response_type & 0x7f) == XCB_MAP_NOTIFY &&
+                    !reinterpret_cast<xcb_map_notify_event_t*>(event)->override_redirect;
+                std::free(event);
+                if (mapped)
+                    return monotonicNs();
+            }
+            const long long left = deadline - monotonicNs();
+            if (left <= 0 || poll(&ready, 1, int(left / 1000000) + 1) <= 0)
+                return 0;
+        }
+    }
+
+private:
+    xcb_connection_t* connection_;
+#else
+    explicit MapWatcher(const std::string& /*display*/) {}
+    bool watching() const {
+        return false;
+    }
+    void drain() {}
+    long long waitForMap(int /*timeoutMs*/) {
+        return 0;
+    }
+#endif
+    MapWatcher(const MapWatcher&) = delete;
+    MapWatcher& operator=(const MapWatcher&) = delete;
+};
+
 struct Platform {
-    std::string name;    // QT_QPA_PLATFORM
-    std::string display; // for xcb
+    std::string name;              // QT_QPA_PLATFORM
+    std::string display;           // for xcb
+    MapWatcher* watcher = nullptr; // for xcb
 };
 
 struct Sample {
     double wallMs;
+    double mapMs; // 0 when not seen
     double cpuMs;
     double peakKiB;
 };
@@ -120,6 +196,8 @@ std::optional<Sample> measure(const Program& program, const Platform& platform,
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
 
+    if (platform.watcher)
+        platform.watcher->drain();
     pid_t pid = 0;
     const long long start = monotonicNs();
     const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
@@ -131,6 +209,8 @@ std::optional<Sample> measure(const Program& program, const Platform& platform,
         return std::nullopt;
     }
 
+    // The map comes before the first frame, whose line waits in the pipe meanwhile.
+    const long long mappedNs = platform.watcher ? platform.watcher->waitForMap(ChildTimeoutMs) : 0;
     char line[128] = {};
     pollfd ready{pipeFds[0], POLLIN, 0};
     ssize_t length = 0;
@@ -150,7 +230,8 @@ std::optional<Sample> measure(const Program& program, const Platform& platform,
         std::fprintf(stderr, "%s showed no frame under %s\n", program.name, platform.name.c_str());
         return std::nullopt;
     }
-    return Sample{double(frameNs - start) / 1e6, double(cpuUs) / 1e3, peak};
+    return Sample{double(frameNs - start) / 1e6, mappedNs ? double(mappedNs - start) / 1e6 : 0,
+                  double(cpuUs) / 1e3, peak};
 }
 
 // An X server of our own, when there is no display to use.
@@ -204,7 +285,7 @@ double median(std::vector<double> values) {
 }
 
 struct Figures {
-    double wallMs = 0, cpuMs = 0, peakKiB = 0;
+    double wallMs = 0, mapMs = 0, cpuMs = 0, peakKiB = 0;
 };
 
 void measurePlatform(const Platform& platform, const std::vector<Program>& programs,
@@ -224,16 +305,22 @@ void measurePlatform(const Platform& platform, const std::vector<Program>& progr
     std::printf("platform %s%s%s, medians of %d runs\n", platform.name.c_str(),
                 platform.display.empty() ? "" : " on ", platform.display.c_str(), runs);
     for (std::size_t i = 0; i < count; ++i) {
-        std::vector<double> wall, cpu, peak;
+        std::vector<double> wall, map, cpu, peak;
         for (const Sample& s : samples[i]) {
             wall.push_back(s.wallMs);
+            if (s.mapMs > 0)
+                map.push_back(s.mapMs);
             cpu.push_back(s.cpuMs);
             peak.push_back(s.peakKiB);
         }
-        figures[i] = {median(wall), median(cpu), median(peak)};
-        std::printf("  %-13s %7.1f ms to first frame (CPU %6.1f ms)   peak %6.1f MiB  (%zu runs)\n",
+        figures[i] = {median(wall), median(map), median(cpu), median(peak)};
+        std::printf("  %-13s %7.1f ms to first frame (CPU %6.1f ms)   peak %6.1f MiB  (%zu runs)",
                     programs[i].name, figures[i].wallMs, figures[i].cpuMs,
                     figures[i].peakKiB / 1024, samples[i].size());
+        if (!map.empty())
+            std::printf("   mapped by the X server at %.1f ms (%zu runs)", figures[i].mapMs,
+                        map.size());
+        std::printf("\n");
     }
     const Figures& empty = figures[0];
     const Figures& label = figures[1];
@@ -273,9 +360,12 @@ int main(int argc, char* argv[]) {
     if (!display || !*display)
         server.emplace();
     const std::string xDisplay = server ? server->display() : std::string(display);
-    if (xDisplay.empty())
+    if (xDisplay.empty()) {
         std::printf("platform xcb: no X server (set DISPLAY or install Xvfb)\n");
-    else
-        measurePlatform({"xcb", xDisplay}, programs, probe, runs);
+    } else {
+        MapWatcher watcher(xDisplay);
+        measurePlatform({"xcb", xDisplay, watcher.watching() ? &watcher : nullptr}, programs, probe,
+                        runs);
+    }
     return 0;
 }
