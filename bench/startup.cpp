@@ -1,6 +1,6 @@
 // Start-up cost of the real program: time from process start to its window's first frame, and
-// peak resident memory, for the installed-to-be `ondavel` (with its icon, style and translations)
-// against two reference windows of the same size started the same way (startup_reference: an
+// peak resident memory, for the real `ondavel` (with its icon, style and translations) against
+// two reference windows of the same size started the same way (startup_reference: an
 // empty window, and one that shows a label). Runs alternate between the three; medians are given.
 //
 // How "shown" is seen without touching the program: each child is started with
@@ -25,7 +25,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <optional>
 #include <string>
