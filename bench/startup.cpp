@@ -330,13 +330,14 @@ void measurePlatform(const Platform& platform, const std::vector<Program>& progr
                     form.wallMs / reference->wallMs, form.cpuMs / reference->cpuMs,
                     form.peakKiB / reference->peakKiB);
     const std::string measure = "Start-up of ondavel to its first frame, " + platform.name;
+    // The CPU time to the first frame is the steadier figure on a busy machine.
     tableRow(measure.c_str(), "within 1.3x the time and 1.1x the memory of the one-label window",
-             "%.0f ms, %.1f MiB: %.2fx / %.2fx one label (%.0f ms, %.1f MiB), %.2fx / %.2fx "
-             "empty window (%.0f ms, %.1f MiB)",
-             form.wallMs, form.peakKiB / 1024, form.wallMs / label.wallMs,
-             form.peakKiB / label.peakKiB, label.wallMs, label.peakKiB / 1024,
-             form.wallMs / empty.wallMs, form.peakKiB / empty.peakKiB, empty.wallMs,
-             empty.peakKiB / 1024);
+             "%.0f ms (CPU %.0f ms), %.1f MiB; %.2fx time, %.2fx CPU, %.2fx memory of one label "
+             "(%.0f ms, CPU %.0f ms, %.1f MiB); %.2fx, %.2fx, %.2fx of the empty window",
+             form.wallMs, form.cpuMs, form.peakKiB / 1024, form.wallMs / label.wallMs,
+             form.cpuMs / label.cpuMs, form.peakKiB / label.peakKiB, label.wallMs, label.cpuMs,
+             label.peakKiB / 1024, form.wallMs / empty.wallMs, form.cpuMs / empty.cpuMs,
+             form.peakKiB / empty.peakKiB);
 }
 
 } // namespace
