@@ -31,6 +31,19 @@ for bench in "${benches[@]}"; do
     done < <(grep $'^TABLE\t' "$logs/$name.txt" || true)
 done
 
+# Where the start-up goes, when valgrind is there to profile it.
+if command -v valgrind >/dev/null; then
+    echo "running startup-profile.sh ..." >&2
+    if "$(dirname "$0")/startup-profile.sh" "$build" >"$logs/startup-profile.txt" 2>&1; then
+        while IFS=$'\t' read -r _ measure figure aim; do
+            rows+=("| $measure | $figure | $aim |")
+        done < <(grep $'^TABLE\t' "$logs/startup-profile.txt" || true)
+    else
+        echo "startup-profile.sh failed: see $logs/startup-profile.txt" >&2
+        failed=1
+    fi
+fi
+
 cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -1)
 os=$(. /etc/os-release && echo "$PRETTY_NAME")
 echo "Taken on $(date -u '+%Y-%m-%d %H:%M UTC'), $cpu, $(nproc) cores," \

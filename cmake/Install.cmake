@@ -27,6 +27,9 @@ foreach(png ${ONDAVEL_ICON_PNGS})
     set_source_files_properties(${png} PROPERTIES QT_RESOURCE_ALIAS ${png_name})
 endforeach()
 qt_add_resources(ondavel ondavel_icon PREFIX /icons FILES ${ONDAVEL_ICON_PNGS})
+if(TARGET tst_programicon)
+    qt_add_resources(tst_programicon ondavel_icon_test PREFIX /icons FILES ${ONDAVEL_ICON_PNGS})
+endif()
 
 install(TARGETS ${ONDAVEL_PROGRAMS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${ONDAVEL_DATA}/${ONDAVEL_DESKTOP_ID}

@@ -34,6 +34,11 @@ class FixedCellsHeader : public QHeaderView {
 public:
     using QHeaderView::QHeaderView;
 
+    // The header's thickness is fixed, so its size hint only has to hold that thickness. The
+    // toolkit's own measures the text of the first and last hundred sections each time the grid
+    // lays itself out, a large share of the window's start-up with 1024 row labels.
+    QSize sizeHint() const override { return minimumSize(); }
+
 protected:
     void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override {
         painter->save();

@@ -1,10 +1,9 @@
 #include "core/AppError.h"
 #include "ui/ErrorBoxes.h"
+#include "ui/ProgramIcon.h"
 #include "ui/TForm1.h"
 
 #include <QApplication>
-#include <QDirIterator>
-#include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
@@ -20,16 +19,6 @@ void installFrenchTranslation(QApplication& app) {
     if (translator->load(QLocale(QLocale::French), QStringLiteral("qtbase"), QStringLiteral("_"),
                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(translator);
-}
-
-// The installed icon's sizes, built into the program: the window shows the same picture when
-// run from the build tree.
-QIcon programIcon() {
-    QIcon icon;
-    QDirIterator sizes(QStringLiteral(":/icons"), {QStringLiteral("ondavel-*.png")});
-    while (sizes.hasNext())
-        icon.addFile(sizes.next());
-    return icon;
 }
 
 } // namespace
