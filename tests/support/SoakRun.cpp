@@ -3,7 +3,6 @@
 #include "BoxCatcher.h"
 #include "StepValues.h"
 #include "VirtualBoard.h"
-#include "core/OutputFrame.h"
 #include "ui/TForm1.h"
 
 #include <QCoreApplication>
@@ -19,10 +18,12 @@
 
 namespace {
 
-// The value the outputs show, as the frame carries it.
+// The frame the board must read for a value, written out here rather than taken from the
+// program: Voie 10 and Voie 9 (bits 9 and 8) in the first byte, Voie 8 to Voie 1 in the second.
 QByteArray frameOf(int value) {
-    const auto bytes = outputFrameOf(OutputValue(value));
-    return QByteArray(bytes.data(), qsizetype(bytes.size()));
+    QByteArray frame;
+    frame.append(char((value >> 8) & 0x03)).append(char(value & 0xFF));
+    return frame;
 }
 
 // A step pattern that changes several channels between neighbours and covers all ten.
@@ -88,7 +89,7 @@ bool SoakRun::stepByStep(int count, int steps) {
         values << stepValue(step);
     setStepValues(form_, values);
     for (int i = 0; i < count; ++i) {
-        const int step = form_.CurrentStep;
+        const int step = i % steps + 1; // "Arrêt" after the last step starts again at step 1
         form_.Buttonpasapas->click();
         if (!sendAndCheck(frameOf(stepValue(step))))
             return false;
