@@ -172,11 +172,12 @@ private slots:
             // Keys reach a dialog only once it has the keyboard: typed any sooner, the folder
             // part could be lost when the activation arrives midway.
             QTRY_VERIFY(QApplication::activeWindow() == dialog);
-            // As a user types: the completer offers the folder's files meanwhile.
+            // As a user types: the completer offers the folder's files meanwhile. The list is
+            // waited for, so that the Return below is pressed while it is open.
             QTest::keyClicks(name, folderOf(path));
-            QTest::qWait(300);
+            QTRY_VERIFY(QApplication::activePopupWidget());
             QTest::keyClicks(name, QStringLiteral("seq"));
-            QTest::qWait(300);
+            QTRY_VERIFY(QApplication::activePopupWidget());
             QTest::keyClicks(name, QStringLiteral(".txt"));
             QTest::keyClick(name, Qt::Key_Return);
         };
