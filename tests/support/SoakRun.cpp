@@ -11,10 +11,9 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -89,28 +88,45 @@ bool SoakRun::stepByStep(int count, int steps) {
         values << stepValue(step);
     setStepValues(form_, values);
     for (int i = 0; i < count; ++i) {
-        const int step = i % steps + 1; // "Arrêt" after the last step starts again at step 1
+        const int step = nextStep_;
         form_.Buttonpasapas->click();
         if (!sendAndCheck(frameOf(stepValue(step))))
             return false;
-        if (step == steps)
+        nextStep_ = step + 1;
+        if (step == steps) {
             form_.ButtonStop->click();
+            nextStep_ = 1;
+        }
     }
     return true;
 }
 
+namespace {
+
+// A line of /proc/self/status in KiB ("VmHWM:", "VmRSS:"), or 0. Both figures from there are
+// counted alike, so the current size never reads above the peak.
+long statusKiB(const char* field) {
+    long kib = 0;
+    if (FILE* status = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        const std::size_t length = std::strlen(field);
+        while (std::fgets(line, sizeof line, status)) {
+            if (std::strncmp(line, field, length) == 0) {
+                kib = std::strtol(line + length, nullptr, 10);
+                break;
+            }
+        }
+        std::fclose(status);
+    }
+    return kib;
+}
+
+} // namespace
+
 long peakMemoryKiB() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
+    return statusKiB("VmHWM:");
 }
 
 long currentMemoryKiB() {
-    long pages = 0, resident = 0;
-    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(statm);
-    }
-    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+    return statusKiB("VmRSS:");
 }
