@@ -369,10 +369,10 @@ void ComPortTest::pausedLineIsWaitedForWithinTheTimeOut() {
     port_->setConnected(true);
     QSignalSpy lost(port_.get(), &ComPort::portLost);
     QVERIFY(board_->pauseLine());
+    const auto start = VirtualBoard::Clock::now();
     board_->send(QByteArray(1, VirtualBoard::Xon), std::chrono::milliseconds(xonAfterMs));
 
     const QByteArray frame("\x02\x01", 2);
-    const auto start = VirtualBoard::Clock::now();
     try {
         QCOMPARE(port_->Write(frame.constData(), frame.size()), qint64(2));
         QVERIFY(written);
