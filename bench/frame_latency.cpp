@@ -1,6 +1,8 @@
 // Time from the start of SendOutputs to both bytes of its frame read at the virtual board, over
-// frames that the board answers, with the time spent inside SendOutputs and the full round trip
-// (until ComPort1RxChar has taken the answer).
+// frames that the board answers. That figure includes the pseudo-terminal's transfer and the
+// board thread's wake-up; the program's own share is the time spent inside SendOutputs (the
+// frame built, handed to the system and its write waited for). Also the full round trip (until
+// ComPort1RxChar has taken the answer).
 // Usage: bench_frame_latency [frames]     (1000 by default)
 #include "BoxCatcher.h"
 #include "TableRow.h"
@@ -67,8 +69,13 @@ int main(int argc, char* argv[]) {
         form.SendOutputs();
         const auto returned = Clock::now();
 
+        // A timer of this pass, gone with it: a time-out left running would fire in a later
+        // pass, into a variable that no longer exists.
         bool late = false;
-        QTimer::singleShot(2000, [&] { late = true; });
+        QTimer answerTimeOut;
+        answerTimeOut.setSingleShot(true);
+        QObject::connect(&answerTimeOut, &QTimer::timeout, [&late] { late = true; });
+        answerTimeOut.start(2000);
         while (form.PendingAcks != 0 && !late) {
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         }
@@ -85,9 +92,11 @@ int main(int argc, char* argv[]) {
     std::printf("%d frames answered, %lld boxes\n", frames, (long long)catcher.boxes().size());
     const Figures atBoard = printFigures("SendOutputs start -> both bytes at the board", toBoard);
     const Figures inside = printFigures("time inside SendOutputs", inSendOutputs);
-    tableRow("SendOutputs start to both bytes at the board", "program's share under 0.1 ms",
-             "median %.0f us, p99 %.0f us over %d frames (inside SendOutputs: %.0f / %.0f us)",
-             atBoard.median, atBoard.p99, frames, inside.median, inside.p99);
+    tableRow("Frame to the board: SendOutputs start to both bytes read there",
+             "for reference: includes the terminal and the board's wake-up",
+             "median %.0f us, p99 %.0f us over %d frames", atBoard.median, atBoard.p99, frames);
+    tableRow("Frame, the program's own share: time inside SendOutputs", "under 0.1 ms",
+             "median %.0f us, p99 %.0f us over %d frames", inside.median, inside.p99, frames);
     printFigures("round trip to ComPort1RxChar done", roundTrip);
     return 0;
 }

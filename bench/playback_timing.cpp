@@ -84,7 +84,11 @@ Spread printSpread(const char* where, const std::vector<Clock::time_point>& time
                 *std::max_element(sizes.begin(), sizes.end()),
                 *std::min_element(errors.begin(), errors.end()),
                 *std::max_element(errors.begin(), errors.end()));
-    std::printf("    total drift       %+7.3f ms over %d intervals\n",
+    // Not a fault of the timer: the window's step timer is started again from "now" in each
+    // tick, after the step is copied and before it is sent, so every interval is the duration
+    // plus that tick's own work, and the run falls behind by their sum.
+    std::printf("    total drift       %+7.3f ms over %d intervals (each tick restarts the timer "
+                "from now)\n",
                 span - double(errors.size()) * DurationMs, int(errors.size()));
     std::printf("    click to step 1   %+7.3f ms past the duration\n",
                 Milliseconds(times.front() - start).count() - DurationMs);

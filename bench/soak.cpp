@@ -49,10 +49,11 @@ bool soak(const char* mode, int frames, const std::function<bool(int)>& run, Soa
                 early.currentKiB);
     std::printf("  after %5d frames: peak %6ld KiB   resident %6ld KiB\n", frames, late.peakKiB,
                 late.currentKiB);
+    // The resident size, not the peak: a leak that stays below the start-up peak shows only there.
     tableRow(mode, "memory flat, no box",
-             "peak %.1f MB after %d frames, %.1f MB after %d (%+ld KiB)",
-             double(early.peakKiB) / 1024, first, double(late.peakKiB) / 1024, frames,
-             late.peakKiB - early.peakKiB);
+             "resident %.1f MB after %d frames, %.1f MB after %d (%+ld KiB); peak %.1f MB",
+             double(early.currentKiB) / 1024, first, double(late.currentKiB) / 1024, frames,
+             late.currentKiB - early.currentKiB, double(late.peakKiB) / 1024);
     return true;
 }
 

@@ -7,7 +7,14 @@
 #include <QTest>
 #include <QThread>
 
+#include <chrono>
 #include <memory>
+
+using namespace std::chrono_literals;
+
+Q_DECLARE_METATYPE(Parity)
+Q_DECLARE_METATYPE(StopBits)
+Q_DECLARE_METATYPE(FlowControl)
 
 class ComPortTest : public QObject {
     Q_OBJECT
@@ -17,6 +24,8 @@ private slots:
 
     void openFailureLeavesPortClosed_data();
     void openFailureLeavesPortClosed();
+    void settingsBecomeQtValues_data();
+    void settingsBecomeQtValues();
     void lineSettingsAppliedAtOpening_data();
     void lineSettingsAppliedAtOpening();
     void stopBitsTheLineCannotDo_data();
@@ -28,6 +37,9 @@ private slots:
     void lightsFollowOpeningFrameAndAnswer();
     void lostPortClosesOnce();
     void writeToALostPortClosesOnce();
+    void pausedLineIsWaitedForWithinTheTimeOut_data();
+    void pausedLineIsWaitedForWithinTheTimeOut();
+    void onlyXonRestartsAPausedLine();
 
 private:
     QString openedWith(const PortSettings& settings);
@@ -95,6 +107,67 @@ void ComPortTest::openFailureLeavesPortClosed() {
     QVERIFY(port_->Connected());
 }
 
+void ComPortTest::settingsBecomeQtValues_data() {
+    QTest::addColumn<int>("dataBits");
+    QTest::addColumn<StopBits>("stopBits");
+    QTest::addColumn<Parity>("parity");
+    QTest::addColumn<FlowControl>("flow");
+    QTest::addColumn<QSerialPort::DataBits>("qtDataBits");
+    QTest::addColumn<QSerialPort::StopBits>("qtStopBits");
+    QTest::addColumn<QSerialPort::Parity>("qtParity");
+    QTest::addColumn<QSerialPort::FlowControl>("qtFlow");
+    // A pseudo-terminal keeps neither parity nor a word size other than 8 bits, so these are
+    // checked where the settings become Qt's, one setting changed from the defaults per row.
+    const auto row = [](const char* name, int dataBits, StopBits stopBits, Parity parity,
+                        FlowControl flow, QSerialPort::DataBits qtDataBits,
+                        QSerialPort::StopBits qtStopBits, QSerialPort::Parity qtParity,
+                        QSerialPort::FlowControl qtFlow) {
+        QTest::newRow(name) << dataBits << stopBits << parity << flow << qtDataBits << qtStopBits
+                            << qtParity << qtFlow;
+    };
+    using S = QSerialPort;
+    row("defaults", 8, StopBits::One, Parity::None, FlowControl::None, S::Data8, S::OneStop,
+        S::NoParity, S::NoFlowControl);
+    row("odd parity", 8, StopBits::One, Parity::Odd, FlowControl::None, S::Data8, S::OneStop,
+        S::OddParity, S::NoFlowControl);
+    row("even parity", 8, StopBits::One, Parity::Even, FlowControl::None, S::Data8, S::OneStop,
+        S::EvenParity, S::NoFlowControl);
+    row("mark parity", 8, StopBits::One, Parity::Mark, FlowControl::None, S::Data8, S::OneStop,
+        S::MarkParity, S::NoFlowControl);
+    row("space parity", 8, StopBits::One, Parity::Space, FlowControl::None, S::Data8, S::OneStop,
+        S::SpaceParity, S::NoFlowControl);
+    row("5 data bits", 5, StopBits::One, Parity::None, FlowControl::None, S::Data5, S::OneStop,
+        S::NoParity, S::NoFlowControl);
+    row("6 data bits", 6, StopBits::One, Parity::None, FlowControl::None, S::Data6, S::OneStop,
+        S::NoParity, S::NoFlowControl);
+    row("7 data bits", 7, StopBits::One, Parity::None, FlowControl::None, S::Data7, S::OneStop,
+        S::NoParity, S::NoFlowControl);
+    row("1.5 stop bits with 5 data bits", 5, StopBits::OneAndHalf, Parity::None, FlowControl::None,
+        S::Data5, S::TwoStop, S::NoParity, S::NoFlowControl);
+    row("2 stop bits", 8, StopBits::Two, Parity::None, FlowControl::None, S::Data8, S::TwoStop,
+        S::NoParity, S::NoFlowControl);
+    row("hardware flow", 8, StopBits::One, Parity::None, FlowControl::Hardware, S::Data8,
+        S::OneStop, S::NoParity, S::HardwareControl);
+    row("software flow", 8, StopBits::One, Parity::None, FlowControl::Software, S::Data8,
+        S::OneStop, S::NoParity, S::SoftwareControl);
+}
+
+void ComPortTest::settingsBecomeQtValues() {
+    QFETCH(int, dataBits);
+    QFETCH(StopBits, stopBits);
+    QFETCH(Parity, parity);
+    QFETCH(FlowControl, flow);
+    QFETCH(QSerialPort::DataBits, qtDataBits);
+    QFETCH(QSerialPort::StopBits, qtStopBits);
+    QFETCH(QSerialPort::Parity, qtParity);
+    QFETCH(QSerialPort::FlowControl, qtFlow);
+
+    QCOMPARE(toQtDataBits(dataBits), qtDataBits);
+    QCOMPARE(toQtStopBits(stopBits, dataBits), std::optional(qtStopBits));
+    QCOMPARE(toQtParity(parity), qtParity);
+    QCOMPARE(toQtFlowControl(flow), qtFlow);
+}
+
 void ComPortTest::lineSettingsAppliedAtOpening_data() {
     QTest::addColumn<int>("baud");
     QTest::addColumn<StopBits>("stopBits");
@@ -122,6 +195,7 @@ void ComPortTest::lineSettingsAppliedAtOpening() {
     QCOMPARE(bool(line.c_cflag & CRTSCTS), flow == FlowControl::Hardware);
     QCOMPARE(bool(line.c_iflag & IXON), flow == FlowControl::Software);
     QCOMPARE(bool(line.c_iflag & IXOFF), flow == FlowControl::Software);
+    QVERIFY(!(line.c_iflag & IXANY)); // only XON restarts a line the board has stopped
     QCOMPARE(line.c_cflag & CSIZE, tcflag_t(CS8));
     QVERIFY(!(line.c_cflag & PARENB));
     // Raw: every byte passes unchanged both ways.
@@ -152,6 +226,8 @@ void ComPortTest::stopBitsTheLineCannotDo() {
 
     QCOMPARE(openedWith(settings), text);
     QCOMPARE(port_->Connected(), text.isEmpty());
+    if (text.isEmpty()) // the terminal's one "long stop" flag, which a 5-bit word reads as 1.5
+        QVERIFY(board_->lineSettings().c_cflag & CSTOPB);
     // A refused setting releases the device: another port object can have it.
     ComPort other;
     other.settings().port = board_->portPath();
@@ -276,6 +352,66 @@ void ComPortTest::writeToALostPortClosesOnce() {
     QVERIFY(!port_->Connected());
     QTest::qWait(200);
     QCOMPARE(lost.count(), 1);
+}
+
+void ComPortTest::pausedLineIsWaitedForWithinTheTimeOut_data() {
+    QTest::addColumn<int>("xonAfterMs");
+    QTest::addColumn<bool>("written");
+    // A frame's time-out is 1200 ms.
+    QTest::newRow("XON after 200 ms") << 200 << true;
+    QTest::newRow("XON after the time-out") << 1500 << false;
+}
+
+void ComPortTest::pausedLineIsWaitedForWithinTheTimeOut() {
+    QFETCH(int, xonAfterMs);
+    QFETCH(bool, written);
+    port_->settings().flowControl = FlowControl::Software;
+    port_->setConnected(true);
+    QSignalSpy lost(port_.get(), &ComPort::portLost);
+    QVERIFY(board_->pauseLine());
+    const auto start = VirtualBoard::Clock::now();
+    board_->send(QByteArray(1, VirtualBoard::Xon), std::chrono::milliseconds(xonAfterMs));
+
+    const QByteArray frame("\x02\x01", 2);
+    try {
+        QCOMPARE(port_->Write(frame.constData(), frame.size()), qint64(2));
+        QVERIFY(written);
+        QVERIFY(board_->waitForFrames(1));
+        QVERIFY(board_->frameTime(0) - start >= std::chrono::milliseconds(xonAfterMs));
+    } catch (const AppError& error) {
+        QVERIFY2(!written, qPrintable(error.message()));
+        QCOMPARE(error.message(),
+                 QStringLiteral("WriteFile function failed (win error code: 110)"));
+        QVERIFY(!error.alreadyShown());
+        QVERIFY(VirtualBoard::Clock::now() - start >= 1200ms);
+    }
+    // A pause is no loss: the port stays open and takes the next frame once the line goes on.
+    QVERIFY(port_->Connected());
+    QTRY_VERIFY(board_->programCanWrite());
+    const QByteArray next("\x00\x80", 2);
+    QCOMPARE(port_->Write(next.constData(), next.size()), qint64(2));
+    QVERIFY(board_->waitForFrames(written ? 2 : 1));
+    QTest::qWait(100);
+    // A dropped frame never reaches the board late, glued to the next one.
+    QCOMPARE(board_->frames(),
+             written ? QList<QByteArray>({frame, next}) : QList<QByteArray>{next});
+    QCOMPARE(lost.count(), 0);
+    QVERIFY(port_->Connected());
+}
+
+void ComPortTest::onlyXonRestartsAPausedLine() {
+    port_->settings().flowControl = FlowControl::Software;
+    port_->setConnected(true);
+    QSignalSpy received(port_.get(), &ComPort::OnRxChar);
+    QVERIFY(board_->pauseLine());
+    board_->send("U"); // an answer to an earlier frame
+    const auto xonAt = VirtualBoard::Clock::now() + 400ms;
+    board_->send(QByteArray(1, VirtualBoard::Xon), 400ms);
+
+    QCOMPARE(port_->Write("\x00\x01", 2), qint64(2));
+    QVERIFY(board_->waitForFrames(1));
+    QVERIFY(board_->frameTime(0) >= xonAt);
+    QTRY_COMPARE(received.count(), 1); // the answer is still delivered
 }
 
 QTEST_GUILESS_MAIN(ComPortTest)

@@ -28,6 +28,7 @@
 
 #include <fcntl.h>
 #include <sched.h>
+#include <sys/fsuid.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -37,6 +38,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -166,6 +168,21 @@ private:
     pid_t holder_ = -1;
     int release_ = -1;
     QString path_;
+};
+
+// Files opened by this thread are opened as the user nobody while it lives, even by root: on
+// Linux the user that file access is checked against is each thread's own, and root's right to
+// read any file goes with it. The window's handlers run on this thread, helper threads keep theirs.
+class FileAccessAsNobody {
+public:
+    FileAccessAsNobody() : previous_(::setfsuid(Nobody)) {}
+    ~FileAccessAsNobody() { ::setfsuid(previous_); }
+    FileAccessAsNobody(const FileAccessAsNobody&) = delete;
+    FileAccessAsNobody& operator=(const FileAccessAsNobody&) = delete;
+
+private:
+    static constexpr uid_t Nobody = 65534;
+    uid_t previous_;
 };
 
 } // namespace
@@ -347,11 +364,12 @@ void FaultsTest::unreadableSequenceFile() {
     QFETCH(QString, kind);
     QTemporaryDir dir;
     QString path = dir.filePath(QStringLiteral("seq.txt"));
-    if (kind == "no read access") {
-        if (::geteuid() == 0)
-            QSKIP("root reads a file whatever its permissions");
+    const bool noReadAccess = kind == "no read access";
+    if (noReadAccess) {
         writeFile(path, onRecord);
         QVERIFY(QFile::setPermissions(path, {}));
+        // Its folder open to all, so that only the file's own permissions stand in the way.
+        QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0755) == 0);
     } else if (kind == "reading fails") {
         path = QStringLiteral("/proc/self/mem"); // a plain file to stat, EIO at offset 0
     } else if (kind == "fifo") {
@@ -367,7 +385,15 @@ void FaultsTest::unreadableSequenceFile() {
     const QStringList table = tableOf(*form_);
     BoxCatcher catcher;
     chooseInFileDialogs(catcher, path);
-    form_->ButtonOuvrir->click();
+    {
+        // Root (as CI runs) would read the file whatever its permissions.
+        std::optional<FileAccessAsNobody> asNobody;
+        if (noReadAccess && ::geteuid() == 0)
+            asNobody.emplace();
+        if (noReadAccess)
+            QVERIFY(!QFile(path).open(QIODevice::ReadOnly));
+        form_->ButtonOuvrir->click();
+    }
 
     QCOMPARE(catcher.captions(), QStringList{"Erreur 27"});
     QCOMPARE(catcher.boxes().at(0).text, QStringLiteral("Fichier non valide"));

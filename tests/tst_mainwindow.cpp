@@ -266,14 +266,23 @@ void MainWindowTest::fullStopRule() {
 void MainWindowTest::escapedErrorIsShownAndProgramGoesOn() {
     TForm1 form;
     BoxCatcher catcher;
-    bool ranToEnd = false;
-    runGuarded([&] {
-        form.EditPasnumero->setText(QStringLiteral("7"));
-        throw AppError(QStringLiteral("Le port a disparu"));
-        ranToEnd = true;
-    });
-    QVERIFY(!ranToEnd);
-    QCOMPARE(catcher.boxes().size(), 1);
+    // Run from the event loop, as a click's handler is.
+    QMetaObject::invokeMethod(
+        &form,
+        [&] {
+            runGuarded([&] {
+                form.EditPasnumero->setText(QStringLiteral("7"));
+                throw AppError(QStringLiteral("Le port a disparu"));
+            });
+        },
+        Qt::QueuedConnection);
+    QTRY_COMPARE(catcher.boxes().size(), 1);
+    QTRY_COMPARE(QApplication::activeModalWidget(), nullptr);
+    // The box is gone and the event loop still runs what is queued after it.
+    bool ranAfter = false;
+    QMetaObject::invokeMethod(
+        &form, [&] { ranAfter = true; }, Qt::QueuedConnection);
+    QTRY_VERIFY(ranAfter);
     const CaughtBox& box = catcher.boxes().first();
     QCOMPARE(box.caption, applicationTitle());
     QCOMPARE(box.text, QStringLiteral("Le port a disparu."));

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <thread>
+#include <vector>
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
@@ -47,11 +48,16 @@ void TestPlaybackTimer::ticksOneIntervalAfterStart() {
 void TestPlaybackTimer::keepsTicking() {
     PlaybackTimer timer;
     timer.setInterval(20);
-    QSignalSpy ticks(&timer, &PlaybackTimer::timeout);
+    std::vector<Clock::time_point> ticks;
+    connect(&timer, &PlaybackTimer::timeout, [&] { ticks.push_back(Clock::now()); });
+    const Clock::time_point start = Clock::now();
     timer.start();
-    QTRY_VERIFY_WITH_TIMEOUT(ticks.size() >= 3, 1000);
+    QTRY_VERIFY_WITH_TIMEOUT(ticks.size() >= 5, 2000);
     timer.stop();
     QVERIFY(!timer.isActive());
+    // Tick n comes n intervals after the start at the earliest, however late the one before it.
+    for (std::size_t n = 1; n <= ticks.size(); ++n)
+        QVERIFY2(ticks[n - 1] - start >= n * 20ms, qPrintable(QString::number(n)));
 }
 
 void TestPlaybackTimer::startRestartsAFullInterval() {

@@ -154,6 +154,30 @@ private slots:
                                               "30 30 30 30 30 30 30 30 30 30 0d 0a"));
     }
 
+    // One channel on per record, so that a record read or written the wrong way round shows:
+    // the first byte is Voie 10 (step index 0, grid column 1), the tenth Voie 1.
+    void recordOfOneChannel_data() {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QByteArray>("record");
+        QTest::newRow("Voie 10") << 0 << QByteArray("1000000000\r\n");
+        QTest::newRow("Voie 9") << 1 << QByteArray("0100000000\r\n");
+        QTest::newRow("Voie 5") << 5 << QByteArray("0000010000\r\n");
+        QTest::newRow("Voie 1") << 9 << QByteArray("0000000001\r\n");
+    }
+
+    void recordOfOneChannel() {
+        QFETCH(int, index);
+        QFETCH(QByteArray, record);
+        StepTable::Step step{};
+        step.at(std::size_t(index)) = true;
+
+        QCOMPARE(SequenceFile::write({step}), record);
+        const SequenceFile::ReadResult result = SequenceFile::parse(record);
+        QCOMPARE(result.verdict, Verdict::Valid);
+        QCOMPARE(result.steps.size(), std::size_t(1));
+        QVERIFY(result.steps.front() == step);
+    }
+
     void fiveStepsRoundTrip() {
         StepTable table;
         qint32 count = 1;

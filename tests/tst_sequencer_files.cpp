@@ -1,7 +1,9 @@
 #include "BoxCatcher.h"
 #include "SequencerWindow.h"
 #include "TestFiles.h"
+#include "VirtualBoard.h"
 #include "core/StepTable.h"
+#include "link/ComPort.h"
 #include "ui/StepGrid.h"
 #include "ui/TForm1.h"
 
@@ -10,6 +12,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -112,6 +115,50 @@ private slots:
         QCOMPARE(other->PendingAcks, 0);
     }
 
+    // One channel on, so that a file read or written the wrong way round shows: a record's first
+    // byte is Voie 10, grid column 1, bit 9 of the value, in the frame's first byte.
+    void oneChannelRecordGoesToItsColumnAndChannel_data() {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QByteArray>("record");
+        QTest::addColumn<QByteArray>("frame");
+        QTest::newRow("Voie 10") << 1 << QByteArray("1000000000\r\n") << QByteArray("\x02\x00", 2);
+        QTest::newRow("Voie 9") << 2 << QByteArray("0100000000\r\n") << QByteArray("\x01\x00", 2);
+        QTest::newRow("Voie 8") << 3 << QByteArray("0010000000\r\n") << QByteArray("\x00\x80", 2);
+        QTest::newRow("Voie 1") << 10 << QByteArray("0000000001\r\n") << QByteArray("\x00\x01", 2);
+    }
+
+    void oneChannelRecordGoesToItsColumnAndChannel() {
+        QFETCH(int, column);
+        QFETCH(QByteArray, record);
+        QFETCH(QByteArray, frame);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("seq.txt"));
+        BoxCatcher catcher;
+        QStringList dialogs;
+        answerDialogs(catcher, dialogs, path);
+
+        auto painted = openSequencerWindow();
+        QVERIFY(painted);
+        painted->StringGrid1->setCell(column, 1, One);
+        painted->ButtonEnregistrer->click();
+        QCOMPARE(readAll(path), record);
+
+        VirtualBoard board;
+        TForm1 form;
+        form.ComPort1->settings().port = board.portPath();
+        form.Button1->click();
+        QVERIFY(form.ComPort1->Connected());
+        form.ButtonOuvrir->click();
+        QCOMPARE(rowText(form.StringGrid1, 1), QString::fromLatin1(record.left(10)));
+        form.Buttonpasapas->click();
+        QVERIFY(board.waitForFrames(1));
+        QCOMPARE(board.frames(), QList<QByteArray>{frame});
+        const int channel = StepTable::ChannelCount + 1 - column;
+        for (int voie = 1; voie <= StepTable::ChannelCount; ++voie)
+            QCOMPARE(form.channelLabel(voie)->text(), voie == channel ? One : Zero);
+        QVERIFY(catcher.boxes().isEmpty());
+    }
+
     void aNameTypedAndConfirmedWithEnterLeavesNoListOpen() {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("seq.txt"));
@@ -125,11 +172,12 @@ private slots:
             // Keys reach a dialog only once it has the keyboard: typed any sooner, the folder
             // part could be lost when the activation arrives midway.
             QTRY_VERIFY(QApplication::activeWindow() == dialog);
-            // As a user types: the completer offers the folder's files meanwhile.
+            // As a user types: the completer offers the folder's files meanwhile. The list is
+            // waited for, so that the Return below is pressed while it is open.
             QTest::keyClicks(name, folderOf(path));
-            QTest::qWait(300);
+            QTRY_VERIFY(QApplication::activePopupWidget());
             QTest::keyClicks(name, QStringLiteral("seq"));
-            QTest::qWait(300);
+            QTRY_VERIFY(QApplication::activePopupWidget());
             QTest::keyClicks(name, QStringLiteral(".txt"));
             QTest::keyClick(name, Qt::Key_Return);
         };

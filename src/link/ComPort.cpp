@@ -6,6 +6,7 @@
 #include <QSignalBlocker>
 
 #include <sys/ioctl.h>
+#include <termios.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -47,9 +48,23 @@ int openErrorCode(const QSerialPort& port) {
     }
 }
 
-bool isLossOfDevice(QSerialPort::SerialPortError error) {
-    return error == QSerialPort::ResourceError || error == QSerialPort::ReadError ||
-           error == QSerialPort::WriteError;
+// A write the line cannot take now (stopped by XOFF or CTS, the adapter's buffers full) is
+// refused with EAGAIN, which Qt reports as a resource error like a vanished device. It is a
+// pause as long as the device still answers a request of its own; a device that has hung up
+// refuses every request.
+bool isPause(const QSerialPort& port) {
+    const int code = systemErrorCode(port, 0);
+    if (code != EAGAIN && code != EWOULDBLOCK && code != EINTR) {
+        return false;
+    }
+    int queued = 0;
+    return ::ioctl(port.handle(), TIOCOUTQ, &queued) == 0;
+}
+
+bool isLossOfDevice(const QSerialPort& port, QSerialPort::SerialPortError error) {
+    const bool failed = error == QSerialPort::ResourceError || error == QSerialPort::ReadError ||
+                        error == QSerialPort::WriteError;
+    return failed && !isPause(port);
 }
 
 } // namespace
@@ -99,6 +114,7 @@ void ComPort::open() {
     }
     try {
         applyLineSettings();
+        onlyXonRestartsOutput();
         holdModemLinesInactive();
     } catch (...) {
         close();
@@ -122,6 +138,22 @@ void ComPort::applyLineSettings() {
         // A pair of settings the line cannot do, or one the driver refused.
         const int code = stopBits ? systemErrorCode(port_, EINVAL) : EINVAL;
         throw AppError(portErrorText(LineSettingsFailed, code));
+    }
+}
+
+void ComPort::onlyXonRestartsOutput() {
+    if (settings_.flowControl != FlowControl::Software) {
+        return;
+    }
+    // Qt's software flow control also sets IXANY: any byte from the board, its answer to an
+    // earlier frame included, would restart a line the board has stopped.
+    termios line{};
+    if (::tcgetattr(port_.handle(), &line) == -1) {
+        throw AppError(portErrorText(LineSettingsFailed, errno));
+    }
+    line.c_iflag &= ~tcflag_t(IXANY);
+    if (::tcsetattr(port_.handle(), TCSANOW, &line) == -1) {
+        throw AppError(portErrorText(LineSettingsFailed, errno));
     }
 }
 
@@ -170,7 +202,11 @@ qint64 ComPort::Write(const char* data, qint64 length) {
         if (port_.waitForBytesWritten(static_cast<int>(deadline.remainingTime()))) {
             continue;
         }
-        if (port_.error() == QSerialPort::TimeoutError) {
+        if (isPause(port_) && !deadline.hasExpired()) {
+            // Qt keeps the bytes and sends them once the line can take them again.
+            continue;
+        }
+        if (port_.error() == QSerialPort::TimeoutError || isPause(port_)) {
             // What is left would reach the board late, glued to the next frame: drop it.
             port_.clear(QSerialPort::Output);
             port_.clearError();
@@ -181,6 +217,7 @@ qint64 ComPort::Write(const char* data, qint64 length) {
         loseConnection(port_.errorString());
         throw AppError(portErrorText(WriteFailed, code), AppError::Report::AlreadyShown);
     }
+    port_.clearError(); // a pause that has passed
     outputDrained_.start(0);
     return length;
 }
@@ -200,7 +237,7 @@ qint64 ComPort::Read(char* data, qint64 count) {
 }
 
 void ComPort::onErrorOccurred(QSerialPort::SerialPortError error) {
-    if (!isLossOfDevice(error) || !port_.isOpen() || lossPending_) {
+    if (!port_.isOpen() || lossPending_ || !isLossOfDevice(port_, error)) {
         return;
     }
     // Closing from inside QSerialPort's own notification is not safe; do it from the event

@@ -25,8 +25,10 @@ public:
     void setConnected(bool open);
 
     // Blocks until written or the write time-out (1000 + 100 x length ms); throws AppError.
-    // A write that fails because the device went away closes the port and emits portLost
-    // before the AppError (already shown) ends the caller.
+    // A line paused by flow control is waited for within the time-out; running out of time
+    // drops the frame and leaves the port open. A write that fails because the device went
+    // away closes the port and emits portLost before the AppError (already shown) ends the
+    // caller.
     qint64 Write(const char* data, qint64 length);
     // Takes up to count waiting bytes without waiting; throws AppError.
     qint64 Read(char* data, qint64 count);
@@ -44,6 +46,7 @@ private:
     void open();
     void close();
     void applyLineSettings();
+    void onlyXonRestartsOutput();
     void holdModemLinesInactive();
     void loseConnection(const QString& reason);
 

@@ -3,7 +3,6 @@
 #include "BoxCatcher.h"
 #include "StepValues.h"
 #include "VirtualBoard.h"
-#include "core/OutputFrame.h"
 #include "ui/TForm1.h"
 
 #include <QCoreApplication>
@@ -12,17 +11,18 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace {
 
-// The value the outputs show, as the frame carries it.
+// The frame the board must read for a value, written out here rather than taken from the
+// program: Voie 10 and Voie 9 (bits 9 and 8) in the first byte, Voie 8 to Voie 1 in the second.
 QByteArray frameOf(int value) {
-    const auto bytes = outputFrameOf(OutputValue(value));
-    return QByteArray(bytes.data(), qsizetype(bytes.size()));
+    QByteArray frame;
+    frame.append(char((value >> 8) & 0x03)).append(char(value & 0xFF));
+    return frame;
 }
 
 // A step pattern that changes several channels between neighbours and covers all ten.
@@ -88,28 +88,45 @@ bool SoakRun::stepByStep(int count, int steps) {
         values << stepValue(step);
     setStepValues(form_, values);
     for (int i = 0; i < count; ++i) {
-        const int step = form_.CurrentStep;
+        const int step = nextStep_;
         form_.Buttonpasapas->click();
         if (!sendAndCheck(frameOf(stepValue(step))))
             return false;
-        if (step == steps)
+        nextStep_ = step + 1;
+        if (step == steps) {
             form_.ButtonStop->click();
+            nextStep_ = 1;
+        }
     }
     return true;
 }
 
+namespace {
+
+// A line of /proc/self/status in KiB ("VmHWM:", "VmRSS:"), or 0. Both figures from there are
+// counted alike, so the current size never reads above the peak.
+long statusKiB(const char* field) {
+    long kib = 0;
+    if (FILE* status = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        const std::size_t length = std::strlen(field);
+        while (std::fgets(line, sizeof line, status)) {
+            if (std::strncmp(line, field, length) == 0) {
+                kib = std::strtol(line + length, nullptr, 10);
+                break;
+            }
+        }
+        std::fclose(status);
+    }
+    return kib;
+}
+
+} // namespace
+
 long peakMemoryKiB() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
+    return statusKiB("VmHWM:");
 }
 
 long currentMemoryKiB() {
-    long pages = 0, resident = 0;
-    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(statm);
-    }
-    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+    return statusKiB("VmRSS:");
 }

@@ -17,7 +17,9 @@ public:
     // "Compléments" pressed `count` times in "Commande immédiate".
     bool immediate(int count);
     // "Lecture pas à pas" pressed `count` times over a table of `steps` steps; "Arrêt" at each
-    // end of the table, so that the end-of-sequence box never comes.
+    // end of the table, so that the end-of-sequence box never comes. The first press of the run
+    // outputs step 1, as it does once the port has been opened; a later call goes on where the
+    // last one stopped.
     bool stepByStep(int count, int steps);
 
     const QString& failure() const { return failure_; }
@@ -30,6 +32,7 @@ private:
     VirtualBoard& board_;
     BoxCatcher& boxes_;
     int frames_ = 0;
+    int nextStep_ = 1;
     QString failure_;
 };
 

@@ -69,6 +69,32 @@ void VirtualBoard::send(const QByteArray& bytes) {
     wakeReader(); // for what the terminal did not take yet
 }
 
+void VirtualBoard::send(const QByteArray& bytes, std::chrono::milliseconds delay) {
+    {
+        const std::lock_guard lock(mutex_);
+        if (master_ == -1) {
+            return;
+        }
+        schedule(Clock::now() + delay, bytes);
+    }
+    wakeReader(); // to wait for it
+}
+
+bool VirtualBoard::pauseLine(int timeoutMs) {
+    send(QByteArray(1, Xoff));
+    // The terminal acts on XOFF once it has taken it in, a moment after the board wrote it.
+    return QTest::qWaitFor([this] { return !programCanWrite(); }, timeoutMs);
+}
+
+bool VirtualBoard::programCanWrite() const {
+    const std::lock_guard lock(mutex_);
+    if (slave_ == -1) {
+        return false;
+    }
+    pollfd program{slave_, POLLOUT, 0};
+    return ::poll(&program, 1, 0) == 1 && (program.revents & POLLOUT) != 0;
+}
+
 bool VirtualBoard::waitForOutputSent(int timeoutMs) const {
     return QTest::qWaitFor(
         [&] {
@@ -207,7 +233,7 @@ bool VirtualBoard::readFrames(Clock::time_point now) {
         frameTimes_.push_back(now);
         partial_.remove(0, 2);
         if (!answer_.isEmpty()) {
-            answersDue_.emplace_back(now + answerDelay_, answer_);
+            schedule(now + answerDelay_, answer_);
         }
     }
     writeOutput(now);
@@ -226,6 +252,13 @@ void VirtualBoard::writeOutput(Clock::time_point now) {
     if (written > 0) {
         output_.remove(0, written);
     }
+}
+
+void VirtualBoard::schedule(Clock::time_point due, const QByteArray& bytes) {
+    const auto later = std::upper_bound(
+        answersDue_.begin(), answersDue_.end(), due,
+        [](Clock::time_point time, const Answer& answer) { return time < answer.first; });
+    answersDue_.emplace(later, due, bytes);
 }
 
 int VirtualBoard::msUntilNextAnswer(Clock::time_point now) const {

@@ -35,6 +35,15 @@ public:
     // Bytes of the board's own, written now as far as the terminal takes them; the board's thread
     // writes the rest as the program reads, so that any amount (a flood) returns at once.
     void send(const QByteArray& bytes);
+    // The same, written once `delay` has passed, whatever the program's event loop is doing.
+    void send(const QByteArray& bytes, std::chrono::milliseconds delay);
+    // Software flow control: XOFF stops the program's output, XON restarts it.
+    static constexpr char Xoff = 0x13;
+    static constexpr char Xon = 0x11;
+    // Sends XOFF and waits until the terminal holds the program's writes back.
+    bool pauseLine(int timeoutMs = 2000);
+    // Whether the terminal would take a write of the program now.
+    bool programCanWrite() const;
     // Handles the program's events until the board has written everything it had to send
     // (answers due later included).
     bool waitForOutputSent(int timeoutMs = 5000) const;
@@ -67,6 +76,8 @@ private:
     // Moves the answers now due to the output and writes what the terminal takes; the caller
     // holds the mutex.
     void writeOutput(Clock::time_point now);
+    // Queues bytes to go out at `due`, in the order of falling due; the caller holds the mutex.
+    void schedule(Clock::time_point due, const QByteArray& bytes);
     // Until the next answer is due, in milliseconds rounded up; -1 when none is waiting.
     int msUntilNextAnswer(Clock::time_point now) const;
     void wakeReader();
@@ -81,7 +92,7 @@ private:
     mutable std::mutex mutex_;
     QByteArray answer_ = QByteArray(1, 'U');
     std::chrono::milliseconds answerDelay_{0};
-    std::deque<Answer> answersDue_; // in the order they fall due
+    std::deque<Answer> answersDue_; // answers and delayed sends, in the order they fall due
     QByteArray output_;             // due now, not yet taken by the terminal
     bool stopping_ = false;
     QByteArray partial_;
