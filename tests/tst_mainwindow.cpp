@@ -6,6 +6,7 @@
 #include "ui/ErrorBoxes.h"
 #include "ui/HandlerGuard.h"
 #include "ui/StepGrid.h"
+#include "link/BoardLink.h"
 #include "ui/TForm1.h"
 
 #include <QApplication>
@@ -137,7 +138,7 @@ void MainWindowTest::startupValuesAndComponents() {
     QCOMPARE(form.PaintValue, QStringLiteral("1"));
     QCOMPARE(form.StepCount, 1);
     QCOMPARE(form.CurrentStep, 1);
-    QCOMPARE(form.PendingAcks, 0);
+    QCOMPARE(form.BoardLink1->pendingAnswers(), 0);
     QCOMPARE(form.optionItemIndex(), 1);
     QVERIFY(!form.Timer1->isActive());
     QCOMPARE(form.Timer1->interval(), 1000);

@@ -2,6 +2,7 @@
 #include "SoakRun.h"
 #include "VirtualBoard.h"
 #include "link/ComPort.h"
+#include "link/BoardLink.h"
 #include "ui/TForm1.h"
 
 #include <QPushButton>
@@ -34,7 +35,7 @@ void SoakTest::longSession() {
     SoakRun run(form, board, boxes);
     const bool done = stepByStep ? run.stepByStep(10000, 1000) : run.immediate(10000);
     QVERIFY2(done, qPrintable(run.failure()));
-    QCOMPARE(form.PendingAcks, 0);
+    QCOMPARE(form.BoardLink1->pendingAnswers(), 0);
     QVERIFY(boxes.boxes().isEmpty());
 }
 
