@@ -5,8 +5,8 @@
 #include "BoxCatcher.h"
 #include "TableRow.h"
 #include "VirtualBoard.h"
-#include "link/ComPort.h"
 #include "link/BoardLink.h"
+#include "link/ComPort.h"
 #include "ui/TForm1.h"
 
 #include <QApplication>

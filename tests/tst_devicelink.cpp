@@ -2,10 +2,10 @@
 #include "BoxCatcher.h"
 #include "VirtualBoard.h"
 #include "core/TimerEnabled.h"
+#include "link/BoardLink.h"
 #include "link/ComPort.h"
 #include "ui/ComLed.h"
 #include "ui/HandlerGuard.h"
-#include "link/BoardLink.h"
 #include "ui/TForm1.h"
 
 #include <QApplication>

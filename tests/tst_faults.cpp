@@ -7,10 +7,10 @@
 #include "TestFiles.h"
 #include "VirtualBoard.h"
 #include "core/StepTable.h"
+#include "link/BoardLink.h"
 #include "link/ComPort.h"
 #include "ui/ComLed.h"
 #include "ui/StepGrid.h"
-#include "link/BoardLink.h"
 #include "ui/TForm1.h"
 
 #include <QApplication>

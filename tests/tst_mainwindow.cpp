@@ -1,12 +1,12 @@
 // The window as it starts, the quit confirmation and the display of errors that escape handlers.
 #include "BoxCatcher.h"
 #include "core/AppError.h"
+#include "link/BoardLink.h"
 #include "link/ComPort.h"
 #include "ui/ComLed.h"
 #include "ui/ErrorBoxes.h"
 #include "ui/HandlerGuard.h"
 #include "ui/StepGrid.h"
-#include "link/BoardLink.h"
 #include "ui/TForm1.h"
 
 #include <QApplication>

@@ -1,8 +1,8 @@
 // The manual panel against a virtual board: the commands, the send option and the hex entry.
 #include "BoxCatcher.h"
 #include "VirtualBoard.h"
-#include "link/ComPort.h"
 #include "link/BoardLink.h"
+#include "link/ComPort.h"
 #include "ui/TForm1.h"
 
 #include <QAbstractButton>

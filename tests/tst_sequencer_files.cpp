@@ -2,8 +2,8 @@
 #include "SequencerWindow.h"
 #include "TestFiles.h"
 #include "core/StepTable.h"
-#include "ui/StepGrid.h"
 #include "link/BoardLink.h"
+#include "ui/StepGrid.h"
 #include "ui/TForm1.h"
 
 #include <QApplication>

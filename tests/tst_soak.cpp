@@ -1,8 +1,8 @@
 #include "BoxCatcher.h"
 #include "SoakRun.h"
 #include "VirtualBoard.h"
-#include "link/ComPort.h"
 #include "link/BoardLink.h"
+#include "link/ComPort.h"
 #include "ui/TForm1.h"
 
 #include <QPushButton>
