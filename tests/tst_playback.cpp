@@ -384,8 +384,8 @@ void PlaybackTest::closingThePortStopsPlayback() {
 
     form_->ButtonLecture->click();
     QVERIFY(board_->waitForFrames(1));
-    QTRY_COMPARE(form_->BoardLink1->pendingAnswers(),
-                 0); // else the first frame after reopening is reported
+    // Else the first frame after reopening is reported.
+    QTRY_COMPARE(form_->BoardLink1->pendingAnswers(), 0);
     form_->Button2->click();
     QVERIFY(!form_->Timer1->isActive());
     QVERIFY(!form_->GroupBoxSequenceur->isEnabled());
@@ -415,8 +415,8 @@ void PlaybackTest::lostPortStopsPlayback() {
 
     form_->ButtonLecture->click();
     QVERIFY(board_->waitForFrames(2));
-    QTRY_COMPARE(form_->BoardLink1->pendingAnswers(),
-                 0); // else the first frame after reopening is reported
+    // Else the first frame after reopening is reported.
+    QTRY_COMPARE(form_->BoardLink1->pendingAnswers(), 0);
     board_->unplug();
     QVERIFY(boxes.waitForBoxes(1));
     QTest::qWait(400); // several step durations: no tick, no second box
