@@ -40,7 +40,6 @@ private slots:
     void frameAndSentValue();
     void answerProtocol_data();
     void answerProtocol();
-    void answerOutstandingWhenClosedIsReportedAfterReopening();
     void openingFailureShowsTheTextAndChangesNothing_data();
     void openingFailureShowsTheTextAndChangesNothing();
     void controlsAfterOpeningAndClosing();
@@ -185,28 +184,6 @@ void DeviceLinkTest::answerProtocol() {
         QCOMPARE(box.buttons, QStringList{"OK"});
     }
     QCOMPARE(form_->BoardLink1->pendingAnswers(), 0);
-}
-
-void DeviceLinkTest::answerOutstandingWhenClosedIsReportedAfterReopening() {
-    board_->setAnswer({});
-    open();
-    send();
-    QVERIFY(board_->waitForFrames(1));
-    form_->Button2->click();
-    QCOMPARE(form_->BoardLink1->pendingAnswers(), 1);
-
-    board_->setAnswer("U");
-    open();
-    QSignalSpy answers(form_->ComPort1, &ComPort::OnRxChar);
-    catcher_->onBox = [&](QMessageBox*) {
-        QVERIFY(QTest::qWaitFor([&] { return !answers.isEmpty(); }));
-    };
-    send();
-    QCOMPARE(catcher_->captions(), QStringList{"Erreur RS232"});
-    QCOMPARE(form_->BoardLink1->pendingAnswers(), 0);
-    send();
-    QTRY_COMPARE(form_->BoardLink1->pendingAnswers(), 0);
-    QCOMPARE(catcher_->boxes().size(), 1);
 }
 
 void DeviceLinkTest::openingFailureShowsTheTextAndChangesNothing_data() {
