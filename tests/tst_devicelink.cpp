@@ -203,7 +203,7 @@ void DeviceLinkTest::openingFailureShowsTheTextAndChangesNothing() {
     } else {
         form_->ComPort1->settings().port = QStringLiteral("/dev/ondavel-no-such-port");
     }
-    form_->CurrentStep = 7;
+    form_->Sequencer1->setCurrentStep(7);
 
     form_->Button1->click();
     QCOMPARE(catcher_->boxes().size(), 1);
@@ -217,7 +217,7 @@ void DeviceLinkTest::openingFailureShowsTheTextAndChangesNothing() {
     QVERIFY(!form_->GroupBoxCommande10voies->isEnabled());
     QVERIFY(!form_->GroupBoxSequenceur->isEnabled());
     QVERIFY(!form_->ComLed1->isLit());
-    QCOMPARE(form_->CurrentStep, 7);
+    QCOMPARE(form_->Sequencer1->currentStep(), 7);
 
     // A later click can succeed.
     holder.setConnected(false);
@@ -234,7 +234,7 @@ void DeviceLinkTest::controlsAfterOpeningAndClosing() {
     for (QPushButton* button : sequencerButtons) {
         button->setEnabled(false);
     }
-    form_->CurrentStep = 9;
+    form_->Sequencer1->setCurrentStep(9);
     setTimerEnabled(*form_->Timer1, true);
 
     open();
@@ -247,16 +247,15 @@ void DeviceLinkTest::controlsAfterOpeningAndClosing() {
         QVERIFY2(button->isEnabled(), qPrintable(button->objectName()));
     }
     QCOMPARE(form_->optionItemIndex(), 1);
-    QCOMPARE(form_->CurrentStep, 1);
+    QCOMPARE(form_->Sequencer1->currentStep(), 1);
     QVERIFY(!form_->Timer1->isActive());
 
     form_->setOptionItemIndex(0); // sends the current states
     QVERIFY(board_->waitForFrames(1));
     QTRY_COMPARE(form_->BoardLink1->pendingAnswers(), 0);
     form_->ButtonValidation->setEnabled(false);
-    form_->ButtonLecture->setEnabled(false);
-    form_->CurrentStep = 4;
-    setTimerEnabled(*form_->Timer1, true);
+    form_->ButtonLecture->click(); // a playback running, at its fourth step
+    form_->Sequencer1->setCurrentStep(4);
     form_->Button2->click();
     QVERIFY(!form_->ComPort1->Connected());
     QVERIFY(form_->Button1->isEnabled());
@@ -267,7 +266,7 @@ void DeviceLinkTest::controlsAfterOpeningAndClosing() {
     QCOMPARE(form_->optionItemIndex(), 1);
     QVERIFY(enabledInItself(form_->ButtonValidation));
     QVERIFY(!enabledInItself(form_->ButtonLecture)); // the sequencer keeps its state
-    QCOMPARE(form_->CurrentStep, 4);
+    QCOMPARE(form_->Sequencer1->currentStep(), 4);
     QVERIFY(!form_->Timer1->isActive());
     QTest::qWait(50);
     QCOMPARE(board_->frameCount(), 1); // closing sends nothing

@@ -50,7 +50,7 @@ const QByteArray offRecord("0000000000\r\n");
 
 // What a fault must not lose: the step count and every cell, labels included.
 QStringList tableOf(const TForm1& form) {
-    QStringList cells{QString::number(form.StepCount)};
+    QStringList cells{QString::number(form.Sequencer1->stepCount())};
     for (int row = 0; row < StepTable::RowCount; ++row)
         for (int col = 0; col < StepTable::ColumnCount; ++col)
             cells << form.StringGrid1->cell(col, row);
@@ -222,7 +222,7 @@ void FaultsTest::loadGoesOn(BoxCatcher& catcher, const QString& folder) {
     chooseInFileDialogs(catcher, path);
     form_->ButtonOuvrir->click();
     QCOMPARE(catcher.boxes().size(), boxes);
-    QCOMPARE(form_->StepCount, 2);
+    QCOMPARE(form_->Sequencer1->stepCount(), 2);
     QCOMPARE(form_->StringGrid1->cell(1, 1), QStringLiteral("1"));
     QCOMPARE(form_->StringGrid1->cell(0, 2), QStringLiteral("2 >>"));
 }
@@ -364,7 +364,7 @@ void FaultsTest::unreadableSequenceFile() {
     form_ = openSequencerWindow();
     QVERIFY(form_);
     setStepValues(*form_, {0x3FF, 0x000, 0x155});
-    form_->CurrentStep = 2;
+    form_->Sequencer1->setCurrentStep(2);
     const QStringList table = tableOf(*form_);
     BoxCatcher catcher;
     chooseInFileDialogs(catcher, path);
@@ -373,7 +373,7 @@ void FaultsTest::unreadableSequenceFile() {
     QCOMPARE(catcher.captions(), QStringList{"Erreur 27"});
     QCOMPARE(catcher.boxes().at(0).text, QStringLiteral("Fichier non valide"));
     QCOMPARE(tableOf(*form_), table);
-    QCOMPARE(form_->CurrentStep, 2);
+    QCOMPARE(form_->Sequencer1->currentStep(), 2);
     loadGoesOn(catcher, dir.path());
 }
 
@@ -409,8 +409,8 @@ void FaultsTest::sequenceFileGrowingWhileOpened() {
     QVERIFY(catcher.boxes().size() <= 1);
     if (catcher.boxes().isEmpty()) {
         // The records the file had at one moment, all of them whole.
-        QVERIFY(form_->StepCount > 100);
-        for (int row = 1; row <= form_->StepCount; ++row)
+        QVERIFY(form_->Sequencer1->stepCount() > 100);
+        for (int row = 1; row <= form_->Sequencer1->stepCount(); ++row)
             QCOMPARE(form_->StringGrid1->cell(10, row), QStringLiteral("1"));
     } else {
         QCOMPARE(catcher.captions(), QStringList{"Erreur 27"});

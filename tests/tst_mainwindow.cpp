@@ -136,8 +136,8 @@ void MainWindowTest::startupValuesAndComponents() {
     QCOMPARE(form.windowTitle(), QStringLiteral("Ondavel     v1.1.1"));
     QCOMPARE(form.objectName(), QStringLiteral("Form1"));
     QCOMPARE(form.PaintValue, QStringLiteral("1"));
-    QCOMPARE(form.StepCount, 1);
-    QCOMPARE(form.CurrentStep, 1);
+    QCOMPARE(form.Sequencer1->stepCount(), 1);
+    QCOMPARE(form.Sequencer1->currentStep(), 1);
     QCOMPARE(form.BoardLink1->pendingAnswers(), 0);
     QCOMPARE(form.optionItemIndex(), 1);
     QVERIFY(!form.Timer1->isActive());

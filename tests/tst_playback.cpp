@@ -134,7 +134,7 @@ QStringList PlaybackTest::lockedControls() const {
 
 QStringList PlaybackTest::stepCells() const {
     QStringList cells;
-    for (int row = 0; row <= form_->StepCount + 1; ++row)
+    for (int row = 0; row <= form_->Sequencer1->stepCount() + 1; ++row)
         for (int col = 0; col <= 10; ++col)
             cells << form_->StringGrid1->cell(col, row);
     return cells;
@@ -183,7 +183,7 @@ void PlaybackTest::continuousPlay() {
     QCOMPARE(form_->EditValeurHex->text(), QString::asprintf("%03X", steps.last()));
 
     QTRY_COMPARE(lockedControls(), QStringList());
-    QCOMPARE(form_->CurrentStep, 1);
+    QCOMPARE(form_->Sequencer1->currentStep(), 1);
     QVERIFY(!form_->Timer1->isActive());
     QCOMPARE(boxes.boxes().size(), 1);
 }
@@ -208,7 +208,7 @@ void PlaybackTest::stepByStep() {
     QCOMPARE(board_->frameCount(), 3);
     QCOMPARE(form_->EditPasnumero->text(), QString("3"));
     QCOMPARE(lockedControls(), QStringList());
-    QCOMPARE(form_->CurrentStep, 1);
+    QCOMPARE(form_->Sequencer1->currentStep(), 1);
 
     pressAndWaitForAnswer(form_->Buttonpasapas, 4); // starts again
     QCOMPARE(board_->frames().last(), frameOf(steps[0]));
@@ -397,7 +397,7 @@ void PlaybackTest::closingThePortStopsPlayback() {
     form_->Button1->click(); // back to Idle
     QVERIFY(form_->GroupBoxSequenceur->isEnabled());
     QCOMPARE(lockedControls(), QStringList());
-    QCOMPARE(form_->CurrentStep, 1);
+    QCOMPARE(form_->Sequencer1->currentStep(), 1);
     QVERIFY(!form_->Timer1->isActive());
     form_->ButtonLecture->click();
     QVERIFY(board_->waitForFrames(2));
@@ -431,9 +431,9 @@ void PlaybackTest::lostPortStopsPlayback() {
     board_ = std::make_unique<VirtualBoard>(); // the board plugged in again
     openPort();
     QCOMPARE(lockedControls(), QStringList());
-    QCOMPARE(form_->CurrentStep, 1);
+    QCOMPARE(form_->Sequencer1->currentStep(), 1);
     QVERIFY(!form_->Timer1->isActive());
-    QCOMPARE(form_->StepCount, steps.size());
+    QCOMPARE(form_->Sequencer1->stepCount(), steps.size());
     QCOMPARE(stepCells(), table);
     pressAndWaitForAnswer(form_->Buttonpasapas, 1); // the link works again
     QCOMPARE(board_->frames(), framesOf({steps[0]}));

@@ -69,11 +69,11 @@ QStringList allCells(const StepGrid* grid) {
 // Three distinct steps and two of zeros.
 void paintFiveSteps(TForm1& form) {
     appendSteps(form, 4);
-    StepGrid* grid = form.StringGrid1;
-    grid->setCell(1, 1, One);
-    grid->setCell(10, 1, One);
-    grid->setCell(5, 3, One);
-    grid->setCell(2, 5, One);
+    Sequencer& sequencer = *form.Sequencer1;
+    sequencer.paintCell(1, 1, One);
+    sequencer.paintCell(10, 1, One);
+    sequencer.paintCell(5, 3, One);
+    sequencer.paintCell(2, 5, One);
 }
 
 } // namespace
@@ -99,14 +99,14 @@ private slots:
         auto other = openSequencerWindow();
         QVERIFY(other);
         appendSteps(*other, 8);
-        other->CurrentStep = 4;
+        other->Sequencer1->setCurrentStep(4);
         const QString sent = other->EditValeurHex->text();
         other->ButtonOuvrir->click();
 
         QCOMPARE(dialogs, QStringList({"SaveDialog1", "OpenDialog1"}));
         QVERIFY(catcher.boxes().isEmpty());
-        QCOMPARE(other->StepCount, 5);
-        QCOMPARE(other->CurrentStep, 1);
+        QCOMPARE(other->Sequencer1->stepCount(), 5);
+        QCOMPARE(other->Sequencer1->currentStep(), 1);
         QCOMPARE(other->StringGrid1->cell(0, 5), QStringLiteral("5 >>"));
         QCOMPARE(allCells(other->StringGrid1), saved);
         QCOMPARE(other->EditValeurHex->text(), sent);
@@ -192,8 +192,8 @@ private slots:
         auto form = openSequencerWindow();
         QVERIFY(form);
         appendSteps(*form, 5);
-        form->StringGrid1->setCell(3, 1, One);
-        form->CurrentStep = 3;
+        form->Sequencer1->paintCell(3, 1, One);
+        form->Sequencer1->setCurrentStep(3);
         const QStringList table = allCells(form->StringGrid1);
         BoxCatcher catcher;
         QStringList dialogs;
@@ -207,8 +207,8 @@ private slots:
         QCOMPARE(box.icon, QMessageBox::NoIcon);
         QCOMPARE(box.buttons, QStringList({"OK"}));
         QCOMPARE(allCells(form->StringGrid1), table);
-        QCOMPARE(form->StepCount, 6);
-        QCOMPARE(form->CurrentStep, 3);
+        QCOMPARE(form->Sequencer1->stepCount(), 6);
+        QCOMPARE(form->Sequencer1->currentStep(), 3);
     }
 
     void failedSaveIsReportedAndLosesNothing_data() {
@@ -255,7 +255,7 @@ private slots:
         QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
                  QStringList({"plain", "seq.BAK", "seq.txt"}));
         QCOMPARE(allCells(form->StringGrid1), table);
-        QCOMPARE(form->StepCount, 3);
+        QCOMPARE(form->Sequencer1->stepCount(), 3);
     }
 
     void cancelChangesNothing() {
@@ -265,7 +265,7 @@ private slots:
         auto form = openSequencerWindow();
         QVERIFY(form);
         paintFiveSteps(*form);
-        form->CurrentStep = 2;
+        form->Sequencer1->setCurrentStep(2);
         const QStringList table = allCells(form->StringGrid1);
 
         BoxCatcher catcher;
@@ -278,8 +278,8 @@ private slots:
         QCOMPARE(dialogs, QStringList({"OpenDialog1", "SaveDialog1"}));
         QVERIFY(catcher.boxes().isEmpty());
         QCOMPARE(allCells(form->StringGrid1), table);
-        QCOMPARE(form->StepCount, 5);
-        QCOMPARE(form->CurrentStep, 2);
+        QCOMPARE(form->Sequencer1->stepCount(), 5);
+        QCOMPARE(form->Sequencer1->currentStep(), 2);
         QVERIFY(QDir(dir.path()).isEmpty());
     }
 };

@@ -1,10 +1,8 @@
-#include "core/TimerEnabled.h"
 #include "link/BoardLink.h"
 #include "ui/ChannelCaptions.h"
 #include "ui/ErrorBoxes.h"
 #include "ui/TForm1.h"
 
-#include <QGroupBox>
 #include <QLineEdit>
 
 void TForm1::SendOutputs() {
@@ -22,7 +20,7 @@ void TForm1::connectBoardLink() {
     // Shown from inside the write, before SendOutputs returns; stopping the timer is what ends a
     // continuous playback.
     connect(BoardLink1, &BoardLink::answerMissing, this, [this] {
-        setTimerEnabled(*Timer1, false);
+        Sequencer1->halt();
         showErrorBox(QStringLiteral("Pas de signal de réception !"),
                      QStringLiteral("Erreur RS232"));
     });
@@ -33,9 +31,7 @@ void TForm1::connectBoardLink() {
         showErrorBox(QStringLiteral("Erreur de réception !"), QStringLiteral("Erreur 08"));
         // Meant to give the user the panels back during playback; a port that has gone away in
         // the meantime keeps them locked.
-        if (BoardLink1->isConnected()) {
-            GroupBoxCommande10voies->setEnabled(true);
-            GroupBoxSequenceur->setEnabled(true);
-        }
+        manualPanelGivenBack_ = BoardLink1->isConnected();
+        applyControlLocks();
     });
 }

@@ -89,10 +89,8 @@ void TForm1::createComponents() {
     BoardLink1->setObjectName(QStringLiteral("BoardLink1"));
     ComPort1 = &BoardLink1->port();
     ComPort1->setObjectName(QStringLiteral("ComPort1"));
-    // Not a QTimer: its ticks would come up to 1 ms late, a drift over a sequence.
-    Timer1 = new PlaybackTimer(this);
+    Timer1 = &Sequencer1->timer();
     Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(1000);
 }
 
 void TForm1::createBottomLabel(QWidget* client) {

@@ -89,7 +89,7 @@ bool SoakRun::stepByStep(int count, int steps) {
         values << stepValue(step);
     setStepValues(form_, values);
     for (int i = 0; i < count; ++i) {
-        const int step = form_.CurrentStep;
+        const int step = form_.Sequencer1->currentStep();
         form_.Buttonpasapas->click();
         if (!sendAndCheck(frameOf(stepValue(step))))
             return false;
