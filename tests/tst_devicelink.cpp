@@ -1,5 +1,6 @@
 // The device link in the window: frames and answers, the port buttons, the lights, a lost port.
 #include "BoxCatcher.h"
+#include "ControlLocked.h"
 #include "VirtualBoard.h"
 #include "core/TimerEnabled.h"
 #include "link/BoardLink.h"
@@ -19,15 +20,6 @@
 #include <QTimer>
 
 #include <memory>
-
-namespace {
-
-// Enabled unless its panel is not: the panels are locked while the port is closed.
-bool enabledInItself(const QWidget* widget) {
-    return !widget->testAttribute(Qt::WA_ForceDisabled);
-}
-
-} // namespace
 
 class DeviceLinkTest : public QObject {
     Q_OBJECT
@@ -264,8 +256,8 @@ void DeviceLinkTest::controlsAfterOpeningAndClosing() {
     QVERIFY(!form_->GroupBoxCommande10voies->isEnabled());
     QVERIFY(!form_->GroupBoxSequenceur->isEnabled());
     QCOMPARE(form_->optionItemIndex(), 1);
-    QVERIFY(enabledInItself(form_->ButtonValidation));
-    QVERIFY(!enabledInItself(form_->ButtonLecture)); // the sequencer keeps its state
+    QVERIFY(!lockedInItself(form_->ButtonValidation));
+    QVERIFY(lockedInItself(form_->ButtonLecture)); // the sequencer keeps its state
     QCOMPARE(form_->Sequencer1->currentStep(), 4);
     QVERIFY(!form_->Timer1->isActive());
     QTest::qWait(50);

@@ -1,9 +1,9 @@
 #include "SoakRun.h"
 
 #include "BoxCatcher.h"
+#include "Frames.h"
 #include "StepValues.h"
 #include "VirtualBoard.h"
-#include "core/OutputFrame.h"
 #include "link/BoardLink.h"
 #include "ui/TForm1.h"
 
@@ -19,12 +19,6 @@
 #include <cstdio>
 
 namespace {
-
-// The value the outputs show, as the frame carries it.
-QByteArray frameOf(int value) {
-    const auto bytes = outputFrameOf(OutputValue(value));
-    return QByteArray(bytes.data(), qsizetype(bytes.size()));
-}
 
 // A step pattern that changes several channels between neighbours and covers all ten.
 int stepValue(int step) {
