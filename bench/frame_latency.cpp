@@ -7,6 +7,7 @@
 #include "BoxCatcher.h"
 #include "TableRow.h"
 #include "VirtualBoard.h"
+#include "link/BoardLink.h"
 #include "link/ComPort.h"
 #include "ui/TForm1.h"
 
@@ -76,7 +77,7 @@ int main(int argc, char* argv[]) {
         answerTimeOut.setSingleShot(true);
         QObject::connect(&answerTimeOut, &QTimer::timeout, [&late] { late = true; });
         answerTimeOut.start(2000);
-        while (form.PendingAcks != 0 && !late) {
+        while (form.BoardLink1->pendingAnswers() != 0 && !late) {
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         }
         if (late) {

@@ -89,7 +89,7 @@ int main(int argc, char* argv[]) {
         loads.push_back(timeHandler(form, form.ButtonOuvrir, loaded));
         saves.push_back(timeHandler(form, form.ButtonEnregistrer, saved));
     }
-    if (form.StepCount != 1024 || QFile(saved).size() != 12288) {
+    if (form.Sequencer1->stepCount() != 1024 || QFile(saved).size() != 12288) {
         std::fprintf(stderr, "the runs did not load and save the 1024 steps\n");
         return 1;
     }

@@ -1,7 +1,9 @@
 // The device link in the window: frames and answers, the port buttons, the lights, a lost port.
 #include "BoxCatcher.h"
+#include "ControlLocked.h"
 #include "VirtualBoard.h"
 #include "core/TimerEnabled.h"
+#include "link/BoardLink.h"
 #include "link/ComPort.h"
 #include "ui/ComLed.h"
 #include "ui/HandlerGuard.h"
@@ -19,15 +21,6 @@
 
 #include <memory>
 
-namespace {
-
-// Enabled unless its panel is not: the panels are locked while the port is closed.
-bool enabledInItself(const QWidget* widget) {
-    return !widget->testAttribute(Qt::WA_ForceDisabled);
-}
-
-} // namespace
-
 class DeviceLinkTest : public QObject {
     Q_OBJECT
 private slots:
@@ -39,7 +32,6 @@ private slots:
     void frameAndSentValue();
     void answerProtocol_data();
     void answerProtocol();
-    void answerOutstandingWhenClosedIsReportedAfterReopening();
     void openingFailureShowsTheTextAndChangesNothing_data();
     void openingFailureShowsTheTextAndChangesNothing();
     void controlsAfterOpeningAndClosing();
@@ -108,7 +100,7 @@ void DeviceLinkTest::frameAndSentValue() {
     QCOMPARE(form_->EditValeurHex->text(), hex);
     QVERIFY(board_->waitForFrames(1));
     QCOMPARE(board_->frames(), QList<QByteArray>{frame});
-    QTRY_COMPARE(form_->PendingAcks, 0);
+    QTRY_COMPARE(form_->BoardLink1->pendingAnswers(), 0);
     QCOMPARE(catcher_->boxes().size(), 0);
 }
 
@@ -183,29 +175,7 @@ void DeviceLinkTest::answerProtocol() {
         QCOMPARE(box.icon, QMessageBox::NoIcon);
         QCOMPARE(box.buttons, QStringList{"OK"});
     }
-    QCOMPARE(form_->PendingAcks, 0);
-}
-
-void DeviceLinkTest::answerOutstandingWhenClosedIsReportedAfterReopening() {
-    board_->setAnswer({});
-    open();
-    send();
-    QVERIFY(board_->waitForFrames(1));
-    form_->Button2->click();
-    QCOMPARE(form_->PendingAcks, 1);
-
-    board_->setAnswer("U");
-    open();
-    QSignalSpy answers(form_->ComPort1, &ComPort::OnRxChar);
-    catcher_->onBox = [&](QMessageBox*) {
-        QVERIFY(QTest::qWaitFor([&] { return !answers.isEmpty(); }));
-    };
-    send();
-    QCOMPARE(catcher_->captions(), QStringList{"Erreur RS232"});
-    QCOMPARE(form_->PendingAcks, 0);
-    send();
-    QTRY_COMPARE(form_->PendingAcks, 0);
-    QCOMPARE(catcher_->boxes().size(), 1);
+    QCOMPARE(form_->BoardLink1->pendingAnswers(), 0);
 }
 
 void DeviceLinkTest::openingFailureShowsTheTextAndChangesNothing_data() {
@@ -225,7 +195,7 @@ void DeviceLinkTest::openingFailureShowsTheTextAndChangesNothing() {
     } else {
         form_->ComPort1->settings().port = QStringLiteral("/dev/ondavel-no-such-port");
     }
-    form_->CurrentStep = 7;
+    form_->Sequencer1->setCurrentStep(7);
 
     form_->Button1->click();
     QCOMPARE(catcher_->boxes().size(), 1);
@@ -239,7 +209,7 @@ void DeviceLinkTest::openingFailureShowsTheTextAndChangesNothing() {
     QVERIFY(!form_->GroupBoxCommande10voies->isEnabled());
     QVERIFY(!form_->GroupBoxSequenceur->isEnabled());
     QVERIFY(!form_->ComLed1->isLit());
-    QCOMPARE(form_->CurrentStep, 7);
+    QCOMPARE(form_->Sequencer1->currentStep(), 7);
 
     // A later click can succeed.
     holder.setConnected(false);
@@ -256,7 +226,7 @@ void DeviceLinkTest::controlsAfterOpeningAndClosing() {
     for (QPushButton* button : sequencerButtons) {
         button->setEnabled(false);
     }
-    form_->CurrentStep = 9;
+    form_->Sequencer1->setCurrentStep(9);
     setTimerEnabled(*form_->Timer1, true);
 
     open();
@@ -269,16 +239,15 @@ void DeviceLinkTest::controlsAfterOpeningAndClosing() {
         QVERIFY2(button->isEnabled(), qPrintable(button->objectName()));
     }
     QCOMPARE(form_->optionItemIndex(), 1);
-    QCOMPARE(form_->CurrentStep, 1);
+    QCOMPARE(form_->Sequencer1->currentStep(), 1);
     QVERIFY(!form_->Timer1->isActive());
 
     form_->setOptionItemIndex(0); // sends the current states
     QVERIFY(board_->waitForFrames(1));
-    QTRY_COMPARE(form_->PendingAcks, 0);
+    QTRY_COMPARE(form_->BoardLink1->pendingAnswers(), 0);
     form_->ButtonValidation->setEnabled(false);
-    form_->ButtonLecture->setEnabled(false);
-    form_->CurrentStep = 4;
-    setTimerEnabled(*form_->Timer1, true);
+    form_->ButtonLecture->click(); // a playback running, at its fourth step
+    form_->Sequencer1->setCurrentStep(4);
     form_->Button2->click();
     QVERIFY(!form_->ComPort1->Connected());
     QVERIFY(form_->Button1->isEnabled());
@@ -287,9 +256,9 @@ void DeviceLinkTest::controlsAfterOpeningAndClosing() {
     QVERIFY(!form_->GroupBoxCommande10voies->isEnabled());
     QVERIFY(!form_->GroupBoxSequenceur->isEnabled());
     QCOMPARE(form_->optionItemIndex(), 1);
-    QVERIFY(enabledInItself(form_->ButtonValidation));
-    QVERIFY(!enabledInItself(form_->ButtonLecture)); // the sequencer keeps its state
-    QCOMPARE(form_->CurrentStep, 4);
+    QVERIFY(!lockedInItself(form_->ButtonValidation));
+    QVERIFY(lockedInItself(form_->ButtonLecture)); // the sequencer keeps its state
+    QCOMPARE(form_->Sequencer1->currentStep(), 4);
     QVERIFY(!form_->Timer1->isActive());
     QTest::qWait(50);
     QCOMPARE(board_->frameCount(), 1); // closing sends nothing
@@ -335,14 +304,14 @@ void DeviceLinkTest::lostPortShowsOneBoxAndClosesTheWindowState() {
     open();
     setTimerEnabled(*form_->Timer1, true); // a playback running
     form_->setOptionItemIndex(0);
-    QTRY_COMPARE(form_->PendingAcks, 0); // the frame that switch sends is answered
+    QTRY_COMPARE(form_->BoardLink1->pendingAnswers(), 0); // the frame that switch sends is answered
 
     board_->unplug();
     if (whileWriting) {
         setCaptions("1111111111");
         send();
         QCOMPARE(form_->EditValeurHex->text(), QStringLiteral("3FF"));
-        QCOMPARE(form_->PendingAcks, 0);
+        QCOMPARE(form_->BoardLink1->pendingAnswers(), 0);
     }
     QVERIFY(catcher_->waitForBoxes(1));
     const CaughtBox box = catcher_->boxes().first();

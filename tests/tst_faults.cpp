@@ -7,6 +7,7 @@
 #include "TestFiles.h"
 #include "VirtualBoard.h"
 #include "core/StepTable.h"
+#include "link/BoardLink.h"
 #include "link/ComPort.h"
 #include "ui/ComLed.h"
 #include "ui/StepGrid.h"
@@ -51,7 +52,7 @@ const QByteArray offRecord("0000000000\r\n");
 
 // What a fault must not lose: the step count and every cell, labels included.
 QStringList tableOf(const TForm1& form) {
-    QStringList cells{QString::number(form.StepCount)};
+    QStringList cells{QString::number(form.Sequencer1->stepCount())};
     for (int row = 0; row < StepTable::RowCount; ++row)
         for (int col = 0; col < StepTable::ColumnCount; ++col)
             cells << form.StringGrid1->cell(col, row);
@@ -238,7 +239,7 @@ void FaultsTest::loadGoesOn(BoxCatcher& catcher, const QString& folder) {
     chooseInFileDialogs(catcher, path);
     form_->ButtonOuvrir->click();
     QCOMPARE(catcher.boxes().size(), boxes);
-    QCOMPARE(form_->StepCount, 2);
+    QCOMPARE(form_->Sequencer1->stepCount(), 2);
     QCOMPARE(form_->StringGrid1->cell(1, 1), QStringLiteral("1"));
     QCOMPARE(form_->StringGrid1->cell(0, 2), QStringLiteral("2 >>"));
 }
@@ -276,7 +277,7 @@ void FaultsTest::floodOfRandomBytes() {
     form_->ButtonValidation->click();
     QVERIFY(board_->waitForFrames(2));
     QCOMPARE(board_->frames().last(), QByteArray("\x00\x01", 2));
-    QTRY_COMPARE(form_->PendingAcks, 0);
+    QTRY_COMPARE(form_->BoardLink1->pendingAnswers(), 0);
     QCOMPARE(boxes.boxes().size(), 2);
 }
 
@@ -291,7 +292,7 @@ void FaultsTest::lateAnswersHaltContinuousPlayOnce() {
     // The user reads the box while the late answers come in: they are absorbed.
     boxes.onBox = [&](QMessageBox*) {
         QVERIFY(board_->waitForOutputSent());
-        QVERIFY(QTest::qWaitFor([&] { return form_->PendingAcks == 0; }));
+        QVERIFY(QTest::qWaitFor([&] { return form_->BoardLink1->pendingAnswers() == 0; }));
     };
 
     form_->ButtonLecture->click();
@@ -303,14 +304,14 @@ void FaultsTest::lateAnswersHaltContinuousPlayOnce() {
     QCOMPARE(board_->frameCount(), 2);
     QVERIFY(!form_->Timer1->isActive());
     QVERIFY(!form_->ButtonLecture->isEnabled());
-    QCOMPARE(form_->PendingAcks, 0);
+    QCOMPARE(form_->BoardLink1->pendingAnswers(), 0);
 
     form_->ButtonStop->click();
     QVERIFY(form_->ButtonLecture->isEnabled());
     form_->Buttonpasapas->click(); // the next command goes out and is answered, late
     QVERIFY(board_->waitForFrames(3));
     QCOMPARE(board_->frames().last(), QByteArray("\x00\x01", 2));
-    QTRY_COMPARE(form_->PendingAcks, 0);
+    QTRY_COMPARE(form_->BoardLink1->pendingAnswers(), 0);
     QCOMPARE(boxes.boxes().size(), 1);
     QCOMPARE(tableOf(*form_), table);
 }
@@ -332,7 +333,7 @@ void FaultsTest::portClosedAndReopenedManyTimes() {
         form_->ButtonValidation->click();
         sent << QByteArray("\x00", 1) + char(cycle % 2);
         QVERIFY(board_->waitForFrames(cycle));
-        QTRY_COMPARE(form_->PendingAcks, 0);
+        QTRY_COMPARE(form_->BoardLink1->pendingAnswers(), 0);
         form_->Button2->click();
         QVERIFY(!form_->ComPort1->Connected());
         if (cycle % 5 == 0) {
@@ -381,7 +382,7 @@ void FaultsTest::unreadableSequenceFile() {
     form_ = openSequencerWindow();
     QVERIFY(form_);
     setStepValues(*form_, {0x3FF, 0x000, 0x155});
-    form_->CurrentStep = 2;
+    form_->Sequencer1->setCurrentStep(2);
     const QStringList table = tableOf(*form_);
     BoxCatcher catcher;
     chooseInFileDialogs(catcher, path);
@@ -398,7 +399,7 @@ void FaultsTest::unreadableSequenceFile() {
     QCOMPARE(catcher.captions(), QStringList{"Erreur 27"});
     QCOMPARE(catcher.boxes().at(0).text, QStringLiteral("Fichier non valide"));
     QCOMPARE(tableOf(*form_), table);
-    QCOMPARE(form_->CurrentStep, 2);
+    QCOMPARE(form_->Sequencer1->currentStep(), 2);
     loadGoesOn(catcher, dir.path());
 }
 
@@ -434,8 +435,8 @@ void FaultsTest::sequenceFileGrowingWhileOpened() {
     QVERIFY(catcher.boxes().size() <= 1);
     if (catcher.boxes().isEmpty()) {
         // The records the file had at one moment, all of them whole.
-        QVERIFY(form_->StepCount > 100);
-        for (int row = 1; row <= form_->StepCount; ++row)
+        QVERIFY(form_->Sequencer1->stepCount() > 100);
+        for (int row = 1; row <= form_->Sequencer1->stepCount(); ++row)
             QCOMPARE(form_->StringGrid1->cell(10, row), QStringLiteral("1"));
     } else {
         QCOMPARE(catcher.captions(), QStringList{"Erreur 27"});

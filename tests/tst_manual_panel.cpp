@@ -1,6 +1,8 @@
 // The manual panel against a virtual board: the commands, the send option and the hex entry.
 #include "BoxCatcher.h"
+#include "Frames.h"
 #include "VirtualBoard.h"
+#include "link/BoardLink.h"
 #include "link/ComPort.h"
 #include "ui/TForm1.h"
 
@@ -31,11 +33,6 @@ QByteArray frame(const char* hex) {
 
 QString hexText(int value) {
     return QStringLiteral("%1").arg(value, 3, 16, QLatin1Char('0')).toUpper();
-}
-
-// The two bytes that carry a value, written as its four hexadecimal digits.
-QByteArray frameOf(int value) {
-    return QByteArray::fromHex(hexText(value).rightJustified(4, u'0').toLatin1());
 }
 
 QString errorText(const QString& caption) {
@@ -83,7 +80,7 @@ public:
     }
 
     bool settle() {
-        return QTest::qWaitFor([this] { return form.PendingAcks == 0; }, 2000);
+        return QTest::qWaitFor([this] { return form.BoardLink1->pendingAnswers() == 0; }, 2000);
     }
 
     // Frames that reached the board since the last call.

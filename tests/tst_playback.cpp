@@ -1,10 +1,15 @@
 #include "BoxCatcher.h"
+#include "ControlLocked.h"
+#include "Frames.h"
 #include "StepValues.h"
 #include "VirtualBoard.h"
+#include "core/Sequencer.h"
+#include "link/BoardLink.h"
 #include "link/ComPort.h"
 #include "ui/StepGrid.h"
 #include "ui/TForm1.h"
 
+#include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -35,20 +40,6 @@ const QStringList neverLocked{"ButtonStop", "EditPas", "StringGrid1", "Button2"}
 const QString endText = QStringLiteral("Fin de séquence !");
 const QString noAnswerText = QStringLiteral("Pas de signal de réception !");
 
-QByteArray frameOf(int value) {
-    QByteArray frame;
-    frame.append(char(value >> 8));
-    frame.append(char(value & 0xFF));
-    return frame;
-}
-
-QList<QByteArray> framesOf(const QList<int>& values) {
-    QList<QByteArray> frames;
-    for (int value : values)
-        frames << frameOf(value);
-    return frames;
-}
-
 } // namespace
 
 class PlaybackTest : public QObject {
@@ -70,6 +61,8 @@ private slots:
     void gridPaintsNothingDuringPlayback();
     void closingThePortStopsPlayback();
     void lostPortStopsPlayback();
+    void portLostWhileTheEndIsShown_data();
+    void portLostWhileTheEndIsShown();
 
 private:
     void openPort();
@@ -118,22 +111,16 @@ void PlaybackTest::setDuration(int milliseconds) {
 void PlaybackTest::pressAndWaitForAnswer(QPushButton* button, int framesInAll) {
     button->click();
     QVERIFY(board_->waitForFrames(framesInAll));
-    QTRY_COMPARE(form_->PendingAcks, 0);
+    QTRY_COMPARE(form_->BoardLink1->pendingAnswers(), 0);
 }
 
 QStringList PlaybackTest::lockedControls() const {
-    QStringList locked;
-    for (const QString& name : continuousPlayList + neverLocked) {
-        auto* control = form_->findChild<QWidget*>(name);
-        if (!control->isEnabledTo(control->parentWidget()))
-            locked << name;
-    }
-    return locked;
+    return lockedAmong(*form_, continuousPlayList + neverLocked);
 }
 
 QStringList PlaybackTest::stepCells() const {
     QStringList cells;
-    for (int row = 0; row <= form_->StepCount + 1; ++row)
+    for (int row = 0; row <= form_->Sequencer1->stepCount() + 1; ++row)
         for (int col = 0; col <= 10; ++col)
             cells << form_->StringGrid1->cell(col, row);
     return cells;
@@ -182,7 +169,7 @@ void PlaybackTest::continuousPlay() {
     QCOMPARE(form_->EditValeurHex->text(), QString::asprintf("%03X", steps.last()));
 
     QTRY_COMPARE(lockedControls(), QStringList());
-    QCOMPARE(form_->CurrentStep, 1);
+    QCOMPARE(form_->Sequencer1->currentStep(), 1);
     QVERIFY(!form_->Timer1->isActive());
     QCOMPARE(boxes.boxes().size(), 1);
 }
@@ -207,7 +194,7 @@ void PlaybackTest::stepByStep() {
     QCOMPARE(board_->frameCount(), 3);
     QCOMPARE(form_->EditPasnumero->text(), QString("3"));
     QCOMPARE(lockedControls(), QStringList());
-    QCOMPARE(form_->CurrentStep, 1);
+    QCOMPARE(form_->Sequencer1->currentStep(), 1);
 
     pressAndWaitForAnswer(form_->Buttonpasapas, 4); // starts again
     QCOMPARE(board_->frames().last(), frameOf(steps[0]));
@@ -383,7 +370,8 @@ void PlaybackTest::closingThePortStopsPlayback() {
 
     form_->ButtonLecture->click();
     QVERIFY(board_->waitForFrames(1));
-    QTRY_COMPARE(form_->PendingAcks, 0); // else the first frame after reopening is reported
+    // Else the first frame after reopening is reported.
+    QTRY_COMPARE(form_->BoardLink1->pendingAnswers(), 0);
     form_->Button2->click();
     QVERIFY(!form_->Timer1->isActive());
     QVERIFY(!form_->GroupBoxSequenceur->isEnabled());
@@ -395,7 +383,7 @@ void PlaybackTest::closingThePortStopsPlayback() {
     form_->Button1->click(); // back to Idle
     QVERIFY(form_->GroupBoxSequenceur->isEnabled());
     QCOMPARE(lockedControls(), QStringList());
-    QCOMPARE(form_->CurrentStep, 1);
+    QCOMPARE(form_->Sequencer1->currentStep(), 1);
     QVERIFY(!form_->Timer1->isActive());
     form_->ButtonLecture->click();
     QVERIFY(board_->waitForFrames(2));
@@ -413,7 +401,8 @@ void PlaybackTest::lostPortStopsPlayback() {
 
     form_->ButtonLecture->click();
     QVERIFY(board_->waitForFrames(2));
-    QTRY_COMPARE(form_->PendingAcks, 0); // else the first frame after reopening is reported
+    // Else the first frame after reopening is reported.
+    QTRY_COMPARE(form_->BoardLink1->pendingAnswers(), 0);
     board_->unplug();
     QVERIFY(boxes.waitForBoxes(1));
     QTest::qWait(400); // several step durations: no tick, no second box
@@ -428,13 +417,67 @@ void PlaybackTest::lostPortStopsPlayback() {
     board_ = std::make_unique<VirtualBoard>(); // the board plugged in again
     openPort();
     QCOMPARE(lockedControls(), QStringList());
-    QCOMPARE(form_->CurrentStep, 1);
+    QCOMPARE(form_->Sequencer1->currentStep(), 1);
     QVERIFY(!form_->Timer1->isActive());
-    QCOMPARE(form_->StepCount, steps.size());
+    QCOMPARE(form_->Sequencer1->stepCount(), steps.size());
     QCOMPARE(stepCells(), table);
     pressAndWaitForAnswer(form_->Buttonpasapas, 1); // the link works again
     QCOMPARE(board_->frames(), framesOf({steps[0]}));
     QCOMPARE(boxes.boxes().size(), 1);
+}
+
+void PlaybackTest::portLostWhileTheEndIsShown_data() {
+    QTest::addColumn<bool>("stepByStep");
+    QTest::newRow("continuous") << false;
+    QTest::newRow("step by step") << true;
+}
+
+// The end of a sequence gives the playback's controls back; it must not give back what the
+// closed port locks.
+void PlaybackTest::portLostWhileTheEndIsShown() {
+    QFETCH(bool, stepByStep);
+    setSteps({0x3FF});
+    setDuration(100);
+    BoxCatcher boxes;
+    // A catcher does not answer a box over the one it is answering: a second one answers the
+    // loss, told over the end box.
+    BoxCatcher overEnd;
+    boxes.onBox = [&](QMessageBox* box) {
+        if (box->text() != endText)
+            return;
+        board_->unplug();
+        QVERIFY(overEnd.waitForBoxes(1));
+    };
+
+    if (stepByStep) {
+        pressAndWaitForAnswer(form_->Buttonpasapas, 1);
+        form_->Buttonpasapas->click();
+    } else {
+        form_->ButtonLecture->click();
+    }
+    QVERIFY(boxes.waitForBoxes(1));
+    QTRY_VERIFY(!QApplication::activeModalWidget());
+    QCOMPARE(boxes.captions(), QStringList{"Avertissement"});
+    QCOMPARE(overEnd.captions(), QStringList{"Erreur RS232"});
+    QVERIFY(overEnd.boxes().at(0).text.startsWith(QStringLiteral("Liaison perdue avec la carte")));
+
+    QVERIFY(!form_->ComPort1->Connected());
+    QVERIFY(!form_->GroupBoxCommande10voies->isEnabled());
+    QVERIFY(!form_->GroupBoxSequenceur->isEnabled());
+    QVERIFY(form_->Button1->isEnabled());
+    QVERIFY(!form_->Button2->isEnabled());
+    QVERIFY(form_->Button9->isEnabled());
+    QCOMPARE(form_->Sequencer1->mode(), Sequencer::Mode::Idle);
+    QTest::qWait(300); // several step durations: nothing more
+    QCOMPARE(boxes.boxes().size() + overEnd.boxes().size(), 2);
+    QCOMPARE(form_->EditValeurHex->text(), QStringLiteral("3FF"));
+
+    board_ = std::make_unique<VirtualBoard>(); // the board plugged in again
+    openPort();
+    QVERIFY(form_->GroupBoxCommande10voies->isEnabled());
+    QCOMPARE(lockedControls(), QStringList());
+    pressAndWaitForAnswer(form_->Buttonpasapas, 1);
+    QCOMPARE(board_->frames(), framesOf({0x3FF}));
 }
 
 QTEST_MAIN(PlaybackTest)

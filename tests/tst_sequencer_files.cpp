@@ -4,6 +4,7 @@
 #include "VirtualBoard.h"
 #include "core/StepTable.h"
 #include "link/ComPort.h"
+#include "link/BoardLink.h"
 #include "ui/StepGrid.h"
 #include "ui/TForm1.h"
 
@@ -71,11 +72,11 @@ QStringList allCells(const StepGrid* grid) {
 // Three distinct steps and two of zeros.
 void paintFiveSteps(TForm1& form) {
     appendSteps(form, 4);
-    StepGrid* grid = form.StringGrid1;
-    grid->setCell(1, 1, One);
-    grid->setCell(10, 1, One);
-    grid->setCell(5, 3, One);
-    grid->setCell(2, 5, One);
+    Sequencer& sequencer = *form.Sequencer1;
+    sequencer.paintCell(1, 1, One);
+    sequencer.paintCell(10, 1, One);
+    sequencer.paintCell(5, 3, One);
+    sequencer.paintCell(2, 5, One);
 }
 
 } // namespace
@@ -101,18 +102,18 @@ private slots:
         auto other = openSequencerWindow();
         QVERIFY(other);
         appendSteps(*other, 8);
-        other->CurrentStep = 4;
+        other->Sequencer1->setCurrentStep(4);
         const QString sent = other->EditValeurHex->text();
         other->ButtonOuvrir->click();
 
         QCOMPARE(dialogs, QStringList({"SaveDialog1", "OpenDialog1"}));
         QVERIFY(catcher.boxes().isEmpty());
-        QCOMPARE(other->StepCount, 5);
-        QCOMPARE(other->CurrentStep, 1);
+        QCOMPARE(other->Sequencer1->stepCount(), 5);
+        QCOMPARE(other->Sequencer1->currentStep(), 1);
         QCOMPARE(other->StringGrid1->cell(0, 5), QStringLiteral("5 >>"));
         QCOMPARE(allCells(other->StringGrid1), saved);
         QCOMPARE(other->EditValeurHex->text(), sent);
-        QCOMPARE(other->PendingAcks, 0);
+        QCOMPARE(other->BoardLink1->pendingAnswers(), 0);
     }
 
     // One channel on, so that a file read or written the wrong way round shows: a record's first
@@ -139,7 +140,7 @@ private slots:
 
         auto painted = openSequencerWindow();
         QVERIFY(painted);
-        painted->StringGrid1->setCell(column, 1, One);
+        painted->Sequencer1->paintCell(column, 1, One);
         painted->ButtonEnregistrer->click();
         QCOMPARE(readAll(path), record);
 
@@ -239,8 +240,8 @@ private slots:
         auto form = openSequencerWindow();
         QVERIFY(form);
         appendSteps(*form, 5);
-        form->StringGrid1->setCell(3, 1, One);
-        form->CurrentStep = 3;
+        form->Sequencer1->paintCell(3, 1, One);
+        form->Sequencer1->setCurrentStep(3);
         const QStringList table = allCells(form->StringGrid1);
         BoxCatcher catcher;
         QStringList dialogs;
@@ -254,8 +255,8 @@ private slots:
         QCOMPARE(box.icon, QMessageBox::NoIcon);
         QCOMPARE(box.buttons, QStringList({"OK"}));
         QCOMPARE(allCells(form->StringGrid1), table);
-        QCOMPARE(form->StepCount, 6);
-        QCOMPARE(form->CurrentStep, 3);
+        QCOMPARE(form->Sequencer1->stepCount(), 6);
+        QCOMPARE(form->Sequencer1->currentStep(), 3);
     }
 
     void failedSaveIsReportedAndLosesNothing_data() {
@@ -302,7 +303,7 @@ private slots:
         QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
                  QStringList({"plain", "seq.BAK", "seq.txt"}));
         QCOMPARE(allCells(form->StringGrid1), table);
-        QCOMPARE(form->StepCount, 3);
+        QCOMPARE(form->Sequencer1->stepCount(), 3);
     }
 
     void cancelChangesNothing() {
@@ -312,7 +313,7 @@ private slots:
         auto form = openSequencerWindow();
         QVERIFY(form);
         paintFiveSteps(*form);
-        form->CurrentStep = 2;
+        form->Sequencer1->setCurrentStep(2);
         const QStringList table = allCells(form->StringGrid1);
 
         BoxCatcher catcher;
@@ -325,8 +326,8 @@ private slots:
         QCOMPARE(dialogs, QStringList({"OpenDialog1", "SaveDialog1"}));
         QVERIFY(catcher.boxes().isEmpty());
         QCOMPARE(allCells(form->StringGrid1), table);
-        QCOMPARE(form->StepCount, 5);
-        QCOMPARE(form->CurrentStep, 2);
+        QCOMPARE(form->Sequencer1->stepCount(), 5);
+        QCOMPARE(form->Sequencer1->currentStep(), 2);
         QVERIFY(QDir(dir.path()).isEmpty());
     }
 };

@@ -229,24 +229,24 @@ private slots:
         StepGrid* grid = form->StringGrid1;
         for (int i = 0; i < 4; ++i)
             form->ButtonNouveauPas->click();
-        QCOMPARE(form->StepCount, 5);
+        QCOMPARE(form->Sequencer1->stepCount(), 5);
         press(grid, 1, 5);
 
         form->ButtonSupprimerpas->click();
-        QCOMPARE(form->StepCount, 4);
+        QCOMPARE(form->Sequencer1->stepCount(), 4);
         QCOMPARE(rowTexts(grid, 5), repeated(QString(), 10));
         const QAbstractItemModel* model = grid->model();
         QCOMPARE(model->headerData(4, Qt::Vertical).toString(), QStringLiteral("5"));
         QCOMPARE(model->headerData(3, Qt::Vertical).toString(), QStringLiteral("4 >>"));
 
         form->ButtonNouveauPas->click();
-        QCOMPARE(form->StepCount, 5);
+        QCOMPARE(form->Sequencer1->stepCount(), 5);
         QCOMPARE(rowTexts(grid, 5), repeated(Zero, 10));
         QCOMPARE(model->headerData(4, Qt::Vertical).toString(), QStringLiteral("5 >>"));
 
         for (int i = 0; i < 5; ++i)
             form->ButtonSupprimerpas->click();
-        QCOMPARE(form->StepCount, 1);
+        QCOMPARE(form->Sequencer1->stepCount(), 1);
         QCOMPARE(model->headerData(0, Qt::Vertical).toString(), QStringLiteral("1 >>"));
         QCOMPARE(model->data(model->index(0, 0)).toString(), Zero);
     }

@@ -1,114 +1,82 @@
 #include "core/DurationText.h"
-#include "core/TimerEnabled.h"
+#include "core/Sequencer.h"
 #include "ui/ErrorBoxes.h"
-#include "ui/StepGrid.h"
+#include "ui/HandlerGuard.h"
 #include "ui/TForm1.h"
 
-#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QList>
-#include <QPushButton>
 
 namespace {
 
-constexpr qint32 DefaultDuration = 1000;
 constexpr qint32 ShortestDuration = 100;
-
-using Controls = QList<QWidget*>;
-
-void setControlsEnabled(const Controls& controls, bool enabled) {
-    for (QWidget* control : controls)
-        control->setEnabled(enabled);
-}
 
 // The grid's columns run from Voie 10 (column 1) down to Voie 1 (column 10).
 void copyStepToOutputs(TForm1& f, int step) {
+    const StepTable& table = f.Sequencer1->table();
     for (int col = 1; col <= TForm1::ChannelCount; ++col)
-        f.channelLabel(TForm1::ChannelCount + 1 - col)->setText(f.StringGrid1->cell(col, step));
-}
-
-void announceEnd() {
-    showErrorBox(QStringLiteral("Fin de séquence !"), QStringLiteral("Avertissement"));
+        f.channelLabel(TForm1::ChannelCount + 1 - col)->setText(table.cell(col, step));
 }
 
 } // namespace
 
-QList<QWidget*> TForm1::continuousPlayLocks() const {
-    return {ButtonLecture,      ButtonChoix0,           ButtonChoix1,          ButtonNouveauPas,
-            ButtonSupprimerpas, Buttonpasapas,          ButtonValidationDuree, ButtonOuvrir,
-            ButtonEnregistrer,  GroupBoxCommande10voies};
+void TForm1::connectSequencer() {
+    connect(Sequencer1, &Sequencer::stepDue, this,
+            guarded([this](int number, OutputValue) { outputStep(number); }));
+    connect(Sequencer1, &Sequencer::sequenceEnded, this, [] {
+        showErrorBox(QStringLiteral("Fin de séquence !"), QStringLiteral("Avertissement"));
+    });
+    connect(Sequencer1, &Sequencer::modeChanged, this, [this](Sequencer::Mode mode) {
+        if (mode != Sequencer::Mode::Halted)
+            manualPanelGivenBack_ = false;
+        applyControlLocks();
+    });
 }
 
-QList<QWidget*> TForm1::stepByStepLocks() const {
-    return {ButtonLecture,    ButtonChoix0,       ButtonChoix1,
-            ButtonNouveauPas, ButtonSupprimerpas, ButtonValidationDuree,
-            ButtonOuvrir,     ButtonEnregistrer,  GroupBoxCommande10voies};
+void TForm1::outputStep(int number) {
+    // Step by step, the step number is shown before the frame goes out; in continuous play, once
+    // it has gone.
+    const bool stepByStep = Sequencer1->mode() == Sequencer::Mode::StepByStep;
+    copyStepToOutputs(*this, number);
+    if (stepByStep)
+        EditPasnumero->setText(QString::number(number));
+    RefreshNewValue();
+    try {
+        SendOutputs();
+    } catch (...) {
+        // A frame that could not be written ends a continuous playback: no further tick comes.
+        Sequencer1->abortStep();
+        throw;
+    }
+    if (!stepByStep)
+        EditPasnumero->setText(QString::number(number));
 }
 
 void TForm1::ButtonLectureClick(QObject* /*Sender*/) {
-    CurrentStep = 1;
-    // Step 1 comes with the first tick, one step duration after the click.
-    setTimerEnabled(*Timer1, true);
-    setControlsEnabled(continuousPlayLocks(), false);
+    Sequencer1->startContinuous();
 }
 
 void TForm1::Timer1Timer(QObject* /*Sender*/) {
-    // No tick may run while this one shows a box or waits for the send.
-    setTimerEnabled(*Timer1, false);
-    if (CurrentStep <= StepCount) {
-        copyStepToOutputs(*this, CurrentStep);
-        RefreshNewValue();
-        // Started again before the send, so that the steps keep the step duration apart
-        // however long the write takes. A missing answer makes the send stop it (halted).
-        setTimerEnabled(*Timer1, true);
-        try {
-            SendOutputs();
-        } catch (...) {
-            // A frame that could not be written ends the playback: no further tick comes.
-            setTimerEnabled(*Timer1, false);
-            throw;
-        }
-        EditPasnumero->setText(QString::number(CurrentStep));
-        ++CurrentStep;
-        return;
-    }
-    announceEnd();
-    CurrentStep = 1;
-    setControlsEnabled(continuousPlayLocks(), true);
-    setTimerEnabled(*Timer1, false);
+    Sequencer1->tick();
 }
 
 void TForm1::ButtonpasapasClick(QObject* /*Sender*/) {
-    setTimerEnabled(*Timer1, false);
-    if (CurrentStep == 1)
-        setControlsEnabled(stepByStepLocks(), false);
-    if (CurrentStep <= StepCount) {
-        copyStepToOutputs(*this, CurrentStep);
-        EditPasnumero->setText(QString::number(CurrentStep));
-        RefreshNewValue();
-        SendOutputs();
-        ++CurrentStep;
-        return;
-    }
-    announceEnd();
-    CurrentStep = 1;
-    setControlsEnabled(stepByStepLocks(), true);
+    Sequencer1->playNextStep();
 }
 
 void TForm1::ButtonStopClick(QObject* /*Sender*/) {
-    CurrentStep = 1;
-    setTimerEnabled(*Timer1, false);
-    // Whichever mode ran: the continuous list holds the step-by-step one.
-    setControlsEnabled(continuousPlayLocks(), true);
+    Sequencer1->stop();
+    // Whichever mode ran, and whatever a receive failure gave back.
+    manualPanelGivenBack_ = false;
+    applyControlLocks();
 }
 
 void TForm1::ButtonValidationDureeClick(QObject* /*Sender*/) {
     const std::optional<qint32> typed = durationFromText(EditPas->text());
     if (!typed) {
         showErrorBox(QStringLiteral("Valeur non valide !"), QStringLiteral("Erreur"));
-        EditPas->setText(QString::number(DefaultDuration));
-        setTimerInterval(*Timer1, DefaultDuration);
+        EditPas->setText(QString::number(Sequencer::DefaultStepDuration));
+        Sequencer1->setStepDuration(Sequencer::DefaultStepDuration);
         return;
     }
     qint32 duration = *typed;
@@ -119,5 +87,5 @@ void TForm1::ButtonValidationDureeClick(QObject* /*Sender*/) {
     }
     // The field shows the duration in use in its plain form.
     EditPas->setText(QString::number(duration));
-    setTimerInterval(*Timer1, duration);
+    Sequencer1->setStepDuration(duration);
 }

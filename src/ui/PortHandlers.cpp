@@ -1,5 +1,4 @@
-#include "core/TimerEnabled.h"
-#include "link/ComPort.h"
+#include "link/BoardLink.h"
 #include "ui/ErrorBoxes.h"
 #include "ui/SetupDialog.h"
 #include "ui/TForm1.h"
@@ -12,47 +11,39 @@ namespace {
 
 // The window as "Fermeture du port" leaves it, once the port is closed.
 void showPortClosed(TForm1& form) {
-    form.Button1->setEnabled(true);
-    form.Button2->setEnabled(false);
-    form.Button9->setEnabled(true);
-    form.GroupBoxCommande10voies->setEnabled(false);
-    form.GroupBoxSequenceur->setEnabled(false);
+    // Playback first: a box's nested event loop would go on ticking.
+    form.Sequencer1->halt();
+    form.applyControlLocks();
     form.setOptionItemIndex(1);
     form.ButtonValidation->setEnabled(true);
-    setTimerEnabled(*form.Timer1, false);
 }
 
 } // namespace
 
 void TForm1::Button1Click(QObject* /*Sender*/) {
-    ComPort1->setConnected(true);
-    Button1->setEnabled(false);
-    Button2->setEnabled(true);
-    Button9->setEnabled(false);
-    GroupBoxCommande10voies->setEnabled(true);
-    GroupBoxSequenceur->setEnabled(true);
+    BoardLink1->open();
     // Whatever a playback had locked when the port was closed, playback starts afresh.
-    for (QWidget* control : continuousPlayLocks())
-        control->setEnabled(true);
-    CurrentStep = 1;
-    setTimerEnabled(*Timer1, false);
+    manualPanelGivenBack_ = false;
+    Sequencer1->stop();
+    applyControlLocks();
 }
 
 void TForm1::Button2Click(QObject* /*Sender*/) {
-    ComPort1->setConnected(false);
+    BoardLink1->close();
     showPortClosed(*this);
 }
 
 void TForm1::Button9Click(QObject* /*Sender*/) {
-    showSetupDialog(ComPort1->settings(), this);
+    showSetupDialog(BoardLink1->settings(), this);
 }
 
 void TForm1::ComPort1Lost(const QString& /*reason*/) {
     // Closed state first, playback included: the box's nested event loop would go on ticking.
+    manualPanelGivenBack_ = false;
     showPortClosed(*this);
     showErrorBox(QStringLiteral("Liaison perdue avec la carte : le port %1 a été fermé.\n"
                                 "Vérifiez le câble ou l'adaptateur, puis cliquez sur "
                                 "« Ouverture du port ».")
-                     .arg(ComPort1->settings().port),
+                     .arg(BoardLink1->settings().port),
                  QStringLiteral("Erreur RS232"));
 }

@@ -1,8 +1,7 @@
 #include "core/SequenceFile.h"
 #include "core/SequenceSave.h"
-#include "core/StepTable.h"
+#include "core/Sequencer.h"
 #include "ui/ErrorBoxes.h"
-#include "ui/StepGrid.h"
 #include "ui/TForm1.h"
 
 #include <QAbstractItemView>
@@ -61,8 +60,7 @@ void TForm1::ButtonOuvrirClick(QObject* /*Sender*/) {
         showErrorBox(InvalidFile, refusalCaption(read.verdict));
         return;
     }
-    StringGrid1->editTable([&](StepTable& table) { StepCount = table.fill(read.steps); });
-    CurrentStep = 1;
+    Sequencer1->load(read.steps);
 }
 
 void TForm1::ButtonEnregistrerClick(QObject* /*Sender*/) {
@@ -73,7 +71,8 @@ void TForm1::ButtonEnregistrerClick(QObject* /*Sender*/) {
     if (path.isEmpty())
         return;
 
-    const QByteArray content = SequenceFile::write(StringGrid1->table().steps(StepCount));
+    const QByteArray content =
+        SequenceFile::write(Sequencer1->table().steps(Sequencer1->stepCount()));
     switch (SequenceFile::save(path, content)) {
     case SequenceFile::SaveFailure::None:
         return;

@@ -16,8 +16,12 @@ void TForm1::createSequencerPanel(QWidget* client) {
     fillBackground(panel, tooltipBackColour());
     panel->setEnabled(false);
 
+    // The grid shows the sequencer's table, so the sequencer comes first.
+    Sequencer1 = new Sequencer(this);
+    Sequencer1->setObjectName(QStringLiteral("Sequencer1"));
+
     // Created in tab order.
-    place(StringGrid1, "StringGrid1", panel, 10, 15, 655, 178);
+    place(StringGrid1, "StringGrid1", panel, 10, 15, 655, 178, std::as_const(*Sequencer1));
     place(ButtonOuvrir, "ButtonOuvrir", panel, 552, 200, 121, 25,
           QStringLiteral("Ouvrir une séquence"));
     place(ButtonEnregistrer, "ButtonEnregistrer", panel, 552, 232, 121, 25,
@@ -57,6 +61,9 @@ void TForm1::connectSequencerPanel() {
                 bool canSelect = true;
                 StringGrid1SelectCell(StringGrid1, col, row, canSelect);
             }));
+    // The tick runs through the window's handler, under the guard like every event.
+    disconnect(Timer1, &PlaybackTimer::timeout, Sequencer1, nullptr);
     connect(Timer1, &PlaybackTimer::timeout, this,
             [this] { runGuarded([this] { Timer1Timer(Timer1); }); });
+    connectSequencer();
 }

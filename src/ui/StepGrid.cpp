@@ -1,5 +1,6 @@
 #include "ui/StepGrid.h"
 
+#include "core/StepTable.h"
 #include "ui/FormLook.h"
 #include "ui/StepGridModel.h"
 
@@ -51,7 +52,8 @@ protected:
 
 } // namespace
 
-StepGrid::StepGrid(QWidget* parent) : QTableView(parent), model_(new StepGridModel(this)) {
+StepGrid::StepGrid(const Sequencer& sequencer, QWidget* parent)
+    : QTableView(parent), model_(new StepGridModel(sequencer, this)) {
     setHorizontalHeader(new FixedCellsHeader(Qt::Horizontal, this));
     setVerticalHeader(new FixedCellsHeader(Qt::Vertical, this));
     setModel(model_);
@@ -106,12 +108,6 @@ const QString& StepGrid::cell(int col, int row) const {
     return model_->table().cell(col, row);
 }
 
-void StepGrid::setCell(int col, int row, const QString& text) {
-    model_->setCell(col, row, text);
-    if (col == 0 && row == 0 && corner_)
-        corner_->update();
-}
-
 const StepTable& StepGrid::table() const {
     return model_->table();
 }
@@ -124,12 +120,6 @@ int StepGrid::currentCol() const {
 int StepGrid::currentRow() const {
     const QModelIndex current = currentIndex();
     return current.isValid() ? current.row() + 1 : 0;
-}
-
-void StepGrid::editTable(const std::function<void(StepTable&)>& edit) {
-    model_->editTable(edit);
-    if (corner_)
-        corner_->update();
 }
 
 void StepGrid::mousePressEvent(QMouseEvent* event) {

@@ -3,9 +3,8 @@
 #include <QTableView>
 #include <QTimer>
 
-#include <functional>
-
 class QAbstractButton;
+class Sequencer;
 class StepGridModel;
 class StepTable;
 
@@ -15,6 +14,7 @@ class StepTable;
 // button (also on the current cell), by dragging over it with the left button held, by the
 // drag's scrolling when the pointer is held outside the fully visible cells, and by the keys
 // that move the current cell. The fixed row and column never become current.
+// It shows the sequencer's table and edits nothing itself.
 class StepGrid : public QTableView {
     Q_OBJECT
 public:
@@ -24,13 +24,10 @@ public:
     // one cell towards the pointer at this interval.
     static constexpr int DragScrollIntervalMs = 60;
 
-    explicit StepGrid(QWidget* parent = nullptr);
+    StepGrid(const Sequencer& sequencer, QWidget* parent = nullptr);
 
     const QString& cell(int col, int row) const;
-    void setCell(int col, int row, const QString& text);
     const StepTable& table() const;
-    // Edits many cells at once; the current cell stays where it is.
-    void editTable(const std::function<void(StepTable&)>& edit);
 
     // The current cell in the grid's own (col, row) coordinates, or 0 when there is none.
     int currentCol() const;

@@ -1,11 +1,18 @@
 #include "ui/StepGridModel.h"
 
-StepGridModel::StepGridModel(QObject* parent) : QAbstractTableModel(parent) {}
+#include "core/Sequencer.h"
 
-void StepGridModel::setCell(int col, int row, const QString& text) {
-    if (table_.cell(col, row) == text)
-        return;
-    table_.setCell(col, row, text);
+StepGridModel::StepGridModel(const Sequencer& sequencer, QObject* parent)
+    : QAbstractTableModel(parent), sequencer_(sequencer) {
+    connect(&sequencer, &Sequencer::cellChanged, this, &StepGridModel::showCell);
+    connect(&sequencer, &Sequencer::tableChanged, this, &StepGridModel::showTable);
+}
+
+const StepTable& StepGridModel::table() const {
+    return sequencer_.table();
+}
+
+void StepGridModel::showCell(int col, int row) {
     if (row == 0)
         emit headerDataChanged(Qt::Horizontal, col - 1, col - 1);
     else if (col == 0)
@@ -14,8 +21,7 @@ void StepGridModel::setCell(int col, int row, const QString& text) {
         emit dataChanged(index(row - 1, col - 1), index(row - 1, col - 1), {Qt::DisplayRole});
 }
 
-void StepGridModel::editTable(const std::function<void(StepTable&)>& edit) {
-    edit(table_);
+void StepGridModel::showTable() {
     emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
     emit headerDataChanged(Qt::Vertical, 0, rowCount() - 1);
     emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::DisplayRole});
@@ -32,14 +38,14 @@ int StepGridModel::columnCount(const QModelIndex& parent) const {
 QVariant StepGridModel::data(const QModelIndex& index, int role) const {
     if (role != Qt::DisplayRole || !index.isValid())
         return {};
-    return table_.cell(index.column() + 1, index.row() + 1);
+    return table().cell(index.column() + 1, index.row() + 1);
 }
 
 QVariant StepGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (role != Qt::DisplayRole)
         return {};
-    return orientation == Qt::Horizontal ? table_.cell(section + 1, 0)
-                                         : table_.cell(0, section + 1);
+    return orientation == Qt::Horizontal ? table().cell(section + 1, 0)
+                                         : table().cell(0, section + 1);
 }
 
 Qt::ItemFlags StepGridModel::flags(const QModelIndex& index) const {

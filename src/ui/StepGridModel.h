@@ -1,22 +1,18 @@
 #pragma once
 
-#include "core/StepTable.h"
-
 #include <QAbstractTableModel>
 
-#include <functional>
+class Sequencer;
+class StepTable;
 
-// Shows a StepTable in a table view: its row 0 and column 0 become the view's headers, so that
-// they stay in place while the steps scroll, and the steps the view's cells.
+// Shows the sequencer's step table in a table view: its row 0 and column 0 become the view's
+// headers, so that they stay in place while the steps scroll, and the steps the view's cells.
 class StepGridModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    explicit StepGridModel(QObject* parent = nullptr);
+    explicit StepGridModel(const Sequencer& sequencer, QObject* parent = nullptr);
 
-    const StepTable& table() const { return table_; }
-    void setCell(int col, int row, const QString& text);
-    // Runs an edit of many cells, then refreshes the view once; the view keeps its current cell.
-    void editTable(const std::function<void(StepTable&)>& edit);
+    const StepTable& table() const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -25,5 +21,9 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
 private:
-    StepTable table_;
+    void showCell(int col, int row);
+    // Refreshes the view once; it keeps its current cell.
+    void showTable();
+
+    const Sequencer& sequencer_;
 };

@@ -1,5 +1,4 @@
-#include "core/StepTable.h"
-#include "ui/StepGrid.h"
+#include "core/Sequencer.h"
 #include "ui/TForm1.h"
 
 #include <QPushButton>
@@ -22,15 +21,14 @@ void TForm1::ButtonChoix1Click(QObject* /*Sender*/) {
 }
 
 void TForm1::StringGrid1SelectCell(QObject* /*Sender*/, int ACol, int ARow, bool& /*CanSelect*/) {
-    if (enabledInItself(ButtonChoix0) && enabledInItself(ButtonChoix1) && ARow <= StepCount)
-        StringGrid1->setCell(ACol, ARow, PaintValue);
+    if (enabledInItself(ButtonChoix0) && enabledInItself(ButtonChoix1))
+        Sequencer1->paintCell(ACol, ARow, PaintValue);
 }
 
 void TForm1::ButtonNouveauPasClick(QObject* /*Sender*/) {
-    StringGrid1->editTable([this](StepTable& table) { StepCount = table.appendStep(StepCount); });
+    Sequencer1->appendStep();
 }
 
 void TForm1::ButtonSupprimerpasClick(QObject* /*Sender*/) {
-    StringGrid1->editTable(
-        [this](StepTable& table) { StepCount = table.removeLastStep(StepCount); });
+    Sequencer1->removeLastStep();
 }

@@ -1,6 +1,7 @@
 #include "ui/TForm1.h"
 
 #include "core/Version.h"
+#include "link/BoardLink.h"
 #include "link/ComPort.h"
 #include "ui/FormLook.h"
 #include "ui/HandlerGuard.h"
@@ -86,12 +87,12 @@ TForm1::~TForm1() {
 }
 
 void TForm1::createComponents() {
-    ComPort1 = new ComPort(this);
+    BoardLink1 = new BoardLink(this);
+    BoardLink1->setObjectName(QStringLiteral("BoardLink1"));
+    ComPort1 = &BoardLink1->port();
     ComPort1->setObjectName(QStringLiteral("ComPort1"));
-    // Not a QTimer: its ticks would come up to 1 ms late, a drift over a sequence.
-    Timer1 = new PlaybackTimer(this);
+    Timer1 = &Sequencer1->timer();
     Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(1000);
 }
 
 void TForm1::createBottomLabel(QWidget* client) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/PlaybackTimer.h"
+#include "core/Sequencer.h"
 
 #include <QList>
 #include <QMainWindow>
@@ -8,6 +9,7 @@
 
 #include <array>
 
+class BoardLink;
 class ComLed;
 class ComPort;
 class StepGrid;
@@ -97,8 +99,10 @@ public:
     QLabel* Label5 = nullptr; // the web address under the panels
 
     // ---- Components ----
-    ComPort* ComPort1 = nullptr;
-    PlaybackTimer* Timer1 = nullptr;
+    BoardLink* BoardLink1 = nullptr;
+    ComPort* ComPort1 = nullptr; // the link's port
+    Sequencer* Sequencer1 = nullptr;
+    PlaybackTimer* Timer1 = nullptr; // the sequencer's step timer
     // Created on first use, and kept so that each proposes the name last chosen in it; building a
     // file dialog would otherwise weigh on start-up.
     QFileDialog* OpenDialog1 = nullptr;
@@ -108,9 +112,6 @@ public:
 
     // ---- Program-wide values ----
     QString PaintValue = QStringLiteral("1");
-    qint32 StepCount = 1;
-    qint32 CurrentStep = 1;
-    qint32 PendingAcks = 0;
 
     // Labelv<n>, Edit<n>, Button<n>toggle for n = 1..10.
     QLabel* channelLabel(int n) const;
@@ -121,12 +122,8 @@ public:
     int optionItemIndex() const;
     void setOptionItemIndex(int index);
 
-    // What a playback locks: every control that could change the table, the outputs, the
-    // duration or the file, and the ways of starting a playback ("Arrêt", the duration field and
-    // the grid stay usable; the grid paints nothing while the paint buttons are locked).
-    // Step-by-step play leaves its own button usable, as it plays the next step.
-    QList<QWidget*> continuousPlayLocks() const;
-    QList<QWidget*> stepByStepLocks() const;
+    // Sets what the user may use from the playback's mode and the port (ControlLocks).
+    void applyControlLocks();
 
     // ---- Handlers: shell ----
     void FormCloseQuery(QObject* Sender, bool& CanClose);
@@ -187,6 +184,10 @@ private:
     // Connects a button's click to its handler through the handler guard.
     void onClick(QPushButton* button, void (TForm1::*handler)(QObject*));
     void connectTopRow();
+    void connectBoardLink();
+    void connectSequencer();
+    // Puts a step due in the sequencer on the outputs and sends it.
+    void outputStep(int number);
     void connectManualPanel();
     void connectSequencerPanel();
     void commitSessionData(QSessionManager& manager);
@@ -197,8 +198,9 @@ private:
     QPushButton*& channelToggleSlot(int n);
 
     QScrollArea* scrollArea_ = nullptr;
-    // A wrong answer has been reported since the last frame was written.
-    bool wrongAnswerShown_ = false;
+    // A receive failure gave the manual panel back during a playback, until the mode or the port
+    // changes.
+    bool manualPanelGivenBack_ = false;
     // Set once the user has answered "OK", so that a quit that follows is not asked twice.
     bool quitConfirmed_ = false;
 };

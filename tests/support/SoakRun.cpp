@@ -1,8 +1,10 @@
 #include "SoakRun.h"
 
 #include "BoxCatcher.h"
+#include "Frames.h"
 #include "StepValues.h"
 #include "VirtualBoard.h"
+#include "link/BoardLink.h"
 #include "ui/TForm1.h"
 
 #include <QCoreApplication>
@@ -16,14 +18,6 @@
 #include <cstring>
 
 namespace {
-
-// The frame the board must read for a value, written out here rather than taken from the
-// program: Voie 10 and Voie 9 (bits 9 and 8) in the first byte, Voie 8 to Voie 1 in the second.
-QByteArray frameOf(int value) {
-    QByteArray frame;
-    frame.append(char((value >> 8) & 0x03)).append(char(value & 0xFF));
-    return frame;
-}
 
 // A step pattern that changes several channels between neighbours and covers all ten.
 int stepValue(int step) {
@@ -47,7 +41,7 @@ bool SoakRun::sendAndCheck(const QByteArray& expected) {
     guard.setSingleShot(true);
     QObject::connect(&guard, &QTimer::timeout, [&late] { late = true; });
     guard.start(2000);
-    while (form_.PendingAcks != 0 && !late)
+    while (form_.BoardLink1->pendingAnswers() != 0 && !late)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     if (late)
         return fail(QStringLiteral("no answer taken"));

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/Sequencer.h"
 #include "core/StepTable.h"
-#include "ui/StepGrid.h"
 #include "ui/TForm1.h"
 
 #include <QList>
@@ -18,5 +18,5 @@ inline void setStepValues(TForm1& form, const QList<int>& values) {
             step[col] = (value >> (StepTable::ChannelCount - 1 - col)) & 1;
         steps.push_back(step);
     }
-    form.StringGrid1->editTable([&](StepTable& table) { form.StepCount = table.fill(steps); });
+    form.Sequencer1->load(steps);
 }

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "core/ChannelStates.h"
+#include "core/PlaybackTimer.h"
+#include "core/StepTable.h"
+
+#include <QObject>
+#include <QString>
+
+#include <vector>
+
+// The automatic sequencer without a window: the step table and its editing, and the playback of
+// its steps, continuous (one step per step duration, on its own timer) or step by step (one step
+// per call). It says when a step is due; whoever owns it puts the step on the outputs.
+class Sequencer : public QObject {
+    Q_OBJECT
+public:
+    enum class Mode {
+        Idle,
+        Continuous,
+        StepByStep,
+        // A missing answer or a failed step stopped continuous play; it ends with stop().
+        Halted,
+    };
+    Q_ENUM(Mode)
+
+    static constexpr int DefaultStepDuration = 1000;
+
+    explicit Sequencer(QObject* parent = nullptr);
+
+    const StepTable& table() const { return table_; }
+    qint32 stepCount() const { return stepCount_; }
+    // The number of the next step to output, 1 to stepCount() + 1.
+    qint32 currentStep() const { return currentStep_; }
+    // Where playback goes on from, as a playback left there would (1 to stepCount() + 1).
+    void setCurrentStep(qint32 step);
+    Mode mode() const { return mode_; }
+    // The output value of step `number` (1..stepCount()).
+    OutputValue stepValue(qint32 number) const;
+
+    // The step duration in milliseconds; a new one leaves a running timer alone when it is the
+    // duration it already has.
+    int stepDuration() const { return timer_.interval(); }
+    void setStepDuration(int milliseconds);
+    // The step timer. Its tick runs tick() unless the owner routes it through handlers of its own.
+    PlaybackTimer& timer() { return timer_; }
+
+    // ---- Editing ----
+    void appendStep();
+    void removeLastStep();
+    // Paints a channel cell of a step; a row past the last step is left alone. True if painted.
+    bool paintCell(int col, int row, const QString& text);
+    // Replaces the table with the given steps (1..StepTable::MaxSteps) and rewinds playback.
+    void load(const std::vector<StepTable::Step>& steps);
+
+    // ---- Playback ----
+    // Continuous play from step 1: the first step is due one step duration from now.
+    void startContinuous();
+    // One tick of continuous play: the next step is due, or the sequence has ended.
+    void tick();
+    // One press of step-by-step play: the next step is due, or the sequence has ended.
+    void playNextStep();
+    // Ends either mode: back to step 1, the timer off.
+    void stop();
+    // Continuous play stops where it is and stays locked until stop(); in another mode only the
+    // timer is stopped.
+    void halt();
+    // Called from a slot of stepDue when the step could not be output: the step stays the next
+    // one, and continuous play halts.
+    void abortStep();
+
+signals:
+    // Step `number` is to go out now. In continuous play the timer already runs for the next one.
+    void stepDue(int number, OutputValue value);
+    void modeChanged(Sequencer::Mode mode);
+    // The call after the last step: slots run (a box may be shown) before playback is rewound.
+    void sequenceEnded();
+    void cellChanged(int col, int row);
+    // Many cells changed at once (steps added, removed, loaded).
+    void tableChanged();
+
+private:
+    void setMode(Mode mode);
+    // Emits stepDue for the current step and advances unless the step was aborted.
+    void outputCurrentStep();
+    void endSequence();
+
+    StepTable table_;
+    qint32 stepCount_ = 1;
+    qint32 currentStep_ = 1;
+    Mode mode_ = Mode::Idle;
+    bool stepAborted_ = false;
+    PlaybackTimer timer_;
+};
