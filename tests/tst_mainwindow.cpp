@@ -9,6 +9,7 @@
 #include "ui/TForm1.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,6 +19,8 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
+#include <qtestspontaneevent.h>
 
 namespace {
 
@@ -31,6 +34,14 @@ QString shownText(QWidget* widget) {
     if (auto* box = qobject_cast<QGroupBox*>(widget))
         return box->title();
     return {};
+}
+
+// The window's close box, as the window system delivers it.
+bool closeFromWindowSystem(QWidget& window) {
+    QCloseEvent event;
+    QSpontaneKeyEvent::setSpontaneous(&event);
+    QApplication::instance()->notify(window.windowHandle(), &event);
+    return event.isAccepted();
 }
 
 } // namespace
@@ -48,6 +59,8 @@ private slots:
     void scrollBarsOnlyWhenTheWindowIsSmaller();
     void quitConfirmation_data();
     void quitConfirmation();
+    void sessionQuitIsAskedOnce();
+    void closeBoxAsksAfterACancelledLogOff();
     void fullStopRule_data();
     void fullStopRule();
     void escapedErrorIsShownAndProgramGoesOn();
@@ -234,6 +247,39 @@ void MainWindowTest::quitConfirmation() {
     QCOMPARE(box.icon, QMessageBox::Question);
     QCOMPARE(box.buttons, QStringList({"OK", "Annuler"}));
     QCOMPARE(box.defaultButton, QStringLiteral("OK"));
+}
+
+// The session's own quit, once agreed to, closes the window without a second question.
+void MainWindowTest::sessionQuitIsAskedOnce() {
+    TForm1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    BoxCatcher catcher(BoxCatcher::Answer::Ok);
+    QVERIFY(form.sessionMayEnd(true));
+    QCOMPARE(catcher.boxes().size(), 1);
+    QApplication::closeAllWindows(); // what the session's quit does
+    QVERIFY(!form.isVisible());
+    QCOMPARE(catcher.boxes().size(), 1);
+}
+
+// "OK" during a log-off that another program then cancels: a later close box asks again.
+void MainWindowTest::closeBoxAsksAfterACancelledLogOff() {
+    TForm1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    BoxCatcher catcher(BoxCatcher::Answer::Ok);
+    QVERIFY(form.sessionMayEnd(true));
+    QCOMPARE(catcher.boxes().size(), 1);
+
+    catcher.setAnswer(BoxCatcher::Answer::Cancel);
+    QVERIFY(!closeFromWindowSystem(form));
+    QCOMPARE(catcher.boxes().size(), 2);
+    QVERIFY(form.isVisible());
+
+    catcher.setAnswer(BoxCatcher::Answer::Ok);
+    QVERIFY(closeFromWindowSystem(form));
+    QCOMPARE(catcher.boxes().size(), 3);
+    QVERIFY(!form.isVisible());
 }
 
 void MainWindowTest::fullStopRule_data() {

@@ -179,6 +179,11 @@ void TForm1::FormCloseQuery(QObject* /*Sender*/, bool& CanClose) {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
+    // The session's quit closes the window from within the program. A close that comes from the
+    // window system (the close box) means that the quit agreed to during a log-off did not
+    // happen, another program having cancelled the log-off: that answer no longer holds.
+    if (event->spontaneous())
+        quitConfirmed_ = false;
     bool canClose = true;
     if (!quitConfirmed_)
         FormCloseQuery(this, canClose);
@@ -190,15 +195,20 @@ void TForm1::closeEvent(QCloseEvent* event) {
     }
 }
 
-void TForm1::commitSessionData(QSessionManager& manager) {
+bool TForm1::sessionMayEnd(bool mayAsk) {
     // A log-off or shut-down asks the same question; "Annuler" refuses to end.
-    if (quitConfirmed_ || !manager.allowsInteraction())
-        return;
+    if (quitConfirmed_ || !mayAsk)
+        return true;
     bool canClose = true;
     FormCloseQuery(this, canClose);
-    if (canClose)
-        quitConfirmed_ = true;
-    else
+    quitConfirmed_ = canClose;
+    return canClose;
+}
+
+void TForm1::commitSessionData(QSessionManager& manager) {
+    if (quitConfirmed_ || !manager.allowsInteraction())
+        return;
+    if (!sessionMayEnd(true))
         manager.cancel();
     manager.release();
 }
