@@ -5,6 +5,7 @@
 #include "ui/HandlerGuard.h"
 #include "ui/Placement.h"
 #include "ui/QuitConfirmation.h"
+#include "ui/ScreenCentre.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -77,6 +78,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     setTabOrders();
     connectHandlers();
     Button1->setFocus();
+    centreOnScreenWhenFirstShown(this);
 }
 
 TForm1::~TForm1() {
