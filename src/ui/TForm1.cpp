@@ -1,6 +1,7 @@
 #include "ui/TForm1.h"
 
 #include "link/ComPort.h"
+#include "ui/FocusKeeper.h"
 #include "ui/FormLook.h"
 #include "ui/HandlerGuard.h"
 #include "ui/Placement.h"
@@ -54,6 +55,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
 
     scrollArea_ = new QScrollArea(this);
     scrollArea_->setFrameShape(QFrame::NoFrame);
+    // Only the controls take the focus: the area around them shows none.
+    scrollArea_->setFocusPolicy(Qt::NoFocus);
     auto* client = new QWidget;
     client->setObjectName(QStringLiteral("ClientArea"));
     // At a fractional scale factor the window system rounds the window to whole device pixels,
@@ -78,6 +81,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     setTabOrders();
     connectHandlers();
     Button1->setFocus();
+    keepFocusOnAControl(this);
     centreOnScreenWhenFirstShown(this);
 }
 
