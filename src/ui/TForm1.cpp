@@ -1,6 +1,7 @@
 #include "ui/TForm1.h"
 
 #include "link/ComPort.h"
+#include "ui/AccessibleNames.h"
 #include "ui/FocusKeeper.h"
 #include "ui/FormLook.h"
 #include "ui/HandlerGuard.h"
@@ -79,6 +80,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     createComponents();
     narrowCaptionsToFit(client);
     setTabOrders();
+    nameForScreenReaders(*this);
     connectHandlers();
     Button1->setFocus();
     keepFocusOnAControl(this);
