@@ -10,15 +10,19 @@
 #include "ui/TForm1.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
+#include <qtestspontaneevent.h>
 
 namespace {
 
@@ -32,6 +36,21 @@ QString shownText(QWidget* widget) {
     if (auto* box = qobject_cast<QGroupBox*>(widget))
         return box->title();
     return {};
+}
+
+// Where a window of this frame size stands when centred in the area; one larger than the area
+// keeps its top left corner in it, so that its title bar stays in reach.
+QPoint centredIn(const QRect& area, const QSize& frame) {
+    return {area.x() + std::max(0, (area.width() - frame.width()) / 2),
+            area.y() + std::max(0, (area.height() - frame.height()) / 2)};
+}
+
+// The window's close box, as the window system delivers it.
+bool closeFromWindowSystem(QWidget& window) {
+    QCloseEvent event;
+    QSpontaneKeyEvent::setSpontaneous(&event);
+    QApplication::instance()->notify(window.windowHandle(), &event);
+    return event.isAccepted();
 }
 
 } // namespace
@@ -49,6 +68,11 @@ private slots:
     void scrollBarsOnlyWhenTheWindowIsSmaller();
     void quitConfirmation_data();
     void quitConfirmation();
+    void windowCentredOnTheScreen_data();
+    void windowCentredOnTheScreen();
+    void quitConfirmationCentredOnTheScreen();
+    void sessionQuitIsAskedOnce();
+    void closeBoxAsksAfterACancelledLogOff();
     void fullStopRule_data();
     void fullStopRule();
     void escapedErrorIsShownAndProgramGoesOn();
@@ -235,6 +259,74 @@ void MainWindowTest::quitConfirmation() {
     QCOMPARE(box.icon, QMessageBox::Question);
     QCOMPARE(box.buttons, QStringList({"OK", "Annuler"}));
     QCOMPARE(box.defaultButton, QStringLiteral("OK"));
+}
+
+void MainWindowTest::windowCentredOnTheScreen_data() {
+    QTest::addColumn<QSize>("clientSize");
+    QTest::newRow("the layout's size") << QSize(696, 610);
+    QTest::newRow("smaller") << QSize(400, 300);
+}
+
+void MainWindowTest::windowCentredOnTheScreen() {
+    QFETCH(QSize, clientSize);
+    TForm1 form;
+    form.resize(clientSize);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    const QRect area = form.screen()->availableGeometry();
+    QCOMPARE(form.frameGeometry().topLeft(), centredIn(area, form.frameGeometry().size()));
+}
+
+void MainWindowTest::quitConfirmationCentredOnTheScreen() {
+    TForm1 form;
+    form.resize(300, 200);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.move(10, 10); // the box must not follow the window
+    QRect box;
+    QRect area;
+    BoxCatcher catcher(BoxCatcher::Answer::Cancel);
+    catcher.onBox = [&](QMessageBox* shown) {
+        box = shown->frameGeometry();
+        area = shown->screen()->availableGeometry();
+    };
+    QVERIFY(!form.close());
+    QCOMPARE(catcher.boxes().size(), 1);
+    QVERIFY(box.width() < area.width() && box.height() < area.height());
+    QCOMPARE(box.topLeft(), centredIn(area, box.size()));
+}
+
+// The session's own quit, once agreed to, closes the window without a second question.
+void MainWindowTest::sessionQuitIsAskedOnce() {
+    TForm1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    BoxCatcher catcher(BoxCatcher::Answer::Ok);
+    QVERIFY(form.sessionMayEnd(true));
+    QCOMPARE(catcher.boxes().size(), 1);
+    QApplication::closeAllWindows(); // what the session's quit does
+    QVERIFY(!form.isVisible());
+    QCOMPARE(catcher.boxes().size(), 1);
+}
+
+// "OK" during a log-off that another program then cancels: a later close box asks again.
+void MainWindowTest::closeBoxAsksAfterACancelledLogOff() {
+    TForm1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    BoxCatcher catcher(BoxCatcher::Answer::Ok);
+    QVERIFY(form.sessionMayEnd(true));
+    QCOMPARE(catcher.boxes().size(), 1);
+
+    catcher.setAnswer(BoxCatcher::Answer::Cancel);
+    QVERIFY(!closeFromWindowSystem(form));
+    QCOMPARE(catcher.boxes().size(), 2);
+    QVERIFY(form.isVisible());
+
+    catcher.setAnswer(BoxCatcher::Answer::Ok);
+    QVERIFY(closeFromWindowSystem(form));
+    QCOMPARE(catcher.boxes().size(), 3);
+    QVERIFY(!form.isVisible());
 }
 
 void MainWindowTest::fullStopRule_data() {

@@ -236,6 +236,9 @@ private slots:
                                                << "seq.BAK" << true;
         const QString longName = QString(200, u'n');
         QTest::newRow("long name") << longName + ".txt" << longName + ".BAK" << true;
+        // No other name to keep the former content under: the file is simply replaced.
+        QTest::newRow("file named as its own backup") << "seq.BAK"
+                                                      << "seq.BAK" << false;
     }
 
     void keepsFormerContentBesideTheFile() {
@@ -256,8 +259,12 @@ private slots:
         QDir::setCurrent(oldCwd);
         QCOMPARE(failure, SaveFailure::None);
         QCOMPARE(readAll(path), records(3));
-        QCOMPARE(readAll(dir.filePath(backupName)), records(2, "1111111111\r\n"));
-        QCOMPARE(entries(dir.path()), QStringList({backupName, name}));
+        if (backupName == name) {
+            QCOMPARE(entries(dir.path()), QStringList({name}));
+        } else {
+            QCOMPARE(readAll(dir.filePath(backupName)), records(2, "1111111111\r\n"));
+            QCOMPARE(entries(dir.path()), QStringList({backupName, name}));
+        }
         QVERIFY(entries(elsewhere.path()).isEmpty());
     }
 
@@ -278,20 +285,22 @@ private slots:
     }
 
     void backupImpossibleWritesNothing_data() {
-        QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("backupIsFolder");
-        QTest::newRow("backup name taken by a folder") << "seq.txt" << true;
-        QTest::newRow("file named as its own backup") << "seq.BAK" << false;
+        QTest::newRow("backup name taken by a folder") << true;
+        // Copying the content to the link would write it over the file itself.
+        QTest::newRow("backup name a link to the file") << false;
     }
 
     void backupImpossibleWritesNothing() {
-        QFETCH(QString, name);
         QFETCH(bool, backupIsFolder);
         QTemporaryDir dir;
-        const QString path = dir.filePath(name);
+        const QString path = dir.filePath(QStringLiteral("seq.txt"));
         writeFile(path, records(2, "1111111111\r\n"));
         if (backupIsFolder) {
             QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("seq.BAK/inside")));
+        } else {
+            QVERIFY(
+                QFile::link(QStringLiteral("seq.txt"), dir.filePath(QStringLiteral("seq.BAK"))));
         }
         const QStringList before = entries(dir.path());
 
@@ -302,12 +311,20 @@ private slots:
             QVERIFY(QFileInfo(dir.filePath(QStringLiteral("seq.BAK/inside"))).isDir());
     }
 
+    void fullDiskLosesNothing_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("file and its backup") << "seq.txt";
+        QTest::newRow("file named as its own backup") << "seq.BAK";
+    }
+
     void fullDiskLosesNothing() {
+        QFETCH(QString, name);
         QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("seq.txt"));
+        const QString path = dir.filePath(name);
         const QString backup = dir.filePath(QStringLiteral("seq.BAK"));
+        if (path != backup)
+            writeFile(backup, "older");
         writeFile(path, records(5, "1111111111\r\n"));
-        writeFile(backup, "older");
 
         SaveFailure failure;
         {
@@ -318,9 +335,12 @@ private slots:
         }
         QCOMPARE(failure, SaveFailure::Write);
         QCOMPARE(readAll(path), records(5, "1111111111\r\n"));
-        QCOMPARE(readAll(backup), QByteArray("older"));
-        QCOMPARE(entries(dir.path()),
-                 QStringList({QStringLiteral("seq.BAK"), QStringLiteral("seq.txt")}));
+        if (path != backup)
+            QCOMPARE(readAll(backup), QByteArray("older"));
+        QStringList files{name, QStringLiteral("seq.BAK")};
+        files.removeDuplicates();
+        files.sort();
+        QCOMPARE(entries(dir.path()), files);
     }
 };
 

@@ -201,6 +201,29 @@ private slots:
             QCOMPARE(grid->cell(6, row), row >= grid->currentRow() && row <= top ? One : Zero);
     }
 
+    // A press on the half-shown row scrolls it into view, which leaves the pointer below the last
+    // whole row: the held press goes on scrolling without any move.
+    void heldStillBelowTheLastVisibleRowScrolls() {
+        auto form = openSequencerWindow();
+        QVERIFY(form);
+        StepGrid* grid = form->StringGrid1;
+        for (int i = 0; i < 29; ++i)
+            form->ButtonNouveauPas->click();
+        const int partial = firstPartialRow(grid);
+        QWidget* cells = grid->viewport();
+        const QPoint held(cellCentre(grid, 5, 1).x(), cells->height() - 3);
+        QCOMPARE(grid->rowAt(held.y()) + 1, partial);
+
+        QTest::mousePress(cells, Qt::LeftButton, {}, held);
+        QTRY_VERIFY(grid->currentRow() >= partial + 3);
+        QTest::mouseRelease(cells, Qt::LeftButton, {}, held);
+        const int last = grid->currentRow();
+        QTest::qWait(3 * StepGrid::DragScrollIntervalMs);
+        QCOMPARE(grid->currentRow(), last);
+        for (int row = 1; row <= 30; ++row)
+            QCOMPARE(grid->cell(5, row), row >= partial && row <= last ? One : Zero);
+    }
+
     void lockedPaintButtonsStopPainting_data() {
         QTest::addColumn<bool>("zeroEnabled");
         QTest::addColumn<bool>("oneEnabled");

@@ -39,7 +39,7 @@ bool sameFile(const QString& a, const QString& b) {
 // copy is complete.
 bool keepBackup(const QString& path) {
     const QString backup = backupPath(path);
-    // A file that is its own backup name (or a link to it) would be replaced by the save.
+    // A link to the file under the backup's name: the copy would land on the file itself.
     if (sameFile(backup, path))
         return false;
 
@@ -61,6 +61,11 @@ bool keepBackup(const QString& path) {
     return syncToDisk(copy) && copy.commit();
 }
 
+// "seq.BAK" is its own backup name: there is no other name to keep its former content under.
+bool isOwnBackup(const QString& path) {
+    return QFileInfo(backupPath(path)).fileName() == QFileInfo(path).fileName();
+}
+
 } // namespace
 
 QString backupPath(const QString& path) {
@@ -78,7 +83,7 @@ SaveFailure save(const QString& path, const QByteArray& content) {
     QSaveFile file(path);
     if (!openForWriting(file) || file.write(content) != content.size() || !syncToDisk(file))
         return SaveFailure::Write;
-    if (QFileInfo(path).isFile() && !keepBackup(path))
+    if (QFileInfo(path).isFile() && !isOwnBackup(path) && !keepBackup(path))
         return SaveFailure::Backup;
     return file.commit() ? SaveFailure::None : SaveFailure::Write;
 }

@@ -19,7 +19,7 @@ enum class SaveFailure {
 QString backupPath(const QString& path);
 
 // Writes content as the file path. An existing file's content first becomes its backup,
-// replacing any older backup.
+// replacing any older backup; a file named as its own backup ("seq.BAK") is replaced without one.
 SaveFailure save(const QString& path, const QByteArray& content);
 
 } // namespace SequenceFile

@@ -9,6 +9,11 @@ constexpr int LightDiameter = 15;
 ComLed::ComLed(Kind kind, QWidget* parent) : QWidget(parent), kind_(kind) {
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    describeState();
+}
+
+void ComLed::describeState() {
+    setAccessibleDescription(lit_ ? QStringLiteral("allumé") : QStringLiteral("éteint"));
 }
 
 QColor ComLed::currentColour() const {
@@ -21,6 +26,7 @@ void ComLed::setLit(bool lit) {
     if (lit_ == lit)
         return;
     lit_ = lit;
+    describeState();
     repaint();
 }
 

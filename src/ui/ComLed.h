@@ -23,6 +23,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // For screen readers: "allumé" or "éteint".
+    void describeState();
+
     Kind kind_;
     bool lit_ = false;
 };

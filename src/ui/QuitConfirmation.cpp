@@ -1,12 +1,31 @@
 #include "ui/QuitConfirmation.h"
 
+#include "ui/ScreenCentre.h"
+
 #include <QMessageBox>
 #include <QPushButton>
 
+namespace {
+
+// The box stands in the middle of the screen, wherever the window is.
+class ScreenCentredBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        // Sizes the box to its text first, and places it over its parent.
+        QMessageBox::showEvent(event);
+        centreOnScreen(this);
+    }
+};
+
+} // namespace
+
 bool confirmQuit(QWidget* parent) {
-    QMessageBox box(QMessageBox::Question, QStringLiteral("Confirmation"),
-                    QStringLiteral("Voulez-vous vraiment quitter l'application ?"),
-                    QMessageBox::NoButton, parent);
+    ScreenCentredBox box(QMessageBox::Question, QStringLiteral("Confirmation"),
+                         QStringLiteral("Voulez-vous vraiment quitter l'application ?"),
+                         QMessageBox::NoButton, parent);
     box.setWindowModality(Qt::ApplicationModal);
     // Both buttons share one role so that every desktop's button order keeps "OK" first.
     QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);

@@ -143,6 +143,10 @@ void StepGrid::press(QMouseEvent* event) {
     dragging_ = true;
     pointer_ = event->position().toPoint();
     select(index);
+    // A press on a half-shown cell scrolls it into view, which can leave a still pointer beyond
+    // the whole cells: the held press scrolls on from there, as a move would.
+    if (!fullyVisibleCells().contains(pointer_))
+        dragScroll_.start();
 }
 
 void StepGrid::mouseMoveEvent(QMouseEvent* event) {

@@ -36,9 +36,20 @@ int StepGridModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant StepGridModel::data(const QModelIndex& index, int role) const {
-    if (role != Qt::DisplayRole || !index.isValid())
+    if (!index.isValid())
         return {};
-    return table().cell(index.column() + 1, index.row() + 1);
+    const int col = index.column() + 1;
+    const int row = index.row() + 1;
+    const QString& shown = table().cell(col, row);
+    if (role == Qt::DisplayRole)
+        return shown;
+    // What a screen reader says of a cell: what it shows, then its step and its channel.
+    if (role == Qt::AccessibleTextRole) {
+        const QString where = QStringLiteral("pas %1, %2").arg(row).arg(table().cell(col, 0));
+        return shown.isEmpty() ? where.at(0).toUpper() + where.mid(1)
+                               : QStringLiteral("%1, %2").arg(shown, where);
+    }
+    return {};
 }
 
 QVariant StepGridModel::headerData(int section, Qt::Orientation orientation, int role) const {

@@ -3,10 +3,13 @@
 #include "core/Version.h"
 #include "link/BoardLink.h"
 #include "link/ComPort.h"
+#include "ui/AccessibleNames.h"
+#include "ui/FocusKeeper.h"
 #include "ui/FormLook.h"
 #include "ui/HandlerGuard.h"
 #include "ui/Placement.h"
 #include "ui/QuitConfirmation.h"
+#include "ui/ScreenCentre.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -55,6 +58,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
 
     scrollArea_ = new QScrollArea(this);
     scrollArea_->setFrameShape(QFrame::NoFrame);
+    // Only the controls take the focus: the area around them shows none.
+    scrollArea_->setFocusPolicy(Qt::NoFocus);
     auto* client = new QWidget;
     client->setObjectName(QStringLiteral("ClientArea"));
     // At a fractional scale factor the window system rounds the window to whole device pixels,
@@ -77,8 +82,11 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     createComponents();
     narrowCaptionsToFit(client);
     setTabOrders();
+    nameForScreenReaders(*this);
     connectHandlers();
     Button1->setFocus();
+    keepFocusOnAControl(this);
+    centreOnScreenWhenFirstShown(this);
 }
 
 TForm1::~TForm1() {
@@ -181,6 +189,11 @@ void TForm1::FormCloseQuery(QObject* /*Sender*/, bool& CanClose) {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
+    // The session's quit closes the window from within the program. A close that comes from the
+    // window system (the close box) means that the quit agreed to during a log-off did not
+    // happen, another program having cancelled the log-off: that answer no longer holds.
+    if (event->spontaneous())
+        quitConfirmed_ = false;
     bool canClose = true;
     if (!quitConfirmed_)
         FormCloseQuery(this, canClose);
@@ -192,15 +205,20 @@ void TForm1::closeEvent(QCloseEvent* event) {
     }
 }
 
-void TForm1::commitSessionData(QSessionManager& manager) {
+bool TForm1::sessionMayEnd(bool mayAsk) {
     // A log-off or shut-down asks the same question; "Annuler" refuses to end.
-    if (quitConfirmed_ || !manager.allowsInteraction())
-        return;
+    if (quitConfirmed_ || !mayAsk)
+        return true;
     bool canClose = true;
     FormCloseQuery(this, canClose);
-    if (canClose)
-        quitConfirmed_ = true;
-    else
+    quitConfirmed_ = canClose;
+    return canClose;
+}
+
+void TForm1::commitSessionData(QSessionManager& manager) {
+    if (quitConfirmed_ || !manager.allowsInteraction())
+        return;
+    if (!sessionMayEnd(true))
         manager.cancel();
     manager.release();
 }

@@ -127,6 +127,9 @@ public:
 
     // ---- Handlers: shell ----
     void FormCloseQuery(QObject* Sender, bool& CanClose);
+    // A log-off or shut-down asks whether the program may end; mayAsk: whether the session
+    // lets it ask the user. "OK" lets the session's quit that follows through unasked.
+    bool sessionMayEnd(bool mayAsk);
 
     // ---- Handlers: output control ----
     void RefreshNewValue();
