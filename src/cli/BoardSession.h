@@ -1,0 +1,35 @@
+#pragma once
+
+#include "cli/BoardLinkChoice.h"
+#include "cli/EventWait.h"
+#include "core/ChannelStates.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+// One frame out and its answer awaited, as the command line needs it: the next frame never goes
+// before the board has answered this one, so a missing answer is found at once.
+class BoardSession : public QObject {
+    Q_OBJECT
+public:
+    enum class Outcome { Answered, NoAnswer, WrongAnswer, PortLost };
+
+    BoardSession(CliBoardLink& link, EventWait& wait);
+
+    // Writes the frame of `value`, then handles events until its answer or the deadline.
+    Outcome exchange(OutputValue value, EventWait::Clock::time_point answerDeadline);
+
+    // What came instead of 'U', after WrongAnswer; why the port went, after PortLost.
+    const QByteArray& received() const { return received_; }
+    const QString& lossReason() const { return lossReason_; }
+
+private:
+    CliBoardLink& link_;
+    EventWait& wait_;
+    bool answered_ = false;
+    bool wrong_ = false;
+    bool lost_ = false;
+    QByteArray received_;
+    QString lossReason_;
+};
