@@ -13,11 +13,11 @@ constexpr int LaneHeight = 34;
 constexpr int HighOffset = 7; // from the top of a lane
 constexpr int LowOffset = 27;
 constexpr int AxisHeight = 20;
-constexpr int MinLabelGap = 36; // px between two numbers of the axis
+constexpr int MinLabelGap = 30; // px between two numbers of the axis
 
 // Columns narrow as steps grow, so that a long sequence stays a picture one can take in.
 int columnWidth(int steps) {
-    return std::clamp(1200 / std::max(steps, 1), 3, 24);
+    return std::clamp(1200 / std::max(steps, 1), 3, 40);
 }
 
 // Every how many steps the axis gets a number: 1, 2, 5, 10, 20, 50 ...
@@ -65,7 +65,8 @@ QByteArray laneSvg(const std::vector<StepTable::Step>& steps, std::optional<int>
                    .arg(LaneHeight);
     QString ticks;
     for (int step = 1; step <= count; ++step) {
-        if (step != 1 && step % every != 0)
+        // Step 1, then the round numbers not too close to it.
+        if (step != 1 && (step % every != 0 || step - 1 < every))
             continue;
         const int x = left + (step - 1) * width;
         ticks += QStringLiteral("<line x1=\"%1\" y1=\"%2\" x2=\"%1\" y2=\"%3\"/>\n")

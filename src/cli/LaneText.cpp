@@ -14,10 +14,10 @@ QString label(const QString& text) {
 }
 
 // Step numbers at the first column and every tenth step, each written from its own column
-// when it fits there whole without running into the one before.
-QString ruler(int first, int last) {
+// when it neither runs into the one before nor passes the width.
+QString ruler(int first, int last, int width) {
     QString line = label(QStringLiteral("Pas"));
-    const int end = LabelWidth + last - first + 1;
+    const int end = std::max(width, LabelWidth + 1);
     for (int step = first; step <= last; ++step) {
         if (step != first && step % RulerEvery != 0)
             continue;
@@ -40,7 +40,7 @@ QStringList laneText(const std::vector<StepTable::Step>& steps, int width) {
         const int last = std::min(first + perBlock - 1, count);
         if (first != 1)
             lines << QString();
-        lines << ruler(first, last);
+        lines << ruler(first, last, width);
         for (int channel = 0; channel < StepTable::ChannelCount; ++channel) {
             QString line = label(QStringLiteral("Voie %1").arg(StepTable::ChannelCount - channel));
             for (int step = first; step <= last; ++step)
