@@ -5,6 +5,7 @@
 #include "BoxCatcher.h"
 #include "TableRow.h"
 #include "VirtualBoard.h"
+#include "link/BoardLink.h"
 #include "link/ComPort.h"
 #include "ui/TForm1.h"
 
@@ -69,7 +70,7 @@ int main(int argc, char* argv[]) {
 
         bool late = false;
         QTimer::singleShot(2000, [&] { late = true; });
-        while (form.PendingAcks != 0 && !late) {
+        while (form.BoardLink1->pendingAnswers() != 0 && !late) {
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         }
         if (late) {

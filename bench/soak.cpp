@@ -44,7 +44,7 @@ bool soak(const char* mode, int frames, const std::function<bool(int)>& run, Soa
     }
     const Memory late = memoryNow();
     const double seconds = double(clock.elapsed()) / 1000;
-    std::printf("%s: %d frames in %.1f s, no box, PendingAcks 0\n", mode, frames, seconds);
+    std::printf("%s: %d frames in %.1f s, no box, no answer owed\n", mode, frames, seconds);
     std::printf("  after %5d frames: peak %6ld KiB   resident %6ld KiB\n", first, early.peakKiB,
                 early.currentKiB);
     std::printf("  after %5d frames: peak %6ld KiB   resident %6ld KiB\n", frames, late.peakKiB,

@@ -2,6 +2,7 @@
 #include "BoxCatcher.h"
 #include "VirtualBoard.h"
 #include "core/TimerEnabled.h"
+#include "link/BoardLink.h"
 #include "link/ComPort.h"
 #include "ui/ComLed.h"
 #include "ui/HandlerGuard.h"
@@ -108,7 +109,7 @@ void DeviceLinkTest::frameAndSentValue() {
     QCOMPARE(form_->EditValeurHex->text(), hex);
     QVERIFY(board_->waitForFrames(1));
     QCOMPARE(board_->frames(), QList<QByteArray>{frame});
-    QTRY_COMPARE(form_->PendingAcks, 0);
+    QTRY_COMPARE(form_->BoardLink1->pendingAnswers(), 0);
     QCOMPARE(catcher_->boxes().size(), 0);
 }
 
@@ -183,7 +184,7 @@ void DeviceLinkTest::answerProtocol() {
         QCOMPARE(box.icon, QMessageBox::NoIcon);
         QCOMPARE(box.buttons, QStringList{"OK"});
     }
-    QCOMPARE(form_->PendingAcks, 0);
+    QCOMPARE(form_->BoardLink1->pendingAnswers(), 0);
 }
 
 void DeviceLinkTest::answerOutstandingWhenClosedIsReportedAfterReopening() {
@@ -192,7 +193,7 @@ void DeviceLinkTest::answerOutstandingWhenClosedIsReportedAfterReopening() {
     send();
     QVERIFY(board_->waitForFrames(1));
     form_->Button2->click();
-    QCOMPARE(form_->PendingAcks, 1);
+    QCOMPARE(form_->BoardLink1->pendingAnswers(), 1);
 
     board_->setAnswer("U");
     open();
@@ -202,9 +203,9 @@ void DeviceLinkTest::answerOutstandingWhenClosedIsReportedAfterReopening() {
     };
     send();
     QCOMPARE(catcher_->captions(), QStringList{"Erreur RS232"});
-    QCOMPARE(form_->PendingAcks, 0);
+    QCOMPARE(form_->BoardLink1->pendingAnswers(), 0);
     send();
-    QTRY_COMPARE(form_->PendingAcks, 0);
+    QTRY_COMPARE(form_->BoardLink1->pendingAnswers(), 0);
     QCOMPARE(catcher_->boxes().size(), 1);
 }
 
@@ -274,7 +275,7 @@ void DeviceLinkTest::controlsAfterOpeningAndClosing() {
 
     form_->setOptionItemIndex(0); // sends the current states
     QVERIFY(board_->waitForFrames(1));
-    QTRY_COMPARE(form_->PendingAcks, 0);
+    QTRY_COMPARE(form_->BoardLink1->pendingAnswers(), 0);
     form_->ButtonValidation->setEnabled(false);
     form_->ButtonLecture->setEnabled(false);
     form_->CurrentStep = 4;
@@ -335,14 +336,14 @@ void DeviceLinkTest::lostPortShowsOneBoxAndClosesTheWindowState() {
     open();
     setTimerEnabled(*form_->Timer1, true); // a playback running
     form_->setOptionItemIndex(0);
-    QTRY_COMPARE(form_->PendingAcks, 0); // the frame that switch sends is answered
+    QTRY_COMPARE(form_->BoardLink1->pendingAnswers(), 0); // the frame that switch sends is answered
 
     board_->unplug();
     if (whileWriting) {
         setCaptions("1111111111");
         send();
         QCOMPARE(form_->EditValeurHex->text(), QStringLiteral("3FF"));
-        QCOMPARE(form_->PendingAcks, 0);
+        QCOMPARE(form_->BoardLink1->pendingAnswers(), 0);
     }
     QVERIFY(catcher_->waitForBoxes(1));
     const CaughtBox box = catcher_->boxes().first();

@@ -7,6 +7,7 @@
 #include "TestFiles.h"
 #include "VirtualBoard.h"
 #include "core/StepTable.h"
+#include "link/BoardLink.h"
 #include "link/ComPort.h"
 #include "ui/ComLed.h"
 #include "ui/StepGrid.h"
@@ -259,7 +260,7 @@ void FaultsTest::floodOfRandomBytes() {
     form_->ButtonValidation->click();
     QVERIFY(board_->waitForFrames(2));
     QCOMPARE(board_->frames().last(), QByteArray("\x00\x01", 2));
-    QTRY_COMPARE(form_->PendingAcks, 0);
+    QTRY_COMPARE(form_->BoardLink1->pendingAnswers(), 0);
     QCOMPARE(boxes.boxes().size(), 2);
 }
 
@@ -274,7 +275,7 @@ void FaultsTest::lateAnswersHaltContinuousPlayOnce() {
     // The user reads the box while the late answers come in: they are absorbed.
     boxes.onBox = [&](QMessageBox*) {
         QVERIFY(board_->waitForOutputSent());
-        QVERIFY(QTest::qWaitFor([&] { return form_->PendingAcks == 0; }));
+        QVERIFY(QTest::qWaitFor([&] { return form_->BoardLink1->pendingAnswers() == 0; }));
     };
 
     form_->ButtonLecture->click();
@@ -286,14 +287,14 @@ void FaultsTest::lateAnswersHaltContinuousPlayOnce() {
     QCOMPARE(board_->frameCount(), 2);
     QVERIFY(!form_->Timer1->isActive());
     QVERIFY(!form_->ButtonLecture->isEnabled());
-    QCOMPARE(form_->PendingAcks, 0);
+    QCOMPARE(form_->BoardLink1->pendingAnswers(), 0);
 
     form_->ButtonStop->click();
     QVERIFY(form_->ButtonLecture->isEnabled());
     form_->Buttonpasapas->click(); // the next command goes out and is answered, late
     QVERIFY(board_->waitForFrames(3));
     QCOMPARE(board_->frames().last(), QByteArray("\x00\x01", 2));
-    QTRY_COMPARE(form_->PendingAcks, 0);
+    QTRY_COMPARE(form_->BoardLink1->pendingAnswers(), 0);
     QCOMPARE(boxes.boxes().size(), 1);
     QCOMPARE(tableOf(*form_), table);
 }
@@ -315,7 +316,7 @@ void FaultsTest::portClosedAndReopenedManyTimes() {
         form_->ButtonValidation->click();
         sent << QByteArray("\x00", 1) + char(cycle % 2);
         QVERIFY(board_->waitForFrames(cycle));
-        QTRY_COMPARE(form_->PendingAcks, 0);
+        QTRY_COMPARE(form_->BoardLink1->pendingAnswers(), 0);
         form_->Button2->click();
         QVERIFY(!form_->ComPort1->Connected());
         if (cycle % 5 == 0) {

@@ -1,6 +1,7 @@
 // The window as it starts, the quit confirmation and the display of errors that escape handlers.
 #include "BoxCatcher.h"
 #include "core/AppError.h"
+#include "link/BoardLink.h"
 #include "link/ComPort.h"
 #include "ui/ComLed.h"
 #include "ui/ErrorBoxes.h"
@@ -137,7 +138,7 @@ void MainWindowTest::startupValuesAndComponents() {
     QCOMPARE(form.PaintValue, QStringLiteral("1"));
     QCOMPARE(form.StepCount, 1);
     QCOMPARE(form.CurrentStep, 1);
-    QCOMPARE(form.PendingAcks, 0);
+    QCOMPARE(form.BoardLink1->pendingAnswers(), 0);
     QCOMPARE(form.optionItemIndex(), 1);
     QVERIFY(!form.Timer1->isActive());
     QCOMPARE(form.Timer1->interval(), 1000);

@@ -1,6 +1,7 @@
 // The manual panel against a virtual board: the commands, the send option and the hex entry.
 #include "BoxCatcher.h"
 #include "VirtualBoard.h"
+#include "link/BoardLink.h"
 #include "link/ComPort.h"
 #include "ui/TForm1.h"
 
@@ -83,7 +84,7 @@ public:
     }
 
     bool settle() {
-        return QTest::qWaitFor([this] { return form.PendingAcks == 0; }, 2000);
+        return QTest::qWaitFor([this] { return form.BoardLink1->pendingAnswers() == 0; }, 2000);
     }
 
     // Frames that reached the board since the last call.

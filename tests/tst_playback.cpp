@@ -1,6 +1,7 @@
 #include "BoxCatcher.h"
 #include "StepValues.h"
 #include "VirtualBoard.h"
+#include "link/BoardLink.h"
 #include "link/ComPort.h"
 #include "ui/StepGrid.h"
 #include "ui/TForm1.h"
@@ -118,7 +119,7 @@ void PlaybackTest::setDuration(int milliseconds) {
 void PlaybackTest::pressAndWaitForAnswer(QPushButton* button, int framesInAll) {
     button->click();
     QVERIFY(board_->waitForFrames(framesInAll));
-    QTRY_COMPARE(form_->PendingAcks, 0);
+    QTRY_COMPARE(form_->BoardLink1->pendingAnswers(), 0);
 }
 
 QStringList PlaybackTest::lockedControls() const {
@@ -383,7 +384,8 @@ void PlaybackTest::closingThePortStopsPlayback() {
 
     form_->ButtonLecture->click();
     QVERIFY(board_->waitForFrames(1));
-    QTRY_COMPARE(form_->PendingAcks, 0); // else the first frame after reopening is reported
+    // Else the first frame after reopening is reported.
+    QTRY_COMPARE(form_->BoardLink1->pendingAnswers(), 0);
     form_->Button2->click();
     QVERIFY(!form_->Timer1->isActive());
     QVERIFY(!form_->GroupBoxSequenceur->isEnabled());
@@ -413,7 +415,8 @@ void PlaybackTest::lostPortStopsPlayback() {
 
     form_->ButtonLecture->click();
     QVERIFY(board_->waitForFrames(2));
-    QTRY_COMPARE(form_->PendingAcks, 0); // else the first frame after reopening is reported
+    // Else the first frame after reopening is reported.
+    QTRY_COMPARE(form_->BoardLink1->pendingAnswers(), 0);
     board_->unplug();
     QVERIFY(boxes.waitForBoxes(1));
     QTest::qWait(400); // several step durations: no tick, no second box

@@ -2,6 +2,7 @@
 #include "SequencerWindow.h"
 #include "TestFiles.h"
 #include "core/StepTable.h"
+#include "link/BoardLink.h"
 #include "ui/StepGrid.h"
 #include "ui/TForm1.h"
 
@@ -109,7 +110,7 @@ private slots:
         QCOMPARE(other->StringGrid1->cell(0, 5), QStringLiteral("5 >>"));
         QCOMPARE(allCells(other->StringGrid1), saved);
         QCOMPARE(other->EditValeurHex->text(), sent);
-        QCOMPARE(other->PendingAcks, 0);
+        QCOMPARE(other->BoardLink1->pendingAnswers(), 0);
     }
 
     void aNameTypedAndConfirmedWithEnterLeavesNoListOpen() {

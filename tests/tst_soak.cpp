@@ -1,6 +1,7 @@
 #include "BoxCatcher.h"
 #include "SoakRun.h"
 #include "VirtualBoard.h"
+#include "link/BoardLink.h"
 #include "link/ComPort.h"
 #include "ui/TForm1.h"
 
@@ -34,7 +35,7 @@ void SoakTest::longSession() {
     SoakRun run(form, board, boxes);
     const bool done = stepByStep ? run.stepByStep(10000, 1000) : run.immediate(10000);
     QVERIFY2(done, qPrintable(run.failure()));
-    QCOMPARE(form.PendingAcks, 0);
+    QCOMPARE(form.BoardLink1->pendingAnswers(), 0);
     QVERIFY(boxes.boxes().isEmpty());
 }
 

@@ -1,5 +1,5 @@
 #include "core/TimerEnabled.h"
-#include "link/ComPort.h"
+#include "link/BoardLink.h"
 #include "ui/ErrorBoxes.h"
 #include "ui/SetupDialog.h"
 #include "ui/TForm1.h"
@@ -25,7 +25,7 @@ void showPortClosed(TForm1& form) {
 } // namespace
 
 void TForm1::Button1Click(QObject* /*Sender*/) {
-    ComPort1->setConnected(true);
+    BoardLink1->open();
     Button1->setEnabled(false);
     Button2->setEnabled(true);
     Button9->setEnabled(false);
@@ -39,12 +39,12 @@ void TForm1::Button1Click(QObject* /*Sender*/) {
 }
 
 void TForm1::Button2Click(QObject* /*Sender*/) {
-    ComPort1->setConnected(false);
+    BoardLink1->close();
     showPortClosed(*this);
 }
 
 void TForm1::Button9Click(QObject* /*Sender*/) {
-    showSetupDialog(ComPort1->settings(), this);
+    showSetupDialog(BoardLink1->settings(), this);
 }
 
 void TForm1::ComPort1Lost(const QString& /*reason*/) {
@@ -53,6 +53,6 @@ void TForm1::ComPort1Lost(const QString& /*reason*/) {
     showErrorBox(QStringLiteral("Liaison perdue avec la carte : le port %1 a été fermé.\n"
                                 "Vérifiez le câble ou l'adaptateur, puis cliquez sur "
                                 "« Ouverture du port ».")
-                     .arg(ComPort1->settings().port),
+                     .arg(BoardLink1->settings().port),
                  QStringLiteral("Erreur RS232"));
 }

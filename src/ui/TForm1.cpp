@@ -1,6 +1,6 @@
 #include "ui/TForm1.h"
 
-#include "link/ComPort.h"
+#include "link/BoardLink.h"
 #include "ui/FormLook.h"
 #include "ui/HandlerGuard.h"
 #include "ui/Placement.h"
@@ -85,7 +85,9 @@ TForm1::~TForm1() {
 }
 
 void TForm1::createComponents() {
-    ComPort1 = new ComPort(this);
+    BoardLink1 = new BoardLink(this);
+    BoardLink1->setObjectName(QStringLiteral("BoardLink1"));
+    ComPort1 = &BoardLink1->port();
     ComPort1->setObjectName(QStringLiteral("ComPort1"));
     // Not a QTimer: its ticks would come up to 1 ms late, a drift over a sequence.
     Timer1 = new PlaybackTimer(this);

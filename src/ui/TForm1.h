@@ -8,6 +8,7 @@
 
 #include <array>
 
+class BoardLink;
 class ComLed;
 class ComPort;
 class StepGrid;
@@ -97,7 +98,8 @@ public:
     QLabel* Label5 = nullptr; // the web address under the panels
 
     // ---- Components ----
-    ComPort* ComPort1 = nullptr;
+    BoardLink* BoardLink1 = nullptr;
+    ComPort* ComPort1 = nullptr; // the link's port
     PlaybackTimer* Timer1 = nullptr;
     // Created on first use, and kept so that each proposes the name last chosen in it; building a
     // file dialog would otherwise weigh on start-up.
@@ -110,7 +112,6 @@ public:
     QString PaintValue = QStringLiteral("1");
     qint32 StepCount = 1;
     qint32 CurrentStep = 1;
-    qint32 PendingAcks = 0;
 
     // Labelv<n>, Edit<n>, Button<n>toggle for n = 1..10.
     QLabel* channelLabel(int n) const;
@@ -187,6 +188,7 @@ private:
     // Connects a button's click to its handler through the handler guard.
     void onClick(QPushButton* button, void (TForm1::*handler)(QObject*));
     void connectTopRow();
+    void connectBoardLink();
     void connectManualPanel();
     void connectSequencerPanel();
     void commitSessionData(QSessionManager& manager);
@@ -197,8 +199,6 @@ private:
     QPushButton*& channelToggleSlot(int n);
 
     QScrollArea* scrollArea_ = nullptr;
-    // A wrong answer has been reported since the last frame was written.
-    bool wrongAnswerShown_ = false;
     // Set once the user has answered "OK", so that a quit that follows is not asked twice.
     bool quitConfirmed_ = false;
 };

@@ -1,4 +1,4 @@
-#include "link/ComPort.h"
+#include "link/BoardLink.h"
 #include "ui/ComLed.h"
 #include "ui/FormLook.h"
 #include "ui/HandlerGuard.h"
@@ -25,11 +25,14 @@ void TForm1::connectTopRow() {
     onClick(Button1, &TForm1::Button1Click);
     onClick(Button2, &TForm1::Button2Click);
     onClick(Button9, &TForm1::Button9Click);
+    // The receive event runs through the window's handler, under the guard like every event.
+    disconnect(ComPort1, &ComPort::OnRxChar, BoardLink1, nullptr);
     connect(ComPort1, &ComPort::OnRxChar, this,
             guarded([this](int count) { ComPort1RxChar(ComPort1, count); }));
-    connect(ComPort1, &ComPort::portLost, this,
+    connect(BoardLink1, &BoardLink::portLost, this,
             guarded([this](const QString& reason) { ComPort1Lost(reason); }));
-    connect(ComPort1, &ComPort::connLightChanged, ComLed1, &ComLed::setLit);
-    connect(ComPort1, &ComPort::txLightChanged, ComLed2, &ComLed::setLit);
-    connect(ComPort1, &ComPort::rxLightChanged, ComLed3, &ComLed::setLit);
+    connect(BoardLink1, &BoardLink::connLightChanged, ComLed1, &ComLed::setLit);
+    connect(BoardLink1, &BoardLink::txLightChanged, ComLed2, &ComLed::setLit);
+    connect(BoardLink1, &BoardLink::rxLightChanged, ComLed3, &ComLed::setLit);
+    connectBoardLink();
 }

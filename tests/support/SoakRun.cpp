@@ -4,6 +4,7 @@
 #include "StepValues.h"
 #include "VirtualBoard.h"
 #include "core/OutputFrame.h"
+#include "link/BoardLink.h"
 #include "ui/TForm1.h"
 
 #include <QCoreApplication>
@@ -47,7 +48,7 @@ bool SoakRun::sendAndCheck(const QByteArray& expected) {
     guard.setSingleShot(true);
     QObject::connect(&guard, &QTimer::timeout, [&late] { late = true; });
     guard.start(2000);
-    while (form_.PendingAcks != 0 && !late)
+    while (form_.BoardLink1->pendingAnswers() != 0 && !late)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     if (late)
         return fail(QStringLiteral("no answer taken"));

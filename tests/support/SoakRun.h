@@ -8,7 +8,7 @@ class TForm1;
 class VirtualBoard;
 
 // A long session at the board: many frames, each answered, sent the two ways a user sends many.
-// Every frame is checked to the byte at the board, its answer taken (PendingAcks back to 0) and no
+// Every frame is checked to the byte at the board, its answer taken (no answer owed) and no
 // box allowed; the first thing that goes wrong ends the run and is kept in failure().
 class SoakRun {
 public:

@@ -1,0 +1,79 @@
+#include "link/BoardLink.h"
+
+#include "core/AppError.h"
+#include "core/OutputFrame.h"
+
+BoardLink::BoardLink(QObject* parent) : QObject(parent) {
+    connect(&port_, &ComPort::OnRxChar, this, &BoardLink::readAnswer);
+    connect(&port_, &ComPort::portLost, this, &BoardLink::onPortLost);
+    connect(&port_, &ComPort::connLightChanged, this, &BoardLink::connLightChanged);
+    connect(&port_, &ComPort::txLightChanged, this, &BoardLink::txLightChanged);
+    connect(&port_, &ComPort::rxLightChanged, this, &BoardLink::rxLightChanged);
+}
+
+bool BoardLink::isConnected() const {
+    return port_.Connected();
+}
+
+void BoardLink::open() {
+    if (port_.Connected()) {
+        return;
+    }
+    port_.setConnected(true);
+    emit opened();
+}
+
+void BoardLink::close() {
+    if (!port_.Connected()) {
+        return;
+    }
+    port_.setConnected(false);
+    emit closed();
+}
+
+void BoardLink::write(OutputValue value) {
+    const auto frame = outputFrameOf(value);
+    port_.Write(frame.data(), qint64(frame.size()));
+    wrongAnswerReported_ = false;
+
+    // Every earlier frame must have had exactly one answer by now: missing answers and surplus
+    // ones are reported alike. Answers that come while the report is shown are absorbed.
+    ++pendingAnswers_;
+    if (pendingAnswers_ == 1) {
+        return;
+    }
+    emit answerMissing();
+    pendingAnswers_ = 0;
+}
+
+void BoardLink::readAnswer(int count) {
+    --pendingAnswers_;
+    QByteArray received;
+    try {
+        received.resize(count);
+        port_.Read(received.data(), count);
+    } catch (const AppError& error) {
+        emit receiveFailed(error.message());
+        return;
+    } catch (const std::exception& error) {
+        emit receiveFailed(QString::fromLocal8Bit(error.what()));
+        return;
+    }
+    if (!received.isEmpty() && received.at(0) == AckByte) {
+        emit answered();
+        return;
+    }
+    // One wrong answer per frame is what a faulty board gives; a line that spills bytes of its
+    // own (noise, a board restarting, a flood) would otherwise pile up a report per read, faster
+    // than anyone can answer them. It is said once until the next frame goes out; the surplus
+    // still counts against the next frame.
+    if (!wrongAnswerReported_) {
+        wrongAnswerReported_ = true;
+        emit wrongAnswer(received);
+    }
+}
+
+void BoardLink::onPortLost(const QString& reason) {
+    emit closed();
+    emit portLost(reason);
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "core/ChannelStates.h"
+#include "link/ComPort.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+// The board at the end of the serial line: each output value goes out as its frame, and the
+// board's answers are matched against the frames, one answer per frame. Works without a window;
+// whoever owns it shows what its signals report.
+class BoardLink : public QObject {
+    Q_OBJECT
+public:
+    explicit BoardLink(QObject* parent = nullptr);
+
+    ComPort& port() { return port_; }
+    PortSettings& settings() { return port_.settings(); }
+    bool isConnected() const;
+
+    // Opens with the settings (throws AppError); bytes the line held from before are dropped, as
+    // they answer no frame of this opening.
+    void open();
+    void close();
+
+    // Writes the frame of `value` in one blocking write (throws AppError; Report::AlreadyShown
+    // when the device went away and portLost was emitted), then counts one answer owed. When
+    // earlier frames were not each answered exactly once, answerMissing() is emitted before this
+    // returns, and the count starts again at 0 once its slots have returned.
+    void write(OutputValue value);
+
+    // Frames written and not yet answered, less surplus answers: signed, never reset by opening
+    // or closing.
+    int pendingAnswers() const { return pendingAnswers_; }
+
+    // One receive event of `count` waiting bytes: takes one answer off the count, reads the bytes
+    // and checks the first. Called by the port's receive event; public for an owner that routes
+    // that event through handlers of its own.
+    void readAnswer(int count);
+
+signals:
+    void answered();
+    void answerMissing();
+    // Said once until the next frame goes out.
+    void wrongAnswer(const QByteArray& received);
+    void receiveFailed(const QString& reason);
+    // The open port went away; it is already closed (closed() came first).
+    void portLost(const QString& reason);
+    void opened();
+    void closed();
+    void connLightChanged(bool lit);
+    void txLightChanged(bool lit);
+    void rxLightChanged(bool lit);
+
+private:
+    void onPortLost(const QString& reason);
+
+    ComPort port_;
+    int pendingAnswers_ = 0;
+    // A wrong answer has been reported since the last frame was written.
+    bool wrongAnswerReported_ = false;
+};
