@@ -26,7 +26,7 @@ endforeach()
 # Man pages carry the version; they are gzipped as Debian expects when gzip is there.
 find_program(ONDAVEL_GZIP gzip)
 set(ONDAVEL_MAN_PAGES)
-foreach(page ondavel.1 ondavel-virtual-board.1)
+foreach(page ondavel.1 ondavel-virtual-board.1 ondavel-cli.1)
     configure_file(${ONDAVEL_DATA}/man/${page}.in ${CMAKE_CURRENT_BINARY_DIR}/man/${page} @ONLY)
     if(ONDAVEL_GZIP)
         add_custom_command(
@@ -42,6 +42,11 @@ foreach(page ondavel.1 ondavel-virtual-board.1)
 endforeach()
 add_custom_target(ondavel_man_pages ALL DEPENDS ${ONDAVEL_MAN_PAGES})
 install(FILES ${ONDAVEL_MAN_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+# The command-line program and its bash completion (found by bash-completion from its name).
+install(TARGETS ondavel-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${ONDAVEL_DATA}/bash-completion/ondavel-cli
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
 
 # The Debian package.
 set(CPACK_GENERATOR DEB)

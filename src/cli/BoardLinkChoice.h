@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cli/ComPortLink.h"
+#include "link/BoardLink.h"
 
-// The link the command line talks through.
-using CliBoardLink = ComPortLink;
+// The link the command line talks through: the same component as the window's.
+using CliBoardLink = BoardLink;
