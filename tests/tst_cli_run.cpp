@@ -438,10 +438,11 @@ void CliRunTest::helpAndVersion() {
     QFETCH(QString, errStart);
     const Finished finished = run(arguments);
     QCOMPARE(finished.exitCode, exitCode);
-    QVERIFY2(finished.out.startsWith(outStart) && (outStart.isEmpty() == finished.out.isEmpty()),
-             qPrintable(finished.out));
-    QVERIFY2(finished.err.startsWith(errStart) && (errStart.isEmpty() == finished.err.isEmpty()),
-             qPrintable(finished.err));
+    const auto startsAs = [](const QString& text, const QString& start) {
+        return start.isEmpty() ? text.isEmpty() : text.startsWith(start);
+    };
+    QVERIFY2(startsAs(finished.out, outStart) && startsAs(finished.err, errStart),
+             qPrintable("out: " + finished.out + " err: " + finished.err));
 }
 
 QTEST_GUILESS_MAIN(CliRunTest)
