@@ -40,11 +40,14 @@ public:
     }
 
     Outcome exchange(OutputValue value) {
+        cutByNextStep_ = false;
         return session_.exchange(value, Clock::now() + milliseconds(plan_.answerTimeoutMs));
     }
-    Outcome exchange(OutputValue value, Clock::time_point notAfter) {
-        return session_.exchange(
-            value, std::min(Clock::now() + milliseconds(plan_.answerTimeoutMs), notAfter));
+    // The answer is also due before `nextStep`: a later one would be taken for the next frame's.
+    Outcome exchange(OutputValue value, Clock::time_point nextStep) {
+        const Clock::time_point timeOut = Clock::now() + milliseconds(plan_.answerTimeoutMs);
+        cutByNextStep_ = nextStep < timeOut;
+        return session_.exchange(value, std::min(timeOut, nextStep));
     }
 
     // Waits until `at`, unless interrupted first; false when interrupted.
@@ -63,11 +66,14 @@ public:
         const QString frame = QStringLiteral("%1 (valeur %2)").arg(what, outputValueText(value));
         switch (outcome) {
         case Outcome::NoAnswer:
-            printError(QStringLiteral("la carte n'a pas répondu à %1 en %2 ms : vérifiez qu'elle "
-                                      "est sous tension et reliée à %3, et qu'elle parle à %4")
-                           .arg(frame)
-                           .arg(plan_.answerTimeoutMs)
-                           .arg(plan_.line.port, lineSettingsText(plan_.line)));
+            printError(
+                QStringLiteral("la carte n'a pas répondu à %1 %2 : vérifiez qu'elle "
+                               "est sous tension et reliée à %3, et qu'elle parle à %4")
+                    .arg(frame,
+                         cutByNextStep_
+                             ? QStringLiteral("avant le pas suivant (--step %1)").arg(plan_.stepMs)
+                             : QStringLiteral("en %1 ms").arg(plan_.answerTimeoutMs),
+                         plan_.line.port, lineSettingsText(plan_.line)));
             return ExitNoAnswer;
         case Outcome::WrongAnswer:
             printError(
@@ -103,6 +109,7 @@ private:
     }
 
     const Plan& plan_;
+    bool cutByNextStep_ = false;
     CliBoardLink link_;
     EventWait wait_;
     BoardSession session_;
@@ -223,8 +230,9 @@ int runPlay(const Plan& plan) {
         if (run.interrupted())
             break;
         const OutputValue value = valueOfStep(file.steps[std::size_t(schedule.stepOf(frame) - 1)]);
-        // Its answer before the next step is due: a late answer would be taken for the next one's.
-        const Outcome outcome = run.exchange(value, start + schedule.dueOf(frame + 1));
+        const bool lastFrame = frame + 1 == schedule.frameCount();
+        const Outcome outcome = lastFrame ? run.exchange(value)
+                                          : run.exchange(value, start + schedule.dueOf(frame + 1));
         if (outcome != Outcome::Answered) {
             progress.finish();
             const int code = run.failure(outcome, value,
