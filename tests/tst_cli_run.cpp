@@ -146,58 +146,65 @@ void CliRunTest::framesAndExitCodes_data() {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<bool>("portFromEnvironment");
     QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<int>("answerDelayMs");
     QTest::addColumn<QStringList>("frames");
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QStringList>("words"); // in the message on standard error
 
     const QByteArray ack = "U";
     QTest::newRow("send, each form of value")
-        << QStringList{"send", "-p", "%PORT%", "3FF", "0x2a", "1000000001"} << false << ack
+        << QStringList{"send", "-p", "%PORT%", "3FF", "0x2a", "1000000001"} << false << ack << 0
         << QStringList{"3FF", "02A", "201"} << 0 << QStringList{};
     QTest::newRow("send with --hold")
-        << QStringList{"send", "-p", "%PORT%", "--hold", "30", "1", "2"} << false << ack
+        << QStringList{"send", "-p", "%PORT%", "--hold", "30", "1", "2"} << false << ack << 0
         << QStringList{"001", "002"} << 0 << QStringList{};
-    QTest::newRow("port from ONDAVEL_PORT")
-        << QStringList{"send", "155"} << true << ack << QStringList{"155"} << 0 << QStringList{};
+    QTest::newRow("port from ONDAVEL_PORT") << QStringList{"send", "155"} << true << ack << 0
+                                            << QStringList{"155"} << 0 << QStringList{};
     QTest::newRow("silent board: the first frame ends it")
-        << QStringList{"send", "-p", "%PORT%", "1", "2", "3"} << false << QByteArray()
+        << QStringList{"send", "-p", "%PORT%", "1", "2", "3"} << false << QByteArray() << 0
         << QStringList{"001"} << 5 << QStringList{"n'a pas répondu", "001", "100 ms"};
     QTest::newRow("wrong byte") << QStringList{"send", "-p", "%PORT%", "1", "2"} << false
-                                << QByteArray("x") << QStringList{"001"} << 6
+                                << QByteArray("x") << 0 << QStringList{"001"} << 6
                                 << QStringList{"0x78", "au lieu de « U »"};
     QTest::newRow("a three-step file twice: six frames in order")
         << QStringList{"play", "-p", "%PORT%", "--step", "20", "--repeat", "2", "%DIR%/three.txt"}
-        << false << ack << hexOf(ThreeSteps + ThreeSteps) << 0 << QStringList{};
+        << false << ack << 0 << hexOf(ThreeSteps + ThreeSteps) << 0 << QStringList{};
     QTest::newRow("a range, then the final value")
         << QStringList{"play", "-p",   "%PORT%", "--step",  "20",    "--from",
                        "2",    "--to", "3",      "--final", "0x000", "%DIR%/three.txt"}
-        << false << ack << QStringList{"002", "200", "000"} << 0 << QStringList{};
+        << false << ack << 0 << QStringList{"002", "200", "000"} << 0 << QStringList{};
     QTest::newRow("play to a silent board")
         << QStringList{"play", "-p", "%PORT%", "--step", "20", "--final", "000", "%DIR%/three.txt"}
-        << false << QByteArray() << QStringList{"001"} << 5
+        << false << QByteArray() << 0 << QStringList{"001"} << 5
         << QStringList{"n'a pas répondu", "pas 1, passage 1"};
     QTest::newRow("play to a board that answers wrong")
         << QStringList{"play", "-p", "%PORT%", "--step", "20", "%DIR%/three.txt"} << false
-        << QByteArray("x") << QStringList{"001"} << 6 << QStringList{"0x78"};
-    QTest::newRow("no port") << QStringList{"send", "1"} << false << ack << QStringList{} << 2
+        << QByteArray("x") << 0 << QStringList{"001"} << 6 << QStringList{"0x78"};
+    QTest::newRow("an answer later than the next step ends the play")
+        << QStringList{"play", "-p", "%PORT%", "--step", "20", "%DIR%/three.txt"} << false << ack
+        << 40 << QStringList{"001"} << 5 << QStringList{"avant le pas suivant (--step 20)"};
+    QTest::newRow("the last frame's answer has the whole time-out")
+        << QStringList{"play", "-p", "%PORT%", "--step", "20", "--from", "3", "%DIR%/three.txt"}
+        << false << ack << 40 << QStringList{"200"} << 0 << QStringList{};
+    QTest::newRow("no port") << QStringList{"send", "1"} << false << ack << 0 << QStringList{} << 2
                              << QStringList{"ONDAVEL_PORT", "ondavel-cli ports"};
     QTest::newRow("bad value: nothing sent")
-        << QStringList{"send", "-p", "%PORT%", "1", "400"} << false << ack << QStringList{} << 2
-        << QStringList{"« 400 »"};
+        << QStringList{"send", "-p", "%PORT%", "1", "400"} << false << ack << 0 << QStringList{}
+        << 2 << QStringList{"« 400 »"};
     QTest::newRow("step shorter than the line allows")
         << QStringList{"play", "-p", "%PORT%", "--step", "3", "%DIR%/three.txt"} << false << ack
-        << QStringList{} << 2 << QStringList{"3,125 ms", "au moins 4 ms"};
+        << 0 << QStringList{} << 2 << QStringList{"3,125 ms", "au moins 4 ms"};
     QTest::newRow("--to past the file's end")
-        << QStringList{"play", "-p", "%PORT%", "--to", "4", "%DIR%/three.txt"} << false << ack
+        << QStringList{"play", "-p", "%PORT%", "--to", "4", "%DIR%/three.txt"} << false << ack << 0
         << QStringList{} << 2 << QStringList{"--to 4", "n'a que 3 pas"};
     QTest::newRow("refused file: nothing sent")
-        << QStringList{"play", "-p", "%PORT%", "%DIR%/bad.txt"} << false << ack << QStringList{}
-        << 3 << QStringList{"bad.txt", "ligne 2, colonne 6", "Erreur 28"};
+        << QStringList{"play", "-p", "%PORT%", "%DIR%/bad.txt"} << false << ack << 0
+        << QStringList{} << 3 << QStringList{"bad.txt", "ligne 2, colonne 6", "Erreur 28"};
     QTest::newRow("missing port") << QStringList{"send", "-p", "/dev/ondavel-no-such-port", "1"}
-                                  << false << ack << QStringList{} << 4
+                                  << false << ack << 0 << QStringList{} << 4
                                   << QStringList{"/dev/ondavel-no-such-port", "n'existe pas"};
     QTest::newRow("settings the line cannot do")
-        << QStringList{"send", "-p", "%PORT%", "--stop-bits", "1.5", "1"} << false << ack
+        << QStringList{"send", "-p", "%PORT%", "--stop-bits", "1.5", "1"} << false << ack << 0
         << QStringList{} << 2 << QStringList{"--data-bits 5"};
 }
 
@@ -205,10 +212,12 @@ void CliRunTest::framesAndExitCodes() {
     QFETCH(QStringList, arguments);
     QFETCH(bool, portFromEnvironment);
     QFETCH(QByteArray, answer);
+    QFETCH(int, answerDelayMs);
     QFETCH(QStringList, frames);
     QFETCH(int, exitCode);
     QFETCH(QStringList, words);
     board_->setAnswer(answer);
+    board_->setAnswerDelay(std::chrono::milliseconds(answerDelayMs));
 
     const Finished finished = run(arguments, portFromEnvironment ? board_->portPath() : QString());
     QCOMPARE(finished.exitCode, exitCode);
