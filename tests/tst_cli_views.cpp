@@ -138,9 +138,9 @@ void CliViewsTest::svgLanesReadBack_data() {
     QTest::addColumn<int>("stepMs"); // 0: none given
     QTest::addColumn<QStringList>("times");
 
+    // Times are wider than step numbers: every other step here.
     QTest::newRow("five steps, times in seconds")
-        << QList<int>{0x3FF, 0x000, 0x001, 0x001, 0x200} << 500
-        << QStringList{"0", "0,5", "1", "1,5", "2"};
+        << QList<int>{0x3FF, 0x000, 0x001, 0x001, 0x200} << 500 << QStringList{"0", "1", "2"};
     QTest::newRow("no step duration, no times")
         << QList<int>{0x155, 0x2AA, 0x155} << 0 << QStringList{};
     QTest::newRow("one step, no edge") << QList<int>{0x3FF} << 1000 << QStringList{"0"};

@@ -82,9 +82,15 @@ public:
                     .arg(bytesText(session_.received()), frame, lineSettingsText(plan_.line)));
             return ExitWrongAnswer;
         case Outcome::PortLost:
-            printError(QStringLiteral("le port %1 a été perdu à %2 (%3) : vérifiez le câble ou "
-                                      "l'adaptateur USB, puis relancez")
-                           .arg(plan_.line.port, frame, session_.lossReason()));
+            if (session_.failure().isEmpty())
+                printError(QStringLiteral("le port %1 a été perdu à %2 : vérifiez le câble ou "
+                                          "l'adaptateur USB et l'alimentation de la carte, puis "
+                                          "relancez")
+                               .arg(plan_.line.port, frame));
+            else
+                printError(QStringLiteral("le port %1 a échoué à %2 (%3) : vérifiez le câble et "
+                                          "le contrôle de flux (--flow), puis relancez")
+                               .arg(plan_.line.port, frame, session_.failure()));
             return ExitPortLost;
         case Outcome::Answered:
             break;

@@ -8,13 +8,11 @@ BoardSession::BoardSession(CliBoardLink& link, EventWait& wait) : link_(link), w
         wrong_ = true;
         received_ = bytes;
     });
-    connect(&link_, &CliBoardLink::portLost, this, [this](const QString& reason) {
-        lost_ = true;
-        lossReason_ = reason;
-    });
+    // The system's words for a device that went away say nothing more to the user than "lost".
+    connect(&link_, &CliBoardLink::portLost, this, [this] { lost_ = true; });
     connect(&link_, &CliBoardLink::receiveFailed, this, [this](const QString& reason) {
         lost_ = true;
-        lossReason_ = reason;
+        failure_ = reason;
     });
 }
 
@@ -26,8 +24,8 @@ BoardSession::Outcome BoardSession::exchange(OutputValue value,
         link_.write(value);
     } catch (const AppError& error) {
         lost_ = true;
-        if (lossReason_.isEmpty())
-            lossReason_ = error.message();
+        if (!error.alreadyShown())
+            failure_ = error.message();
         return Outcome::PortLost;
     }
     wait_.until(answerDeadline, [this] { return answered_ || wrong_ || lost_; });

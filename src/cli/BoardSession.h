@@ -20,9 +20,11 @@ public:
     // Writes the frame of `value`, then handles events until its answer or the deadline.
     Outcome exchange(OutputValue value, EventWait::Clock::time_point answerDeadline);
 
-    // What came instead of 'U', after WrongAnswer; why the port went, after PortLost.
+    // What came instead of 'U', after WrongAnswer. After PortLost, the port's error when the
+    // device is still there but a write or a read failed (a write time-out, say); empty when
+    // the device went away.
     const QByteArray& received() const { return received_; }
-    const QString& lossReason() const { return lossReason_; }
+    const QString& failure() const { return failure_; }
 
 private:
     CliBoardLink& link_;
@@ -31,5 +33,5 @@ private:
     bool wrong_ = false;
     bool lost_ = false;
     QByteArray received_;
-    QString lossReason_;
+    QString failure_;
 };

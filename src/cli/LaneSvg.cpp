@@ -13,18 +13,19 @@ constexpr int LaneHeight = 34;
 constexpr int HighOffset = 7; // from the top of a lane
 constexpr int LowOffset = 27;
 constexpr int AxisHeight = 20;
-constexpr int MinLabelGap = 30; // px between two numbers of the axis
+constexpr int MinLabelGap = 30; // px between two step numbers
+constexpr int MinTimeGap = 48;  // and between two times, which are wider
 
 // Columns narrow as steps grow, so that a long sequence stays a picture one can take in.
 int columnWidth(int steps) {
     return std::clamp(1200 / std::max(steps, 1), 3, 40);
 }
 
-// Every how many steps the axis gets a number: 1, 2, 5, 10, 20, 50 ...
-int labelEvery(int width) {
+// Every how many steps the axis gets a label at least `gap` wide: 1, 2, 5, 10, 20, 50 ...
+int labelEvery(int width, int gap) {
     for (int every = 1;; every *= 10) {
         for (int factor : {1, 2, 5}) {
-            if (every * factor * width >= MinLabelGap)
+            if (every * factor * width >= gap)
                 return every * factor;
         }
     }
@@ -45,7 +46,8 @@ QByteArray laneSvg(const std::vector<StepTable::Step>& steps, std::optional<int>
     const int axisRows = stepMs ? 2 : 1;
     const int totalWidth = right + Margin + MinLabelGap / 2;
     const int totalHeight = lanesBottom + axisRows * AxisHeight + Margin + 6;
-    const int every = labelEvery(width);
+    const int every = labelEvery(width, MinLabelGap);
+    const int timeEvery = labelEvery(width, MinTimeGap);
 
     QString svg;
     svg += QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -78,12 +80,14 @@ QByteArray laneSvg(const std::vector<StepTable::Step>& steps, std::optional<int>
                    .arg(x + width / 2)
                    .arg(lanesBottom + AxisHeight)
                    .arg(step);
-        if (stepMs)
-            svg += QStringLiteral("<text class=\"time\" x=\"%1\" y=\"%2\" text-anchor=\"middle\" "
-                                  "fill=\"#555555\">%3</text>\n")
-                       .arg(x)
-                       .arg(lanesBottom + 2 * AxisHeight)
-                       .arg(seconds(qint64(step - 1) * *stepMs));
+    }
+    // The time at the start of a step, from 0.
+    for (int step = 1; stepMs && step <= count; step += timeEvery) {
+        svg += QStringLiteral("<text class=\"time\" x=\"%1\" y=\"%2\" text-anchor=\"middle\" "
+                              "fill=\"#555555\">%3</text>\n")
+                   .arg(left + (step - 1) * width)
+                   .arg(lanesBottom + 2 * AxisHeight)
+                   .arg(seconds(qint64(step - 1) * *stepMs));
     }
     svg += QStringLiteral("<g stroke=\"#c8ccd2\" stroke-width=\"1\">\n") + ticks +
            QStringLiteral("</g>\n");
