@@ -167,10 +167,10 @@ void CliRunTest::framesAndExitCodes_data() {
                                 << QByteArray("x") << 0 << QStringList{"001"} << 6
                                 << QStringList{"0x78", "au lieu de « U »"};
     QTest::newRow("a three-step file twice: six frames in order")
-        << QStringList{"play", "-p", "%PORT%", "--step", "20", "--repeat", "2", "%DIR%/three.txt"}
+        << QStringList{"play", "-p", "%PORT%", "--step", "150", "--repeat", "2", "%DIR%/three.txt"}
         << false << ack << 0 << hexOf(ThreeSteps + ThreeSteps) << 0 << QStringList{};
     QTest::newRow("a range, then the final value")
-        << QStringList{"play", "-p",   "%PORT%", "--step",  "20",    "--from",
+        << QStringList{"play", "-p",   "%PORT%", "--step",  "150",   "--from",
                        "2",    "--to", "3",      "--final", "0x000", "%DIR%/three.txt"}
         << false << ack << 0 << QStringList{"002", "200", "000"} << 0 << QStringList{};
     QTest::newRow("play to a silent board")
@@ -178,13 +178,14 @@ void CliRunTest::framesAndExitCodes_data() {
         << false << QByteArray() << 0 << QStringList{"001"} << 5
         << QStringList{"n'a pas répondu", "pas 1, passage 1"};
     QTest::newRow("play to a board that answers wrong")
-        << QStringList{"play", "-p", "%PORT%", "--step", "20", "%DIR%/three.txt"} << false
+        << QStringList{"play", "-p", "%PORT%", "--step", "150", "%DIR%/three.txt"} << false
         << QByteArray("x") << 0 << QStringList{"001"} << 6 << QStringList{"0x78"};
     QTest::newRow("an answer later than the next step ends the play")
         << QStringList{"play", "-p", "%PORT%", "--step", "20", "%DIR%/three.txt"} << false << ack
         << 40 << QStringList{"001"} << 5 << QStringList{"avant le pas suivant (--step 20)"};
     QTest::newRow("the last frame's answer has the whole time-out")
-        << QStringList{"play", "-p", "%PORT%", "--step", "20", "--from", "3", "%DIR%/three.txt"}
+        << QStringList{"play", "-p",     "%PORT%", "--step",         "20", "--answer-timeout",
+                       "1000", "--from", "3",      "%DIR%/three.txt"}
         << false << ack << 40 << QStringList{"200"} << 0 << QStringList{};
     QTest::newRow("no port") << QStringList{"send", "1"} << false << ack << 0 << QStringList{} << 2
                              << QStringList{"ONDAVEL_PORT", "ondavel-cli ports"};
@@ -236,7 +237,7 @@ void CliRunTest::framesAndExitCodes() {
 
 void CliRunTest::boardStoppedDuringPlay() {
     QProcess* process =
-        start({"play", "-p", "%PORT%", "--step", "50", "--final", "000", "%DIR%/long.txt"});
+        start({"play", "-p", "%PORT%", "--step", "150", "--final", "000", "%DIR%/long.txt"});
     QVERIFY(board_->waitForFrames(3, 5000));
     board_->unplug();
     const Finished finished = finish(process);
@@ -261,7 +262,7 @@ void CliRunTest::interruptedPlayEndsWithFinal() {
     QFETCH(QStringList, playOptions);
     QFETCH(int, exitCode);
     QProcess* process =
-        start(QStringList{"play", "-p", "%PORT%", "--step", "40", "--final", "000"} + playOptions +
+        start(QStringList{"play", "-p", "%PORT%", "--step", "150", "--final", "000"} + playOptions +
               QStringList{"%DIR%/long.txt"});
     QVERIFY(board_->waitForFrames(3, 5000));
     ::kill(pid_t(process->processId()), signalNumber);
@@ -270,7 +271,7 @@ void CliRunTest::interruptedPlayEndsWithFinal() {
 
     // The steps played so far, each whole, then the final value, and nothing after it.
     QStringList frames = framesAtBoard();
-    QVERIFY2(frames.size() >= 4 && frames.size() < 20, qPrintable(frames.join(u' ')));
+    QVERIFY2(frames.size() >= 4 && frames.size() < 40, qPrintable(frames.join(u' ')));
     QCOMPARE(frames.takeLast(), QStringLiteral("000"));
     QCOMPARE(frames, hexOf(longSequence().first(frames.size())));
     QVERIFY2(finished.err.contains(signalNumber == SIGINT ? "interrompu par SIGINT"

@@ -20,12 +20,14 @@ BoardSession::Outcome BoardSession::exchange(OutputValue value,
                                              EventWait::Clock::time_point answerDeadline) {
     answered_ = false;
     wrong_ = false;
+    if (lost_)
+        return Outcome::PortLost; // while waiting for this step
     try {
         link_.write(value);
     } catch (const AppError& error) {
-        lost_ = true;
-        if (!error.alreadyShown())
+        if (!error.alreadyShown() && !lost_)
             failure_ = error.message();
+        lost_ = true;
         return Outcome::PortLost;
     }
     wait_.until(answerDeadline, [this] { return answered_ || wrong_ || lost_; });
