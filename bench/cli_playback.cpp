@@ -96,6 +96,13 @@ Spread spreadOf(const Play& run, int stepMs) {
 
 } // namespace
 
+// The machine's load while the figures were taken: other work on the cores delays the program
+// and the board's reading thread alike.
+QByteArray loadAverage() {
+    QFile file("/proc/loadavg");
+    return file.open(QIODevice::ReadOnly) ? file.readLine().split(' ').value(0) : "?";
+}
+
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     VirtualBoard board;
@@ -105,7 +112,8 @@ int main(int argc, char** argv) {
     if (!writeFile(steps, sequence(Steps)) || !writeFile(oneStep, sequence(1)))
         return 1;
 
-    std::printf("ondavel-cli play: intervals at the virtual board\n");
+    std::printf("ondavel-cli play: intervals at the virtual board (load average %s)\n",
+                loadAverage().constData());
     std::vector<double> starts;
     for (const int stepMs : {100, 10}) {
         const Play run = play(board, steps, stepMs);
@@ -120,8 +128,8 @@ int main(int argc, char** argv) {
         std::snprintf(measure, sizeof measure,
                       "ondavel-cli play intervals at %d ms, 200 steps, at the board", stepMs);
         tableRow(measure, "median error under 0.1 ms, worst under 1 ms",
-                 "median error %.3f ms, worst %.3f ms, drift %+.2f ms", spread.medianError,
-                 spread.worstError, spread.drift);
+                 "median error %.3f ms, worst %.3f ms, drift %+.2f ms (load %s)",
+                 spread.medianError, spread.worstError, spread.drift, loadAverage().constData());
     }
 
     // The start on its own: a one-step play, many times over.
