@@ -55,6 +55,7 @@ public:
         return !wait_.until(at, [this] { return interruption_.requested(); });
     }
     bool interrupted() const { return interruption_.requested(); }
+    Clock::time_point writtenAt() const { return session_.writtenAt(); }
     int interruptedExit() const { return ExitInterrupted + interruption_.signalNumber(); }
     QString signalName() const {
         return interruption_.signalNumber() == SIGTERM ? QStringLiteral("SIGTERM")
@@ -228,7 +229,7 @@ int runPlay(const Plan& plan) {
         return *failed;
     ProgressReport progress(schedule, plan.verbose);
 
-    const Clock::time_point start = Clock::now();
+    Clock::time_point start = Clock::now();
     qint64 frame = 0;
     for (; schedule.endless() || frame < schedule.frameCount(); ++frame) {
         if (frame > 0 && !run.waitUntil(start + schedule.dueOf(frame)))
@@ -248,6 +249,10 @@ int runPlay(const Plan& plan) {
             run.close();
             return code;
         }
+        // Steps are counted from the moment the first frame was handed to the system, so that
+        // however long that first write took, step 1 lasts its full time like the others.
+        if (frame == 0)
+            start = run.writtenAt();
         progress.sent(frame, value, Clock::now() - start);
     }
     // The last step lasts its time too, so that what follows in a script comes after it.

@@ -24,6 +24,7 @@ BoardSession::Outcome BoardSession::exchange(OutputValue value,
         return Outcome::PortLost; // while waiting for this step
     try {
         link_.write(value);
+        writtenAt_ = EventWait::Clock::now();
     } catch (const AppError& error) {
         if (!error.alreadyShown() && !lost_)
             failure_ = error.message();

@@ -25,6 +25,8 @@ public:
     // the device went away.
     const QByteArray& received() const { return received_; }
     const QString& failure() const { return failure_; }
+    // When the last frame had been handed to the system.
+    EventWait::Clock::time_point writtenAt() const { return writtenAt_; }
 
 private:
     CliBoardLink& link_;
@@ -34,4 +36,5 @@ private:
     bool lost_ = false;
     QByteArray received_;
     QString failure_;
+    EventWait::Clock::time_point writtenAt_;
 };
