@@ -27,14 +27,14 @@ EventWait::~EventWait() {
 }
 
 // steady_clock is CLOCK_MONOTONIC on Linux, the timerfd's clock.
-void EventWait::arm(Clock::time_point at) {
-    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(at.time_since_epoch());
-    itimerspec spec{};
-    spec.it_value.tv_sec = std::time_t(ns.count() / 1'000'000'000);
-    spec.it_value.tv_nsec = long(ns.count() % 1'000'000'000);
-    if (spec.it_value.tv_sec <= 0 && spec.it_value.tv_nsec <= 0)
-        spec.it_value.tv_nsec = 1; // zero would disarm; a past time goes off at once
-    ::timerfd_settime(fd_, TFD_TIMER_ABSTIME, &spec, nullptr);
+void EventWait::arm(Clock::time_point when) {
+    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(when.time_since_epoch());
+    itimerspec at{};
+    at.it_value.tv_sec = std::time_t(ns.count() / 1'000'000'000);
+    at.it_value.tv_nsec = long(ns.count() % 1'000'000'000);
+    if (at.it_value.tv_sec <= 0 && at.it_value.tv_nsec <= 0)
+        at.it_value.tv_nsec = 1; // zero would disarm; a past time goes off at once
+    ::timerfd_settime(fd_, TFD_TIMER_ABSTIME, &at, nullptr);
 }
 
 bool EventWait::until(Clock::time_point deadline, const std::function<bool()>& done) {

@@ -20,7 +20,7 @@ public:
     bool until(Clock::time_point deadline, const std::function<bool()>& done);
 
 private:
-    void arm(Clock::time_point at);
+    void arm(Clock::time_point when);
 
     int fd_ = -1;
 };
