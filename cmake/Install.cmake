@@ -13,8 +13,8 @@ set(ONDAVEL_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/ondavel)
 # The programs the package installs, each with its man page data/man/<program>.1.in. All but the
 # window program, which takes no options, answer --version; a test checks that they give the
 # project's version.
-set(ONDAVEL_PROGRAMS ondavel ondavel-virtual-board)
-set(ONDAVEL_PROGRAMS_WITH_VERSION ondavel-virtual-board)
+set(ONDAVEL_PROGRAMS ondavel ondavel-cli ondavel-virtual-board)
+set(ONDAVEL_PROGRAMS_WITH_VERSION ondavel-cli ondavel-virtual-board)
 
 file(GLOB ONDAVEL_ICON_PNGS CONFIGURE_DEPENDS ${ONDAVEL_DATA}/icons/png/ondavel-*.png)
 # Bash completions, one file per program, named after it.
@@ -118,8 +118,9 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
     "à la main ou par un séquenceur de 1024 pas, joué en continu ou pas à pas et"
     "enregistré dans un petit fichier texte. La carte acquitte chaque trame."
     ""
-    "Le paquet contient aussi ondavel-virtual-board, une carte virtuelle sur un"
-    "pseudo-terminal pour essayer le programme sans le matériel.")
+    "ondavel-cli commande la même carte et lit les mêmes fichiers depuis un"
+    "terminal ou un script. Le paquet contient aussi ondavel-virtual-board, une"
+    "carte virtuelle sur un pseudo-terminal pour essayer sans le matériel.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 # The Qt libraries come from the programs' own links; the X11 platform plugin and the font

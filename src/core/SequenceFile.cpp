@@ -26,16 +26,16 @@ ReadResult parse(QByteArrayView bytes) {
         const auto place = int(i % RecordSize);
         if (place < ChannelCount) {
             if (byte != Off && byte != On)
-                return {Verdict::BadChannel, {}};
+                return {Verdict::BadChannel, {}, i};
             steps[std::size_t(i / RecordSize)][std::size_t(place)] = byte == On;
         } else if (place == ChannelCount) {
             if (byte != CarriageReturn)
-                return {Verdict::BadCarriageReturn, {}};
+                return {Verdict::BadCarriageReturn, {}, i};
         } else if (byte != LineFeed) {
-            return {Verdict::BadLineFeed, {}};
+            return {Verdict::BadLineFeed, {}, i};
         }
     }
-    return {Verdict::Valid, std::move(steps)};
+    return {Verdict::Valid, std::move(steps), -1};
 }
 
 ReadResult read(const QString& path) {

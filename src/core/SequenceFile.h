@@ -29,6 +29,7 @@ enum class Verdict {
 struct ReadResult {
     Verdict verdict = Verdict::Failed;
     std::vector<StepTable::Step> steps; // the file's steps, only when Valid
+    qsizetype badOffset = -1;           // the byte that decided a refusal of its content
 };
 
 // Checks the bytes in file order; the first faulty byte decides.

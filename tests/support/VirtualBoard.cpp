@@ -26,6 +26,10 @@ VirtualBoard::VirtualBoard() {
         throw std::runtime_error("virtual board: no pseudo-terminal");
     }
     path_ = QString::fromLocal8Bit(name);
+    // Programs a test starts must not hold the board's ends: the line would never hang up.
+    for (int fd : {master_, slave_, wake_[0], wake_[1]}) {
+        ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+    }
     // Raw from the start: an echoing terminal would send every answer back as frame bytes.
     termios raw{};
     ::tcgetattr(slave_, &raw);

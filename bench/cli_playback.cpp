@@ -1,0 +1,149 @@
+// ondavel-cli play against the virtual board: 200 steps at 100 ms and at 10 ms, how far apart the
+// frames arrive at the board against the step duration, and how long after the command starts
+// its first frame arrives.
+#include "TableRow.h"
+#include "VirtualBoard.h"
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr int Steps = 200;
+constexpr int StartRuns = 10;
+
+using Clock = VirtualBoard::Clock;
+using Milliseconds = std::chrono::duration<double, std::milli>;
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Every step differs from the one before, so that each is a change of the outputs.
+QByteArray sequence(int steps) {
+    QByteArray bytes;
+    for (int i = 0; i < steps; ++i)
+        bytes += QByteArray::number((i * 0x155 + 1) & 0x3FF, 2).rightJustified(10, '0') + "\r\n";
+    return bytes;
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+struct Play {
+    bool ok = false;
+    std::vector<Clock::time_point> frames;
+    Clock::time_point start;
+};
+
+Play play(VirtualBoard& board, const QString& file, int stepMs) {
+    board.clearFrames();
+    QProcess cli;
+    Play result;
+    result.start = Clock::now();
+    cli.start(ONDAVEL_CLI,
+              {"play", "-p", board.portPath(), "--step", QString::number(stepMs), file});
+    if (!cli.waitForFinished(Steps * stepMs * 2 + 10'000) || cli.exitCode() != 0) {
+        std::fprintf(stderr, "ondavel-cli play failed: %s\n",
+                     cli.readAllStandardError().constData());
+        return result;
+    }
+    for (int i = 0; i < board.frameCount(); ++i)
+        result.frames.push_back(board.frameTime(i));
+    result.ok = true;
+    return result;
+}
+
+struct Spread {
+    double medianError, worstError, drift, firstFrame;
+};
+
+Spread spreadOf(const Play& run, int stepMs) {
+    std::vector<double> errors;
+    for (std::size_t i = 1; i < run.frames.size(); ++i)
+        errors.push_back(Milliseconds(run.frames[i] - run.frames[i - 1]).count() - stepMs);
+    std::vector<double> sizes(errors.size());
+    std::transform(errors.begin(), errors.end(), sizes.begin(),
+                   [](double e) { return std::abs(e); });
+    const double span = Milliseconds(run.frames.back() - run.frames.front()).count();
+    const Spread spread{median(sizes), *std::max_element(sizes.begin(), sizes.end()),
+                        span - double(errors.size()) * stepMs,
+                        Milliseconds(run.frames.front() - run.start).count()};
+    std::printf("  %d steps at %d ms, frames as the board reads them:\n", int(run.frames.size()),
+                stepMs);
+    std::printf("    median error      %7.3f ms (signed %+.3f)\n", spread.medianError,
+                median(errors));
+    std::printf("    worst error       %7.3f ms (%+.3f .. %+.3f)\n", spread.worstError,
+                *std::min_element(errors.begin(), errors.end()),
+                *std::max_element(errors.begin(), errors.end()));
+    std::printf("    total drift       %+7.3f ms over %d intervals\n", spread.drift,
+                int(errors.size()));
+    std::printf("    start to frame 1  %7.3f ms\n", spread.firstFrame);
+    return spread;
+}
+
+} // namespace
+
+// The machine's load while the figures were taken: other work on the cores delays the program
+// and the board's reading thread alike.
+QByteArray loadAverage() {
+    QFile file("/proc/loadavg");
+    return file.open(QIODevice::ReadOnly) ? file.readLine().split(' ').value(0) : "?";
+}
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    VirtualBoard board;
+    QTemporaryDir dir;
+    const QString steps = dir.filePath("steps.txt");
+    const QString oneStep = dir.filePath("one.txt");
+    if (!writeFile(steps, sequence(Steps)) || !writeFile(oneStep, sequence(1)))
+        return 1;
+
+    std::printf("ondavel-cli play: intervals at the virtual board (load average %s)\n",
+                loadAverage().constData());
+    std::vector<double> starts;
+    for (const int stepMs : {100, 10}) {
+        const Play run = play(board, steps, stepMs);
+        if (!run.ok || run.frames.size() != std::size_t(Steps)) {
+            std::fprintf(stderr, "expected %d frames at %d ms, got %d\n", Steps, stepMs,
+                         int(run.frames.size()));
+            return 1;
+        }
+        const Spread spread = spreadOf(run, stepMs);
+        starts.push_back(spread.firstFrame);
+        char measure[128];
+        std::snprintf(measure, sizeof measure,
+                      "ondavel-cli play intervals at %d ms, 200 steps, at the board", stepMs);
+        tableRow(measure, "median error under 0.1 ms, worst under 1 ms",
+                 "median error %.3f ms, worst %.3f ms, drift %+.2f ms (load %s)",
+                 spread.medianError, spread.worstError, spread.drift, loadAverage().constData());
+    }
+
+    // The start on its own: a one-step play, many times over.
+    for (int i = 0; i < StartRuns; ++i) {
+        const Play run = play(board, oneStep, 4);
+        if (!run.ok || run.frames.empty())
+            return 1;
+        starts.push_back(Milliseconds(run.frames.front() - run.start).count());
+    }
+    std::printf("  start to frame 1 over %d runs: median %.2f ms, worst %.2f ms\n",
+                int(starts.size()), median(starts),
+                *std::max_element(starts.begin(), starts.end()));
+    tableRow("ondavel-cli play, command started to first frame at the board",
+             "within 20 ms of start", "median %.1f ms, worst %.1f ms over %d runs", median(starts),
+             *std::max_element(starts.begin(), starts.end()), int(starts.size()));
+    return 0;
+}

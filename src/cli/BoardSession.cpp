@@ -1,0 +1,42 @@
+#include "cli/BoardSession.h"
+
+#include "core/AppError.h"
+
+BoardSession::BoardSession(CliBoardLink& link, EventWait& wait) : link_(link), wait_(wait) {
+    connect(&link_, &CliBoardLink::answered, this, [this] { answered_ = true; });
+    connect(&link_, &CliBoardLink::wrongAnswer, this, [this](const QByteArray& bytes) {
+        wrong_ = true;
+        received_ = bytes;
+    });
+    // The system's words for a device that went away say nothing more to the user than "lost".
+    connect(&link_, &CliBoardLink::portLost, this, [this] { lost_ = true; });
+    connect(&link_, &CliBoardLink::receiveFailed, this, [this](const QString& reason) {
+        lost_ = true;
+        failure_ = reason;
+    });
+}
+
+BoardSession::Outcome BoardSession::exchange(OutputValue value,
+                                             EventWait::Clock::time_point answerDeadline) {
+    answered_ = false;
+    wrong_ = false;
+    if (lost_)
+        return Outcome::PortLost; // while waiting for this step
+    try {
+        link_.write(value);
+        writtenAt_ = EventWait::Clock::now();
+    } catch (const AppError& error) {
+        if (!error.alreadyShown() && !lost_)
+            failure_ = error.message();
+        lost_ = true;
+        return Outcome::PortLost;
+    }
+    wait_.until(answerDeadline, [this] { return answered_ || wrong_ || lost_; });
+    if (wrong_)
+        return Outcome::WrongAnswer;
+    if (answered_)
+        return Outcome::Answered;
+    if (lost_)
+        return Outcome::PortLost;
+    return Outcome::NoAnswer;
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QObject>
+
+class QSocketNotifier;
+
+// SIGINT and SIGTERM, caught for as long as it lives: the handler only notes the signal and
+// wakes the event loop, and the run ends at a point of its own choosing (after the frame in
+// flight and its answer). One at a time in a process.
+class Interruption : public QObject {
+    Q_OBJECT
+public:
+    explicit Interruption(QObject* parent = nullptr);
+    ~Interruption() override;
+
+    // The signal caught first, 0 while none has come.
+    int signalNumber() const;
+    bool requested() const { return signalNumber() != 0; }
+
+signals:
+    void arrived();
+
+private:
+    void drain();
+
+    QSocketNotifier* notifier_ = nullptr;
+};

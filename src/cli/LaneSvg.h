@@ -1,0 +1,13 @@
+#pragma once
+
+#include "core/StepTable.h"
+
+#include <QByteArray>
+
+#include <optional>
+#include <vector>
+
+// The steps as a scalable picture of a logic analyser: ten lanes of square waves, Voie 10 at the
+// top, one column per step, step numbers on an axis and, when a step duration is given, the time
+// in seconds under them. Each lane is one path whose every level change is one vertical segment.
+QByteArray laneSvg(const std::vector<StepTable::Step>& steps, std::optional<int> stepMs);

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "core/StepTable.h"
+
+#include <QStringList>
+
+#include <vector>
+
+// The steps as ten lanes of a logic analyser, Voie 10 at the top as in the grid: one column per
+// step, high and low as Unicode blocks, cut into blocks that fit `width` columns, each under a
+// ruler of step numbers.
+QStringList laneText(const std::vector<StepTable::Step>& steps, int width);

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "link/PortSettings.h"
+
+#include <QString>
+
+// How long things take on the line at given settings.
+
+// Bits a character takes: start bit, data bits, parity bit if any, stop bits.
+double characterBits(const PortSettings& settings);
+
+// The time a frame (two characters) and its answer (one) take on the line, in milliseconds:
+// no step can be shorter. About 3.1 ms at 9600 baud, 8N1.
+double exchangeMilliseconds(const PortSettings& settings);
+
+// The settings as people write them: "9600 bauds 8N1".
+QString lineSettingsText(const PortSettings& settings);

@@ -1,0 +1,39 @@
+// ondavel-cli: the board and its sequence files from a terminal and from scripts.
+#include "cli/Commands.h"
+#include "cli/Console.h"
+#include "cli/ExitCode.h"
+#include "core/Version.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const auto parsed =
+        parseCommandLine(app.arguments().mid(1), qEnvironmentVariable("ONDAVEL_PORT"));
+    if (const auto* usage = std::get_if<UsageError>(&parsed)) {
+        printError(usage->message);
+        return ExitUsage;
+    }
+    const Plan& plan = std::get<Plan>(parsed);
+    switch (plan.command) {
+    case Command::Help:
+        std::fputs(helpText(plan.helpFor).toUtf8().constData(), stdout);
+        return ExitDone;
+    case Command::Version:
+        printOut(QStringLiteral("ondavel-cli " ONDAVEL_VERSION));
+        return ExitDone;
+    case Command::Ports:
+        return runPorts();
+    case Command::Send:
+        return runSend(plan);
+    case Command::Play:
+        return runPlay(plan);
+    case Command::Check:
+        return runCheck(plan);
+    case Command::Show:
+        return runShow(plan);
+    }
+    return ExitDone;
+}

@@ -1,0 +1,460 @@
+// ondavel-cli as a script runs it: the built program against the virtual board, from its command
+// line to the frames at the board, its exit code and what it says.
+#include "TestFiles.h"
+#include "VirtualBoard.h"
+#include "core/ChannelStates.h"
+#include "core/Version.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QXmlStreamReader>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <memory>
+
+namespace {
+
+struct Finished {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+QByteArray fileOf(const QList<int>& values) {
+    QByteArray bytes;
+    for (int value : values)
+        bytes += QByteArray::number(value, 2).rightJustified(10, '0') + "\r\n";
+    return bytes;
+}
+
+const QList<int> ThreeSteps = {0x001, 0x002, 0x200};
+
+QList<int> longSequence() {
+    QList<int> values;
+    for (int i = 1; i <= 40; ++i)
+        values << (i * 0x155) % 0x3FF + 1; // never 000, the usual --final
+    return values;
+}
+
+QStringList hexOf(const QList<int>& values) {
+    QStringList texts;
+    for (int value : values)
+        texts << outputValueText(OutputValue(value));
+    return texts;
+}
+
+} // namespace
+
+class CliRunTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void framesAndExitCodes_data();
+    void framesAndExitCodes();
+    void boardStoppedDuringPlay();
+    void interruptedPlayEndsWithFinal_data();
+    void interruptedPlayEndsWithFinal();
+    void portNotOpenedForLackOfRights();
+    void checkFiles_data();
+    void checkFiles();
+    void showAsSvgReadBack();
+    void showOnAPipe();
+    void portsListsNoPseudoTerminal();
+    void helpAndVersion_data();
+    void helpAndVersion();
+
+private:
+    QStringList expanded(QStringList arguments) const;
+    QProcess* start(const QStringList& arguments, const QString& environmentPort = {});
+    Finished finish(QProcess* process, int timeoutMs = 30000);
+    Finished run(const QStringList& arguments, const QString& environmentPort = {});
+    QStringList framesAtBoard() const;
+
+    std::unique_ptr<VirtualBoard> board_;
+    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<QProcess> process_;
+};
+
+void CliRunTest::init() {
+    board_ = std::make_unique<VirtualBoard>();
+    dir_ = std::make_unique<QTemporaryDir>();
+    writeFile(dir_->filePath("three.txt"), fileOf(ThreeSteps));
+    writeFile(dir_->filePath("long.txt"), fileOf(longSequence()));
+    writeFile(dir_->filePath("bad.txt"), "0000000000\r\n0000020000\r\n");
+}
+
+void CliRunTest::cleanup() {
+    if (process_ && process_->state() != QProcess::NotRunning) {
+        process_->kill();
+        process_->waitForFinished();
+    }
+    process_.reset();
+    board_.reset();
+    dir_.reset();
+}
+
+QStringList CliRunTest::expanded(QStringList arguments) const {
+    for (QString& argument : arguments) {
+        argument.replace("%PORT%", board_->portPath());
+        argument.replace("%DIR%", dir_->path());
+    }
+    return arguments;
+}
+
+QProcess* CliRunTest::start(const QStringList& arguments, const QString& environmentPort) {
+    process_ = std::make_unique<QProcess>();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("ONDAVEL_PORT");
+    if (!environmentPort.isEmpty())
+        environment.insert("ONDAVEL_PORT", environmentPort);
+    process_->setProcessEnvironment(environment);
+    process_->start(ONDAVEL_CLI, expanded(arguments));
+    if (!process_->waitForStarted())
+        qWarning("ondavel-cli did not start");
+    return process_.get();
+}
+
+Finished CliRunTest::finish(QProcess* process, int timeoutMs) {
+    Finished finished;
+    if (!process->waitForFinished(timeoutMs) || process->exitStatus() != QProcess::NormalExit)
+        return finished;
+    finished.exitCode = process->exitCode();
+    finished.out = QString::fromUtf8(process->readAllStandardOutput());
+    finished.err = QString::fromUtf8(process->readAllStandardError());
+    return finished;
+}
+
+Finished CliRunTest::run(const QStringList& arguments, const QString& environmentPort) {
+    return finish(start(arguments, environmentPort));
+}
+
+QStringList CliRunTest::framesAtBoard() const {
+    QStringList values;
+    for (const QByteArray& frame : board_->frames())
+        values << outputValueText(OutputValue((uchar(frame[0]) << 8) | uchar(frame[1])));
+    return values;
+}
+
+void CliRunTest::framesAndExitCodes_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("portFromEnvironment");
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<int>("answerDelayMs");
+    QTest::addColumn<QStringList>("frames");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QStringList>("words"); // in the message on standard error
+
+    const QByteArray ack = "U";
+    QTest::newRow("send, each form of value")
+        << QStringList{"send", "-p", "%PORT%", "3FF", "0x2a", "1000000001"} << false << ack << 0
+        << QStringList{"3FF", "02A", "201"} << 0 << QStringList{};
+    QTest::newRow("send with --hold")
+        << QStringList{"send", "-p", "%PORT%", "--hold", "30", "1", "2"} << false << ack << 0
+        << QStringList{"001", "002"} << 0 << QStringList{};
+    QTest::newRow("port from ONDAVEL_PORT") << QStringList{"send", "155"} << true << ack << 0
+                                            << QStringList{"155"} << 0 << QStringList{};
+    QTest::newRow("silent board: the first frame ends it")
+        << QStringList{"send", "-p", "%PORT%", "1", "2", "3"} << false << QByteArray() << 0
+        << QStringList{"001"} << 5 << QStringList{"n'a pas répondu", "001", "100 ms"};
+    QTest::newRow("wrong byte") << QStringList{"send", "-p", "%PORT%", "1", "2"} << false
+                                << QByteArray("x") << 0 << QStringList{"001"} << 6
+                                << QStringList{"0x78", "au lieu de « U »"};
+    QTest::newRow("a three-step file twice: six frames in order")
+        << QStringList{"play", "-p", "%PORT%", "--step", "150", "--repeat", "2", "%DIR%/three.txt"}
+        << false << ack << 0 << hexOf(ThreeSteps + ThreeSteps) << 0 << QStringList{};
+    QTest::newRow("a range, then the final value")
+        << QStringList{"play", "-p",   "%PORT%", "--step",  "150",   "--from",
+                       "2",    "--to", "3",      "--final", "0x000", "%DIR%/three.txt"}
+        << false << ack << 0 << QStringList{"002", "200", "000"} << 0 << QStringList{};
+    QTest::newRow("play to a silent board")
+        << QStringList{"play", "-p", "%PORT%", "--step", "20", "--final", "000", "%DIR%/three.txt"}
+        << false << QByteArray() << 0 << QStringList{"001"} << 5
+        << QStringList{"n'a pas répondu", "pas 1, passage 1"};
+    QTest::newRow("play to a board that answers wrong")
+        << QStringList{"play", "-p", "%PORT%", "--step", "150", "%DIR%/three.txt"} << false
+        << QByteArray("x") << 0 << QStringList{"001"} << 6 << QStringList{"0x78"};
+    QTest::newRow("an answer later than the next step ends the play")
+        << QStringList{"play", "-p", "%PORT%", "--step", "20", "%DIR%/three.txt"} << false << ack
+        << 40 << QStringList{"001"} << 5 << QStringList{"avant le pas suivant (--step 20)"};
+    QTest::newRow("the last frame's answer has the whole time-out")
+        << QStringList{"play", "-p",     "%PORT%", "--step",         "20", "--answer-timeout",
+                       "1000", "--from", "3",      "%DIR%/three.txt"}
+        << false << ack << 40 << QStringList{"200"} << 0 << QStringList{};
+    QTest::newRow("no port") << QStringList{"send", "1"} << false << ack << 0 << QStringList{} << 2
+                             << QStringList{"ONDAVEL_PORT", "ondavel-cli ports"};
+    QTest::newRow("bad value: nothing sent")
+        << QStringList{"send", "-p", "%PORT%", "1", "400"} << false << ack << 0 << QStringList{}
+        << 2 << QStringList{"« 400 »"};
+    QTest::newRow("step shorter than the line allows")
+        << QStringList{"play", "-p", "%PORT%", "--step", "3", "%DIR%/three.txt"} << false << ack
+        << 0 << QStringList{} << 2 << QStringList{"3,125 ms", "au moins 4 ms"};
+    QTest::newRow("--to past the file's end")
+        << QStringList{"play", "-p", "%PORT%", "--to", "4", "%DIR%/three.txt"} << false << ack << 0
+        << QStringList{} << 2 << QStringList{"--to 4", "n'a que 3 pas"};
+    QTest::newRow("refused file: nothing sent")
+        << QStringList{"play", "-p", "%PORT%", "%DIR%/bad.txt"} << false << ack << 0
+        << QStringList{} << 3 << QStringList{"bad.txt", "ligne 2, colonne 6", "Erreur 28"};
+    QTest::newRow("missing port") << QStringList{"send", "-p", "/dev/ondavel-no-such-port", "1"}
+                                  << false << ack << 0 << QStringList{} << 4
+                                  << QStringList{"/dev/ondavel-no-such-port", "n'existe pas"};
+    QTest::newRow("settings the line cannot do")
+        << QStringList{"send", "-p", "%PORT%", "--stop-bits", "1.5", "1"} << false << ack << 0
+        << QStringList{} << 2 << QStringList{"--data-bits 5"};
+}
+
+void CliRunTest::framesAndExitCodes() {
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, portFromEnvironment);
+    QFETCH(QByteArray, answer);
+    QFETCH(int, answerDelayMs);
+    QFETCH(QStringList, frames);
+    QFETCH(int, exitCode);
+    QFETCH(QStringList, words);
+    board_->setAnswer(answer);
+    board_->setAnswerDelay(std::chrono::milliseconds(answerDelayMs));
+
+    const Finished finished = run(arguments, portFromEnvironment ? board_->portPath() : QString());
+    QCOMPARE(finished.exitCode, exitCode);
+    QCOMPARE(framesAtBoard(), frames);
+    QCOMPARE(finished.out, QString());
+    if (exitCode == 0) {
+        QCOMPARE(finished.err, QString());
+        return;
+    }
+    // One line, the program's name first.
+    QVERIFY2(finished.err.startsWith("ondavel-cli : ") && finished.err.count(u'\n') == 1,
+             qPrintable(finished.err));
+    for (const QString& word : words)
+        QVERIFY2(finished.err.contains(word), qPrintable(word + " not in: " + finished.err));
+}
+
+void CliRunTest::boardStoppedDuringPlay() {
+    QProcess* process =
+        start({"play", "-p", "%PORT%", "--step", "150", "--final", "000", "%DIR%/long.txt"});
+    QVERIFY(board_->waitForFrames(3, 5000));
+    board_->unplug();
+    const Finished finished = finish(process);
+    QCOMPARE(finished.exitCode, 7);
+    QVERIFY2(finished.err.startsWith("ondavel-cli : le port ") &&
+                 finished.err.contains("a été perdu") && finished.err.count(u'\n') == 1,
+             qPrintable(finished.err));
+}
+
+void CliRunTest::interruptedPlayEndsWithFinal_data() {
+    QTest::addColumn<int>("signalNumber");
+    QTest::addColumn<QStringList>("playOptions");
+    QTest::addColumn<int>("exitCode");
+
+    QTest::newRow("SIGINT") << int(SIGINT) << QStringList{} << 130;
+    QTest::newRow("SIGTERM") << int(SIGTERM) << QStringList{} << 143;
+    QTest::newRow("SIGINT during --loop") << int(SIGINT) << QStringList{"--loop"} << 130;
+}
+
+void CliRunTest::interruptedPlayEndsWithFinal() {
+    QFETCH(int, signalNumber);
+    QFETCH(QStringList, playOptions);
+    QFETCH(int, exitCode);
+    QProcess* process =
+        start(QStringList{"play", "-p", "%PORT%", "--step", "150", "--final", "000"} + playOptions +
+              QStringList{"%DIR%/long.txt"});
+    QVERIFY(board_->waitForFrames(3, 5000));
+    ::kill(pid_t(process->processId()), signalNumber);
+    const Finished finished = finish(process);
+    QCOMPARE(finished.exitCode, exitCode);
+
+    // The steps played so far, each whole, then the final value, and nothing after it.
+    QStringList frames = framesAtBoard();
+    QVERIFY2(frames.size() >= 4 && frames.size() < 40, qPrintable(frames.join(u' ')));
+    QCOMPARE(frames.takeLast(), QStringLiteral("000"));
+    QCOMPARE(frames, hexOf(longSequence().first(frames.size())));
+    QVERIFY2(finished.err.contains(signalNumber == SIGINT ? "interrompu par SIGINT"
+                                                          : "interrompu par SIGTERM") &&
+                 finished.err.contains("sorties mises à 000"),
+             qPrintable(finished.err));
+}
+
+void CliRunTest::portNotOpenedForLackOfRights() {
+    // The board's end is this account's: taken away from everybody, it refuses this account
+    // too, unless it is root, which is then run as nobody.
+    QStringList command{ONDAVEL_CLI, "send", "-p", board_->portPath(), "1"};
+    if (::geteuid() == 0) {
+        const QString setpriv = QStandardPaths::findExecutable("setpriv");
+        if (setpriv.isEmpty())
+            QSKIP("setpriv is needed to run as another account");
+        QFileInfo program(ONDAVEL_CLI);
+        for (QString dir = program.absolutePath(); dir != "/"; dir = QFileInfo(dir).path()) {
+            if (!(QFileInfo(dir).permissions() & QFileDevice::ExeOther))
+                QSKIP("the build folder is closed to other accounts");
+        }
+        command =
+            QStringList{setpriv, "--reuid=65534", "--regid=65534", "--clear-groups"} + command;
+    }
+    QCOMPARE(::chmod(board_->portPath().toLocal8Bit().constData(), 0), 0);
+    process_ = std::make_unique<QProcess>();
+    process_->start(command.takeFirst(), command);
+    const Finished finished = finish(process_.get());
+    QCOMPARE(finished.exitCode, 4);
+    QVERIFY2(finished.err.contains("accès refusé") && finished.err.contains("dialout"),
+             qPrintable(finished.err));
+    QCOMPARE(board_->frameCount(), 0);
+}
+
+void CliRunTest::checkFiles_data() {
+    QTest::addColumn<QList<QByteArray>>("files"); // written as f0.txt, f1.txt ...
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QStringList>("out");
+    QTest::addColumn<QStringList>("err"); // after "ondavel-cli : <path> : "
+
+    const QByteArray good = fileOf(ThreeSteps);
+    QTest::newRow("valid") << QList<QByteArray>{good} << QStringList{} << 0
+                           << QStringList{"f0.txt : 3 pas, 3 s à 1000 ms le pas"} << QStringList{};
+    QTest::newRow("valid, at a given step")
+        << QList<QByteArray>{good} << QStringList{"--step", "250"} << 0
+        << QStringList{"f0.txt : 3 pas, 0,75 s à 250 ms le pas"} << QStringList{};
+    QTest::newRow("empty: Erreur 27")
+        << QList<QByteArray>{""} << QStringList{} << 3 << QStringList{}
+        << QStringList{"f0.txt : fichier vide (Erreur 27)"};
+    QTest::newRow("a byte too many: Erreur 27")
+        << QList<QByteArray>{good + "\n"} << QStringList{} << 3 << QStringList{}
+        << QStringList{"f0.txt : 37 octets, pas un multiple de 12 (une ligne de dix chiffres, "
+                       "retour chariot et saut de ligne par pas) (Erreur 27)"};
+    QTest::newRow("a 2 in line 3: Erreur 28")
+        << QList<QByteArray>{good.first(24) + "0000200000\r\n"} << QStringList{} << 3
+        << QStringList{}
+        << QStringList{"f0.txt : ligne 3, colonne 5 : « 2 » n'est ni 0 ni 1 "
+                       "(Erreur 28)"};
+    QTest::newRow("line feeds only: Erreur 29")
+        << QList<QByteArray>{"0000000000\n\n"} << QStringList{} << 3 << QStringList{}
+        << QStringList{"f0.txt : ligne 1, colonne 11 : l'octet 0x0A au lieu du retour chariot "
+                       "(Erreur 29)"};
+    QTest::newRow("no line feed: Erreur 30")
+        << QList<QByteArray>{"0000000000\r\r"} << QStringList{} << 3 << QStringList{}
+        << QStringList{"f0.txt : ligne 1, colonne 12 : l'octet 0x0D au lieu du saut de ligne "
+                       "(Erreur 30)"};
+    QTest::newRow("one good, one bad, one good")
+        << QList<QByteArray>{good, "x", good.first(12)} << QStringList{} << 3
+        << QStringList{"f0.txt : 3 pas, 3 s à 1000 ms le pas",
+                       "f2.txt : 1 pas, 1 s à 1000 ms le pas"}
+        << QStringList{"f1.txt : 1 octets, pas un multiple de 12 (une ligne de dix chiffres, "
+                       "retour chariot et saut de ligne par pas) (Erreur 27)"};
+}
+
+void CliRunTest::checkFiles() {
+    QFETCH(QList<QByteArray>, files);
+    QFETCH(QStringList, options);
+    QFETCH(int, exitCode);
+    QFETCH(QStringList, out);
+    QFETCH(QStringList, err);
+    QStringList arguments = QStringList{"check"} + options;
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        writeFile(dir_->filePath(QStringLiteral("f%1.txt").arg(i)), files[i]);
+        arguments << QStringLiteral("f%1.txt").arg(i);
+    }
+    process_ = std::make_unique<QProcess>();
+    process_->setWorkingDirectory(dir_->path());
+    process_->start(ONDAVEL_CLI, arguments);
+    const Finished finished = finish(process_.get());
+    QCOMPARE(finished.exitCode, exitCode);
+    QCOMPARE(finished.out, out.isEmpty() ? QString() : out.join(u'\n') + u'\n');
+    for (QString& line : err)
+        line.prepend("ondavel-cli : ");
+    QCOMPARE(finished.err, err.isEmpty() ? QString() : err.join(u'\n') + u'\n');
+}
+
+void CliRunTest::showAsSvgReadBack() {
+    const QList<int> values = {0x3FF, 0x000, 0x001, 0x001, 0x200, 0x201};
+    writeFile(dir_->filePath("six.txt"), fileOf(values));
+    const Finished finished =
+        run({"show", "--step", "250", "--svg", "%DIR%/six.svg", "%DIR%/six.txt"});
+    QCOMPARE(finished.exitCode, 0);
+
+    QXmlStreamReader xml(readAll(dir_->filePath("six.svg")));
+    QStringList lanes;
+    QList<int> edges;
+    while (!xml.atEnd()) {
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"path" &&
+            xml.attributes().value("class") == u"lane") {
+            lanes << xml.attributes().value("id").toString();
+            edges << int(xml.attributes().value("d").count(u'V'));
+        }
+    }
+    QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+    QCOMPARE(lanes.size(), 10);
+    QCOMPARE(lanes.front(), QStringLiteral("voie-10"));
+    QCOMPARE(lanes.back(), QStringLiteral("voie-1"));
+    // Voie 10: 1 0 0 0 1 1; Voie 1: 1 0 1 1 0 1; Voie 9 to 2: 1 0 0 0 0 0.
+    QCOMPARE(edges, (QList<int>{2, 1, 1, 1, 1, 1, 1, 1, 1, 4}));
+}
+
+void CliRunTest::showOnAPipe() {
+    const Finished finished = run({"show", "%DIR%/three.txt"});
+    QCOMPARE(finished.exitCode, 0);
+    const QStringList lines = finished.out.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 11);
+    QCOMPARE(lines[0], QStringLiteral("Pas     1"));
+    QCOMPARE(lines[1], QStringLiteral("Voie 10 \u2581\u2581\u2580"));
+    QCOMPARE(lines[10], QStringLiteral("Voie 1  \u2580\u2581\u2581"));
+    // Not a terminal: 80 columns.
+    QList<int> many;
+    for (int i = 0; i < 100; ++i)
+        many << i % 2;
+    writeFile(dir_->filePath("hundred.txt"), fileOf(many));
+    const Finished wide = run({"show", "%DIR%/hundred.txt"});
+    for (const QString& line : wide.out.split(u'\n'))
+        QVERIFY2(line.size() <= 80, qPrintable(line));
+    QCOMPARE(wide.out.count("Voie 10 "), 2);
+}
+
+void CliRunTest::portsListsNoPseudoTerminal() {
+    const Finished finished = run({"ports"});
+    QCOMPARE(finished.exitCode, 0);
+    QVERIFY(!finished.out.contains(board_->portPath()));
+    for (const QString& line : finished.out.split(u'\n', Qt::SkipEmptyParts)) {
+        QCOMPARE(line.count(u'\t'), 4);
+        QVERIFY2(line.startsWith("/dev/"), qPrintable(line));
+    }
+}
+
+void CliRunTest::helpAndVersion_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("outStart");
+    QTest::addColumn<QString>("errStart");
+
+    QTest::newRow("--version") << QStringList{"--version"} << 0
+                               << "ondavel-cli " ONDAVEL_VERSION "\n"
+                               << "";
+    QTest::newRow("--help") << QStringList{"--help"} << 0 << "Usage : ondavel-cli COMMANDE"
+                            << "";
+    QTest::newRow("a command's help")
+        << QStringList{"play", "--help"} << 0 << "Usage : ondavel-cli play"
+        << "";
+    QTest::newRow("unknown option") << QStringList{"send", "--bogus"} << 2 << ""
+                                    << "ondavel-cli : option « --bogus » inconnue pour « send »";
+}
+
+void CliRunTest::helpAndVersion() {
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, outStart);
+    QFETCH(QString, errStart);
+    const Finished finished = run(arguments);
+    QCOMPARE(finished.exitCode, exitCode);
+    const auto startsAs = [](const QString& text, const QString& start) {
+        return start.isEmpty() ? text.isEmpty() : text.startsWith(start);
+    };
+    QVERIFY2(startsAs(finished.out, outStart) && startsAs(finished.err, errStart),
+             qPrintable("out: " + finished.out + " err: " + finished.err));
+}
+
+QTEST_GUILESS_MAIN(CliRunTest)
+#include "tst_cli_run.moc"
