@@ -196,7 +196,7 @@ void PausedLineTest::failedReadShowsItsBoxAndGoesNoFurther() {
     open();
     form_->ButtonLecture->click();
     form_->Button2->click(); // "Fermeture du port"
-    form_->ComPort1RxChar(form_->ComPort1, 1);
+    form_->ComPort1RxChar(1);
 
     QCOMPARE(catcher_->captions(), QStringList{"Erreur 08"});
     QCOMPARE(catcher_->boxes().first().text, QStringLiteral("Erreur de réception !"));

@@ -3,8 +3,8 @@
 #include "TestFiles.h"
 #include "VirtualBoard.h"
 #include "core/StepTable.h"
-#include "link/ComPort.h"
 #include "link/BoardLink.h"
+#include "link/ComPort.h"
 #include "ui/StepGrid.h"
 #include "ui/TForm1.h"
 

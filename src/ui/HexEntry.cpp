@@ -7,7 +7,7 @@
 
 // A valid value goes out at once whatever the send option: the user confirmed it with this
 // button. The field keeps the typed text, which is then the value sent.
-void TForm1::ButtonHexClick(QObject* /*Sender*/) {
+void TForm1::ButtonHexClick() {
     const auto checked = checkHexEntry(EditNewValeurHex->text());
     if (const auto* error = std::get_if<HexEntryError>(&checked)) {
         showErrorBox(error->text, error->caption);

@@ -31,15 +31,15 @@ void TForm1::RefreshNewValue() {
     EditNewValeurHex->setText(outputValueText(outputValueOfStates(readChannelStates(*this))));
 }
 
-void TForm1::Button0Click(QObject* /*Sender*/) {
+void TForm1::Button0Click() {
     runManualCommand(*this, [this] { writeChannelStates(*this, channelStatesOf(0)); });
 }
 
-void TForm1::Button_1Click(QObject* /*Sender*/) {
+void TForm1::Button_1Click() {
     runManualCommand(*this, [this] { writeChannelStates(*this, channelStatesOf(MaxOutputValue)); });
 }
 
-void TForm1::ButtontoggleClick(QObject* /*Sender*/) {
+void TForm1::ButtontoggleClick() {
     runManualCommand(*this, [this] {
         ChannelStates states = readChannelStates(*this);
         for (QString& state : states)
@@ -48,40 +48,40 @@ void TForm1::ButtontoggleClick(QObject* /*Sender*/) {
     });
 }
 
-void TForm1::Button1toggleClick(QObject* /*Sender*/) {
+void TForm1::Button1toggleClick() {
     toggleChannel(*this, 1);
 }
-void TForm1::Button2toggleClick(QObject* /*Sender*/) {
+void TForm1::Button2toggleClick() {
     toggleChannel(*this, 2);
 }
-void TForm1::Button3toggleClick(QObject* /*Sender*/) {
+void TForm1::Button3toggleClick() {
     toggleChannel(*this, 3);
 }
-void TForm1::Button4toggleClick(QObject* /*Sender*/) {
+void TForm1::Button4toggleClick() {
     toggleChannel(*this, 4);
 }
-void TForm1::Button5toggleClick(QObject* /*Sender*/) {
+void TForm1::Button5toggleClick() {
     toggleChannel(*this, 5);
 }
-void TForm1::Button6toggleClick(QObject* /*Sender*/) {
+void TForm1::Button6toggleClick() {
     toggleChannel(*this, 6);
 }
-void TForm1::Button7toggleClick(QObject* /*Sender*/) {
+void TForm1::Button7toggleClick() {
     toggleChannel(*this, 7);
 }
-void TForm1::Button8toggleClick(QObject* /*Sender*/) {
+void TForm1::Button8toggleClick() {
     toggleChannel(*this, 8);
 }
-void TForm1::Button9toggleClick(QObject* /*Sender*/) {
+void TForm1::Button9toggleClick() {
     toggleChannel(*this, 9);
 }
-void TForm1::Button10toggleClick(QObject* /*Sender*/) {
+void TForm1::Button10toggleClick() {
     toggleChannel(*this, 10);
 }
 
 // Runs only when the selection changes. Going to immediate mode sends at once, so that every
 // change made while deferred reaches the board.
-void TForm1::RadioGroupOptionClick(QObject* /*Sender*/) {
+void TForm1::RadioGroupOptionClick() {
     if (optionItemIndex() == ImmediateItem) {
         ButtonValidation->setEnabled(false);
         SendOutputs();
@@ -90,6 +90,6 @@ void TForm1::RadioGroupOptionClick(QObject* /*Sender*/) {
     }
 }
 
-void TForm1::ButtonValidationClick(QObject* /*Sender*/) {
+void TForm1::ButtonValidationClick() {
     SendOutputs();
 }

@@ -91,7 +91,7 @@ void TForm1::connectManualPanel() {
     onClick(Button0, &TForm1::Button0Click);
     onClick(Button_1, &TForm1::Button_1Click);
     onClick(Buttontoggle, &TForm1::ButtontoggleClick);
-    using Toggle = void (TForm1::*)(QObject*);
+    using Toggle = void (TForm1::*)();
     static constexpr std::array<Toggle, ChannelCount> toggles{
         &TForm1::Button1toggleClick, &TForm1::Button2toggleClick, &TForm1::Button3toggleClick,
         &TForm1::Button4toggleClick, &TForm1::Button5toggleClick, &TForm1::Button6toggleClick,
@@ -103,7 +103,7 @@ void TForm1::connectManualPanel() {
     connect(RadioGroupOptionItems, &QButtonGroup::idToggled, this,
             guarded([this](int /*id*/, bool checked) {
                 if (checked)
-                    RadioGroupOptionClick(RadioGroupOption);
+                    RadioGroupOptionClick();
             }));
     onClick(ButtonValidation, &TForm1::ButtonValidationClick);
     onClick(ButtonHex, &TForm1::ButtonHexClick);

@@ -52,26 +52,26 @@ void TForm1::outputStep(int number) {
         EditPasnumero->setText(QString::number(number));
 }
 
-void TForm1::ButtonLectureClick(QObject* /*Sender*/) {
+void TForm1::ButtonLectureClick() {
     Sequencer1->startContinuous();
 }
 
-void TForm1::Timer1Timer(QObject* /*Sender*/) {
+void TForm1::Timer1Timer() {
     Sequencer1->tick();
 }
 
-void TForm1::ButtonpasapasClick(QObject* /*Sender*/) {
+void TForm1::ButtonpasapasClick() {
     Sequencer1->playNextStep();
 }
 
-void TForm1::ButtonStopClick(QObject* /*Sender*/) {
+void TForm1::ButtonStopClick() {
     Sequencer1->stop();
     // Whichever mode ran, and whatever a receive failure gave back.
     manualPanelGivenBack_ = false;
     applyControlLocks();
 }
 
-void TForm1::ButtonValidationDureeClick(QObject* /*Sender*/) {
+void TForm1::ButtonValidationDureeClick() {
     const std::optional<qint32> typed = durationFromText(EditPas->text());
     if (!typed) {
         showErrorBox(QStringLiteral("Valeur non valide !"), QStringLiteral("Erreur"));

@@ -20,7 +20,7 @@ void showPortClosed(TForm1& form) {
 
 } // namespace
 
-void TForm1::Button1Click(QObject* /*Sender*/) {
+void TForm1::Button1Click() {
     BoardLink1->open();
     // Whatever a playback had locked when the port was closed, playback starts afresh.
     manualPanelGivenBack_ = false;
@@ -28,12 +28,12 @@ void TForm1::Button1Click(QObject* /*Sender*/) {
     applyControlLocks();
 }
 
-void TForm1::Button2Click(QObject* /*Sender*/) {
+void TForm1::Button2Click() {
     BoardLink1->close();
     showPortClosed(*this);
 }
 
-void TForm1::Button9Click(QObject* /*Sender*/) {
+void TForm1::Button9Click() {
     showSetupDialog(BoardLink1->settings(), this);
 }
 

@@ -12,7 +12,7 @@ void TForm1::SendOutputs() {
     BoardLink1->write(value);
 }
 
-void TForm1::ComPort1RxChar(QObject* /*Sender*/, int Count) {
+void TForm1::ComPort1RxChar(int Count) {
     BoardLink1->readAnswer(Count);
 }
 

@@ -41,7 +41,7 @@ QString chooseFile(QFileDialog* dialog) {
 
 } // namespace
 
-void TForm1::ButtonOuvrirClick(QObject* /*Sender*/) {
+void TForm1::ButtonOuvrirClick() {
     const QString path = chooseFile(openDialog());
     if (path.isEmpty())
         return;
@@ -63,7 +63,7 @@ void TForm1::ButtonOuvrirClick(QObject* /*Sender*/) {
     Sequencer1->load(read.steps);
 }
 
-void TForm1::ButtonEnregistrerClick(QObject* /*Sender*/) {
+void TForm1::ButtonEnregistrerClick() {
     QFileDialog* dialog = saveDialog();
     // The file it replaces is kept as its backup, so the dialog does not ask.
     dialog->setOption(QFileDialog::DontConfirmOverwrite);

@@ -59,11 +59,11 @@ void TForm1::connectSequencerPanel() {
     onClick(ButtonEnregistrer, &TForm1::ButtonEnregistrerClick);
     connect(StringGrid1, &StepGrid::selectCell, this, guarded([this](int col, int row) {
                 bool canSelect = true;
-                StringGrid1SelectCell(StringGrid1, col, row, canSelect);
+                StringGrid1SelectCell(col, row, canSelect);
             }));
     // The tick runs through the window's handler, under the guard like every event.
     disconnect(Timer1, &PlaybackTimer::timeout, Sequencer1, nullptr);
     connect(Timer1, &PlaybackTimer::timeout, this,
-            [this] { runGuarded([this] { Timer1Timer(Timer1); }); });
+            [this] { runGuarded([this] { Timer1Timer(); }); });
     connectSequencer();
 }

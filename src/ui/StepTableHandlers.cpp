@@ -12,23 +12,23 @@ bool enabledInItself(const QWidget* widget) {
 
 } // namespace
 
-void TForm1::ButtonChoix0Click(QObject* /*Sender*/) {
+void TForm1::ButtonChoix0Click() {
     PaintValue = QStringLiteral("0");
 }
 
-void TForm1::ButtonChoix1Click(QObject* /*Sender*/) {
+void TForm1::ButtonChoix1Click() {
     PaintValue = QStringLiteral("1");
 }
 
-void TForm1::StringGrid1SelectCell(QObject* /*Sender*/, int ACol, int ARow, bool& /*CanSelect*/) {
+void TForm1::StringGrid1SelectCell(int ACol, int ARow, bool& /*CanSelect*/) {
     if (enabledInItself(ButtonChoix0) && enabledInItself(ButtonChoix1))
         Sequencer1->paintCell(ACol, ARow, PaintValue);
 }
 
-void TForm1::ButtonNouveauPasClick(QObject* /*Sender*/) {
+void TForm1::ButtonNouveauPasClick() {
     Sequencer1->appendStep();
 }
 
-void TForm1::ButtonSupprimerpasClick(QObject* /*Sender*/) {
+void TForm1::ButtonSupprimerpasClick() {
     Sequencer1->removeLastStep();
 }

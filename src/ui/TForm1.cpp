@@ -118,9 +118,9 @@ void TForm1::connectHandlers() {
             [this](QSessionManager& manager) { commitSessionData(manager); });
 }
 
-void TForm1::onClick(QPushButton* button, void (TForm1::*handler)(QObject*)) {
+void TForm1::onClick(QPushButton* button, void (TForm1::*handler)()) {
     connect(button, &QPushButton::clicked, this,
-            [this, button, handler] { runGuarded([&] { (this->*handler)(button); }); });
+            [this, handler] { runGuarded([&] { (this->*handler)(); }); });
 }
 
 void TForm1::setTabOrders() {
@@ -183,7 +183,7 @@ void TForm1::setOptionItemIndex(int index) {
     RadioGroupOptionItems->button(index)->setChecked(true);
 }
 
-void TForm1::FormCloseQuery(QObject* /*Sender*/, bool& CanClose) {
+void TForm1::FormCloseQuery(bool& CanClose) {
     if (!confirmQuit(this))
         CanClose = false;
 }
@@ -196,7 +196,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
         quitConfirmed_ = false;
     bool canClose = true;
     if (!quitConfirmed_)
-        FormCloseQuery(this, canClose);
+        FormCloseQuery(canClose);
     if (canClose) {
         quitConfirmed_ = true;
         event->accept();
@@ -210,7 +210,7 @@ bool TForm1::sessionMayEnd(bool mayAsk) {
     if (quitConfirmed_ || !mayAsk)
         return true;
     bool canClose = true;
-    FormCloseQuery(this, canClose);
+    FormCloseQuery(canClose);
     quitConfirmed_ = canClose;
     return canClose;
 }

@@ -126,52 +126,52 @@ public:
     void applyControlLocks();
 
     // ---- Handlers: shell ----
-    void FormCloseQuery(QObject* Sender, bool& CanClose);
+    void FormCloseQuery(bool& CanClose);
     // A log-off or shut-down asks whether the program may end; mayAsk: whether the session
     // lets it ask the user. "OK" lets the session's quit that follows through unasked.
     bool sessionMayEnd(bool mayAsk);
 
     // ---- Handlers: output control ----
     void RefreshNewValue();
-    void Button0Click(QObject* Sender);
-    void Button_1Click(QObject* Sender);
-    void ButtontoggleClick(QObject* Sender);
-    void Button1toggleClick(QObject* Sender);
-    void Button2toggleClick(QObject* Sender);
-    void Button3toggleClick(QObject* Sender);
-    void Button4toggleClick(QObject* Sender);
-    void Button5toggleClick(QObject* Sender);
-    void Button6toggleClick(QObject* Sender);
-    void Button7toggleClick(QObject* Sender);
-    void Button8toggleClick(QObject* Sender);
-    void Button9toggleClick(QObject* Sender);
-    void Button10toggleClick(QObject* Sender);
-    void RadioGroupOptionClick(QObject* Sender);
-    void ButtonValidationClick(QObject* Sender);
-    void ButtonHexClick(QObject* Sender);
+    void Button0Click();
+    void Button_1Click();
+    void ButtontoggleClick();
+    void Button1toggleClick();
+    void Button2toggleClick();
+    void Button3toggleClick();
+    void Button4toggleClick();
+    void Button5toggleClick();
+    void Button6toggleClick();
+    void Button7toggleClick();
+    void Button8toggleClick();
+    void Button9toggleClick();
+    void Button10toggleClick();
+    void RadioGroupOptionClick();
+    void ButtonValidationClick();
+    void ButtonHexClick();
 
     // ---- Handlers: device link ----
     void SendOutputs();
-    void ComPort1RxChar(QObject* Sender, int Count);
-    void Button1Click(QObject* Sender);
-    void Button2Click(QObject* Sender);
-    void Button9Click(QObject* Sender);
+    void ComPort1RxChar(int Count);
+    void Button1Click();
+    void Button2Click();
+    void Button9Click();
     // The open port went away (adapter pulled, device gone, write failed).
     void ComPort1Lost(const QString& reason);
 
     // ---- Handlers: sequencer ----
-    void ButtonChoix0Click(QObject* Sender);
-    void ButtonChoix1Click(QObject* Sender);
-    void StringGrid1SelectCell(QObject* Sender, int ACol, int ARow, bool& CanSelect);
-    void ButtonNouveauPasClick(QObject* Sender);
-    void ButtonSupprimerpasClick(QObject* Sender);
-    void ButtonLectureClick(QObject* Sender);
-    void Timer1Timer(QObject* Sender);
-    void ButtonpasapasClick(QObject* Sender);
-    void ButtonStopClick(QObject* Sender);
-    void ButtonValidationDureeClick(QObject* Sender);
-    void ButtonOuvrirClick(QObject* Sender);
-    void ButtonEnregistrerClick(QObject* Sender);
+    void ButtonChoix0Click();
+    void ButtonChoix1Click();
+    void StringGrid1SelectCell(int ACol, int ARow, bool& CanSelect);
+    void ButtonNouveauPasClick();
+    void ButtonSupprimerpasClick();
+    void ButtonLectureClick();
+    void Timer1Timer();
+    void ButtonpasapasClick();
+    void ButtonStopClick();
+    void ButtonValidationDureeClick();
+    void ButtonOuvrirClick();
+    void ButtonEnregistrerClick();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -185,7 +185,7 @@ private:
     void setTabOrders();
     void connectHandlers();
     // Connects a button's click to its handler through the handler guard.
-    void onClick(QPushButton* button, void (TForm1::*handler)(QObject*));
+    void onClick(QPushButton* button, void (TForm1::*handler)());
     void connectTopRow();
     void connectBoardLink();
     void connectSequencer();

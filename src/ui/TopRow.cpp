@@ -28,7 +28,7 @@ void TForm1::connectTopRow() {
     // The receive event runs through the window's handler, under the guard like every event.
     disconnect(ComPort1, &ComPort::OnRxChar, BoardLink1, nullptr);
     connect(ComPort1, &ComPort::OnRxChar, this,
-            guarded([this](int count) { ComPort1RxChar(ComPort1, count); }));
+            guarded([this](int count) { ComPort1RxChar(count); }));
     connect(BoardLink1, &BoardLink::portLost, this,
             guarded([this](const QString& reason) { ComPort1Lost(reason); }));
     connect(BoardLink1, &BoardLink::connLightChanged, ComLed1, &ComLed::setLit);
