@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Ondavel developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // ondavel-cli play against the virtual board: 200 steps at 100 ms and at 10 ms, how far apart the
 // frames arrive at the board against the step duration, and how long after the command starts
 // its first frame arrives.

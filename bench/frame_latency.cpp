@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Ondavel developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Time from the start of SendOutputs to both bytes of its frame read at the virtual board, over
 // frames that the board answers. That figure includes the pseudo-terminal's transfer and the
 // board thread's wake-up; the program's own share is the time spent inside SendOutputs (the

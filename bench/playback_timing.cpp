@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Ondavel developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Continuous play of 200 steps at 100 ms against the virtual board: how far apart the frames
 // arrive at the board, against the step duration.
 #include "StepValues.h"

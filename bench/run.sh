@@ -1,4 +1,9 @@
 #!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: 2026 The Ondavel developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Builds in Release, runs every benchmark and prints one table of their figures, with the date and
 # the machine they were taken on. Each benchmark's full output is kept in <build-dir>/bench-logs/.
 # Usage: bench/run.sh [build-dir]

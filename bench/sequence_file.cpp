@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Ondavel developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Load and save of a 1024-step sequence through the window's own handlers, from the moment the
 // file dialog has closed to the grid drawn again: median, fastest and slowest of repeated runs.
 

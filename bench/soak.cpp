@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Ondavel developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A long session: 10 000 answered frames through the virtual board in "Commande immédiate", then
 // 10 000 in step-by-step play, with the process's memory after 1 000 and after 10 000 frames of
 // each. Flat means the program keeps nothing per frame.

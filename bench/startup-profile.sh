@@ -1,4 +1,9 @@
 #!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: 2026 The Ondavel developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Where ondavel's start-up goes, from process start to its first frame (offscreen platform):
 # - time: one run under callgrind, stopped at the first frame by the start-up probe; the stages'
 #   inclusive instruction counts, turned into milliseconds by their share of the CPU time to the

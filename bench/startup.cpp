@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Ondavel developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Start-up cost of the real program: time from process start to its window's first frame, and
 // peak resident memory, for the real `ondavel` (with its icon, style and translations) against
 // two reference windows of the same size started the same way (startup_reference: an

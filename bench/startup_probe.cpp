@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Ondavel developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Preloaded into a program started by bench_startup (LD_PRELOAD): tells the benchmark when the
 // program's first frame reaches the window system, without changing the program or asking it
 // anything. Qt Widgets hands every painted frame to QBackingStore::flush() through Qt Gui's

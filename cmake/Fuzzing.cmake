@@ -1,3 +1,7 @@
+# SPDX-FileCopyrightText: 2026 The Ondavel developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # -DONDAVEL_FUZZ=ON with CMAKE_CXX_COMPILER=clang++: one libFuzzer program per fuzz/<name>.cpp,
 # named fuzz_<name>, built by the target "fuzzers" (fuzz/run.sh builds and runs them). They
 # call only the widget-free logic, so only that is compiled, with coverage and sanitizers.

@@ -1,3 +1,7 @@
+# SPDX-FileCopyrightText: 2026 The Ondavel developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # -DONDAVEL_SANITIZE=ON: the whole tree (program, tools, tests, benchmarks) built with
 # AddressSanitizer and UndefinedBehaviorSanitizer. Any finding ends the process, so a test
 # that trips one fails instead of printing a warning nobody reads.

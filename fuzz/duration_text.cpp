@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Ondavel developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The step duration's conversion against a plain statement of its rules: leading spaces, an
 // optional sign, then decimal digits, or hexadecimal digits after "$", "x", "X", "0x" or "0X";
 // nothing after the digits; the value must fit a signed 32-bit integer.

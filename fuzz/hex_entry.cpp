@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Ondavel developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The check of the typed hexadecimal value against a plain statement of its rules: exactly
 // three characters, each "0".."9" or "A".."F", value at most 3FF; the length is tested first,
 // then the positions from the left, then the range, and only the first fault is reported.

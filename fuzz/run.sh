@@ -1,4 +1,9 @@
 #!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: 2026 The Ondavel developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Builds the fuzz targets and runs each for the given time, one after the other.
 # Usage: fuzz/run.sh [seconds-per-target] [build-dir] [target ...]
 # Inputs found on the way go to <build-dir>/fuzz-corpus/<target>; an input that breaks a

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Ondavel developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The sequence file reader against a plain statement of the format: 1 to 1024 lines of ten
 // binary digits (Voie 10 first), each ended by a carriage return and a line feed, nothing
 // else; the first byte that breaks the rule of its place decides the refusal.

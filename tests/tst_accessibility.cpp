@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Ondavel developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // What a screen reader finds in the window: a name of its own for every control that takes input
 // or shows a state, the lights' state, and grid cells named by step and channel.
 #include "ui/ComLed.h"

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Ondavel developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The board link on its own, without a window: frames, the count of answers owed and what it
 // reports, against the virtual board.
 #include "Frames.h"

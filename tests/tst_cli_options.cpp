@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Ondavel developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The command line of ondavel-cli: values, options into a plan, the shortest step the line
 // allows, and what is said when the port does not open.
 #include "cli/CommandLine.h"

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Ondavel developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // ondavel-cli as a script runs it: the built program against the virtual board, from its command
 // line to the frames at the board, its exit code and what it says.
 #include "TestFiles.h"

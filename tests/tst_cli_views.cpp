@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Ondavel developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // What ondavel-cli shows: the lanes on a terminal and in SVG, the verdict on a file, the
 // schedule of a play and its progress line.
 #include "TestFiles.h"

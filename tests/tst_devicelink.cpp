@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Ondavel developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The device link in the window: frames and answers, the port buttons, the lights, a lost port.
 #include "BoxCatcher.h"
 #include "ControlLocked.h"

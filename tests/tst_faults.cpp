@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Ondavel developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Faults of the board, the line and the file system. After each one the program goes on, has
 // shown at most one message for it, and has lost nothing: the step table and the files on disk are
 // as they were.

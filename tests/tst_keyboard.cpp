@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Ondavel developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The window used from the keyboard alone: the tab chain, and where the focus goes when the
 // control that holds it locks itself.
 #include "VirtualBoard.h"

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Ondavel developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The window as it starts, the quit confirmation and the display of errors that escape handlers.
 #include "BoxCatcher.h"
 #include "core/AppError.h"

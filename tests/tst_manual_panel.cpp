@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Ondavel developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The manual panel against a virtual board: the commands, the send option and the hex entry.
 #include "BoxCatcher.h"
 #include "Frames.h"

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Ondavel developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The channel states, the value they form and the check of a typed hexadecimal value.
 #include "core/ChannelStates.h"
 #include "core/HexEntryCheck.h"

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Ondavel developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A line that cannot take a frame for a while, as the user meets it in the window: the board
 // stops the program's output with XOFF (software flow control), and a frame waits within its
 // write time-out (1200 ms). A pause that ends in time is not seen; one that outlasts the time-out

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Ondavel developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The sequencer on its own, without a window: its modes, the steps it says are due and when,
 // the end of a sequence, "Arrêt" and a halt.
 #include "core/Sequencer.h"

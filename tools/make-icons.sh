@@ -1,4 +1,9 @@
 #!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: 2026 The Ondavel developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Regenerates the icon's PNG sizes from its SVG (needs rsvg-convert: apt-get install librsvg2-bin).
 # The PNGs are committed so that building needs nothing beyond Qt.
 # Usage: tools/make-icons.sh

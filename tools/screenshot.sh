@@ -1,4 +1,9 @@
 #!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: 2026 The Ondavel developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Starts Ondavel on a virtual X server and saves a screenshot of its window.
 # Usage: tools/screenshot.sh [build-dir] [output.png] []
 # Needs: xvfb, xdotool, imagemagick (apt-get install xvfb xdotool imagemagick).

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Ondavel developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A stand-in for the output board: shows each frame the program sends and answers it,
 // on a pseudo-terminal (no hardware needed) or on a serial device given on the command line.
 

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Ondavel developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // ondavel-cli: the board and its sequence files from a terminal and from scripts.
 #include "cli/Commands.h"
 #include "cli/Console.h"

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Ondavel developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "core/DurationText.h"
 #include "core/Sequencer.h"
 #include "ui/ErrorBoxes.h"

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Ondavel developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "link/BoardLink.h"
 #include "ui/ChannelCaptions.h"
 #include "ui/ErrorBoxes.h"
