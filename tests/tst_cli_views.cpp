@@ -4,6 +4,7 @@
 
 // What ondavel-cli shows: the lanes on a terminal and in SVG, the verdict on a file, the
 // schedule of a play and its progress line.
+#include "StepsOfValues.h"
 #include "TestFiles.h"
 #include "cli/FileVerdictText.h"
 #include "cli/LaneSvg.h"
@@ -17,17 +18,6 @@
 using namespace std::chrono;
 
 namespace {
-
-std::vector<StepTable::Step> stepsOf(const QList<int>& values) {
-    std::vector<StepTable::Step> steps;
-    for (int value : values) {
-        StepTable::Step step{};
-        for (int channel = 0; channel < StepTable::ChannelCount; ++channel)
-            step[std::size_t(channel)] = (value >> (StepTable::ChannelCount - 1 - channel)) & 1;
-        steps.push_back(step);
-    }
-    return steps;
-}
 
 // Level changes of each channel, Voie 10 first.
 QList<int> edgesOf(const std::vector<StepTable::Step>& steps) {
@@ -88,7 +78,7 @@ private slots:
 void CliViewsTest::lanesOnATerminal() {
     const QString high = QStringLiteral("\u2580");
     const QString low = QStringLiteral("\u2581");
-    const QStringList lines = laneText(stepsOf({0x201, 0x000, 0x3FF}), 80);
+    const QStringList lines = laneText(stepsOfValues({0x201, 0x000, 0x3FF}), 80);
     QStringList expected{QStringLiteral("Pas     1")};
     expected << "Voie 10 " + high + low + high;
     for (int voie = 9; voie >= 2; --voie)
@@ -120,7 +110,7 @@ void CliViewsTest::lanesWrapToTheWidth() {
     QList<int> values;
     for (int i = 0; i < steps; ++i)
         values << (i * 0x155) % 0x400;
-    const QStringList lines = laneText(stepsOf(values), width);
+    const QStringList lines = laneText(stepsOfValues(values), width);
 
     QStringList foundRulers;
     int columns = 0;
@@ -154,7 +144,7 @@ void CliViewsTest::svgLanesReadBack() {
     QFETCH(QList<int>, values);
     QFETCH(int, stepMs);
     QFETCH(QStringList, times);
-    const auto steps = stepsOf(values);
+    const auto steps = stepsOfValues(values);
     const SvgReading reading =
         readSvg(laneSvg(steps, stepMs > 0 ? std::optional(stepMs) : std::nullopt));
 

@@ -4,6 +4,7 @@
 
 // The sequencer on its own, without a window: its modes, the steps it says are due and when,
 // the end of a sequence, "Arrêt" and a halt.
+#include "StepsOfValues.h"
 #include "core/Sequencer.h"
 
 #include <QElapsedTimer>
@@ -15,18 +16,6 @@
 namespace {
 
 using Mode = Sequencer::Mode;
-
-// Steps given as the values they send, bit 9 (Voie 10, column 1) first.
-std::vector<StepTable::Step> stepsOf(const QList<int>& values) {
-    std::vector<StepTable::Step> steps;
-    for (int value : values) {
-        StepTable::Step step{};
-        for (std::size_t col = 0; col < step.size(); ++col)
-            step[col] = (value >> (StepTable::ChannelCount - 1 - col)) & 1;
-        steps.push_back(step);
-    }
-    return steps;
-}
 
 // What a playback said, in order: "step <n> <value in hex>", "end", or a mode.
 class Recorder : public QObject {
@@ -67,7 +56,7 @@ private slots:
 
 void SequencerTest::continuousPlayToTheEnd() {
     Sequencer sequencer;
-    sequencer.load(stepsOf({0x001, 0x200, 0x3FF}));
+    sequencer.load(stepsOfValues({0x001, 0x200, 0x3FF}));
     sequencer.setStepDuration(100);
     Recorder recorder(sequencer);
     sequencer.startContinuous();
@@ -87,7 +76,7 @@ void SequencerTest::continuousPlayToTheEnd() {
 
 void SequencerTest::stepByStepToTheEndAndAgain() {
     Sequencer sequencer;
-    sequencer.load(stepsOf({0x00A, 0x0B0}));
+    sequencer.load(stepsOfValues({0x00A, 0x0B0}));
     Recorder recorder(sequencer);
     for (int press = 1; press <= 4; ++press)
         sequencer.playNextStep();
@@ -111,7 +100,7 @@ void SequencerTest::stop() {
     QFETCH(bool, continuous);
     QFETCH(bool, halted);
     Sequencer sequencer;
-    sequencer.load(stepsOf({0x001, 0x002, 0x003, 0x004}));
+    sequencer.load(stepsOfValues({0x001, 0x002, 0x003, 0x004}));
     sequencer.setStepDuration(100);
     QSignalSpy due(&sequencer, &Sequencer::stepDue);
     QSignalSpy ended(&sequencer, &Sequencer::sequenceEnded);
@@ -147,7 +136,7 @@ void SequencerTest::missingAnswerHaltsContinuousPlayOnly_data() {
 void SequencerTest::missingAnswerHaltsContinuousPlayOnly() {
     QFETCH(bool, continuous);
     Sequencer sequencer;
-    sequencer.load(stepsOf({0x001, 0x002, 0x003}));
+    sequencer.load(stepsOfValues({0x001, 0x002, 0x003}));
     sequencer.setStepDuration(100);
     QList<int> due;
     connect(&sequencer, &Sequencer::stepDue, this, [&](int number) {
@@ -177,7 +166,7 @@ void SequencerTest::missingAnswerHaltsContinuousPlayOnly() {
 
 void SequencerTest::abortedStepStaysTheNextOne() {
     Sequencer sequencer;
-    sequencer.load(stepsOf({0x001, 0x002}));
+    sequencer.load(stepsOfValues({0x001, 0x002}));
     sequencer.setStepDuration(100);
     connect(&sequencer, &Sequencer::stepDue, this, [&] { sequencer.abortStep(); });
     sequencer.startContinuous();
@@ -206,7 +195,7 @@ void SequencerTest::editingAndLoading() {
 
     sequencer.playNextStep();
     QCOMPARE(sequencer.currentStep(), 2);
-    sequencer.load(stepsOf({0x3FF, 0x000, 0x155}));
+    sequencer.load(stepsOfValues({0x3FF, 0x000, 0x155}));
     QCOMPARE(sequencer.stepCount(), 3);
     QCOMPARE(sequencer.currentStep(), 1); // a loaded sequence plays from its start
     QCOMPARE(sequencer.stepValue(3), OutputValue(0x155));
