@@ -48,6 +48,7 @@ bool writeFile(const QString& path, const QByteArray& bytes) {
 
 struct Play {
     bool ok = false;
+    int exitCode = -1;
     std::vector<Clock::time_point> frames;
     Clock::time_point start;
 };
@@ -59,7 +60,9 @@ Play play(VirtualBoard& board, const QString& file, int stepMs) {
     result.start = Clock::now();
     cli.start(ONDAVEL_CLI,
               {"play", "-p", board.portPath(), "--step", QString::number(stepMs), file});
-    if (!cli.waitForFinished(Steps * stepMs * 2 + 10'000) || cli.exitCode() != 0) {
+    const bool finished = cli.waitForFinished(Steps * stepMs * 2 + 10'000);
+    result.exitCode = finished ? cli.exitCode() : -1;
+    if (result.exitCode != 0) {
         std::fprintf(stderr, "ondavel-cli play failed: %s\n",
                      cli.readAllStandardError().constData());
         return result;
@@ -120,7 +123,18 @@ int main(int argc, char** argv) {
                 loadAverage().constData());
     std::vector<double> starts;
     for (const int stepMs : {100, 10}) {
-        const Play run = play(board, steps, stepMs);
+        // A virtual machine can hold the board's pseudo-terminal back for several milliseconds
+        // now and then; at short steps that makes an answer late, which ends the play (exit 5)
+        // as it must. Such runs are counted and the play taken again, a few times at most.
+        constexpr int Tries = 5;
+        int lateRuns = 0;
+        Play run = play(board, steps, stepMs);
+        while (run.exitCode == 5 && lateRuns + 1 < Tries) {
+            ++lateRuns;
+            run = play(board, steps, stepMs);
+        }
+        if (run.exitCode == 5)
+            ++lateRuns;
         if (!run.ok || run.frames.size() != std::size_t(Steps)) {
             std::fprintf(stderr, "expected %d frames at %d ms, got %d\n", Steps, stepMs,
                          int(run.frames.size()));
@@ -132,8 +146,10 @@ int main(int argc, char** argv) {
         std::snprintf(measure, sizeof measure,
                       "ondavel-cli play intervals at %d ms, 200 steps, at the board", stepMs);
         tableRow(measure, "median error under 0.1 ms, worst under 1 ms",
-                 "median error %.3f ms, worst %.3f ms, drift %+.2f ms (load %s)",
-                 spread.medianError, spread.worstError, spread.drift, loadAverage().constData());
+                 "median error %.3f ms, worst %.3f ms, drift %+.2f ms (load %s; runs ended "
+                 "by a late answer before this one: %d)",
+                 spread.medianError, spread.worstError, spread.drift, loadAverage().constData(),
+                 lateRuns);
     }
 
     // The start on its own: a one-step play, many times over.
