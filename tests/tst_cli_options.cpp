@@ -113,8 +113,8 @@ void CliOptionsTest::commandLine_data() {
         << QStringList{"send", "-p", "/dev/pts/9", "3FF", "0000000001"} << ""
         << "send port=/dev/pts/9 line=9600 bauds 8N1 flow=0 " + defaults + " values=3FF,001 files=";
     QTest::newRow("port from the environment")
-        << QStringList{"send", "1"} << "/dev/ttyUSB0"
-        << "send port=/dev/ttyUSB0 line=9600 bauds 8N1 flow=0 " + defaults + " values=001 files=";
+        << QStringList{"send", "1"} << "/dev/ttyFAKE0"
+        << "send port=/dev/ttyFAKE0 line=9600 bauds 8N1 flow=0 " + defaults + " values=001 files=";
     QTest::newRow("--port wins over the environment")
         << QStringList{"send", "--port=/dev/a", "1"} << "/dev/b"
         << "send port=/dev/a line=9600 bauds 8N1 flow=0 " + defaults + " values=001 files=";
@@ -306,23 +306,23 @@ void CliOptionsTest::openFailure_data() {
 
     QTest::newRow("missing")
         << "Unable to open com port (win error code: 2)"
-        << "le port /dev/ttyUSB0 n'existe pas : vérifiez le nom, ou branchez l'adaptateur ; "
+        << "le port /dev/ttyFAKE0 n'existe pas : vérifiez le nom, ou branchez l'adaptateur ; "
            "« ondavel-cli ports » liste les ports série";
     QTest::newRow("permission")
         << "Unable to open com port (win error code: 13)"
-        << "accès refusé au port /dev/ttyUSB0 : ajoutez votre compte au groupe dialout (sudo "
+        << "accès refusé au port /dev/ttyFAKE0 : ajoutez votre compte au groupe dialout (sudo "
            "adduser $USER dialout), puis fermez la session et reconnectez-vous";
     QTest::newRow("busy")
         << "Unable to open com port (win error code: 16)"
-        << "le port /dev/ttyUSB0 est occupé par un autre programme : fermez-le, ou supprimez le "
-           "verrou /run/lock/LCK..ttyUSB0 si son programme n'existe plus";
+        << "le port /dev/ttyFAKE0 est occupé par un autre programme : fermez-le, ou supprimez le "
+           "verrou /run/lock/LCK..ttyFAKE0 si son programme n'existe plus";
     QTest::newRow("nothing behind the name")
         << "Unable to open com port (win error code: 5)"
-        << "aucun port ne répond derrière /dev/ttyUSB0 : choisissez le port où la carte est "
+        << "aucun port ne répond derrière /dev/ttyFAKE0 : choisissez le port où la carte est "
            "branchée ; « ondavel-cli ports » liste les ports série";
     QTest::newRow("settings refused")
         << "SetCommState function failed (win error code: 22)"
-        << "le port /dev/ttyUSB0 refuse les réglages 9600 bauds 8N1 : essayez une autre vitesse "
+        << "le port /dev/ttyFAKE0 refuse les réglages 9600 bauds 8N1 : essayez une autre vitesse "
            "ou un autre format (--baud, --data-bits, --parity, --stop-bits, --flow)";
 }
 
@@ -330,7 +330,7 @@ void CliOptionsTest::openFailure() {
     QFETCH(QString, linkError);
     QFETCH(QString, message);
     PortSettings settings;
-    settings.port = QStringLiteral("/dev/ttyUSB0");
+    settings.port = QStringLiteral("/dev/ttyFAKE0");
     QCOMPARE(openFailureText(settings, linkError), message);
 }
 
