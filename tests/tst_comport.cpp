@@ -406,7 +406,14 @@ void ComPortTest::pausedLineIsWaitedForWithinTheTimeOut() {
 void ComPortTest::onlyXonRestartsAPausedLine() {
     port_->settings().flowControl = FlowControl::Software;
     port_->setConnected(true);
-    QSignalSpy received(port_.get(), &ComPort::OnRxChar);
+    // Read as the window's receive handler does: a byte left waiting would be announced again.
+    QByteArray received;
+    connect(port_.get(), &ComPort::OnRxChar, this, [&](int count) {
+        QByteArray bytes(count, '\0');
+        bytes.resize(port_->Read(bytes.data(), count));
+        received += bytes;
+    });
+    board_->setAnswer({}); // the frame written below gets no answer: only the earlier one counts
     QVERIFY(board_->pauseLine());
     board_->send("U"); // an answer to an earlier frame
     const auto xonAt = VirtualBoard::Clock::now() + 400ms;
@@ -415,7 +422,7 @@ void ComPortTest::onlyXonRestartsAPausedLine() {
     QCOMPARE(port_->Write("\x00\x01", 2), qint64(2));
     QVERIFY(board_->waitForFrames(1));
     QVERIFY(board_->frameTime(0) >= xonAt);
-    QTRY_COMPARE(received.count(), 1); // the answer is still delivered
+    QTRY_COMPARE(received, QByteArray("U")); // the answer is still delivered, and only it
 }
 
 QTEST_GUILESS_MAIN(ComPortTest)
