@@ -121,7 +121,7 @@ private:
 
     const Plan& plan_;
     bool cutByNextStep_ = false;
-    CliBoardLink link_;
+    BoardLink link_;
     EventWait wait_;
     BoardSession session_;
     Interruption interruption_;

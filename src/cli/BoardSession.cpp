@@ -6,15 +6,15 @@
 
 #include "core/AppError.h"
 
-BoardSession::BoardSession(CliBoardLink& link, EventWait& wait) : link_(link), wait_(wait) {
-    connect(&link_, &CliBoardLink::answered, this, [this] { answered_ = true; });
-    connect(&link_, &CliBoardLink::wrongAnswer, this, [this](const QByteArray& bytes) {
+BoardSession::BoardSession(BoardLink& link, EventWait& wait) : link_(link), wait_(wait) {
+    connect(&link_, &BoardLink::answered, this, [this] { answered_ = true; });
+    connect(&link_, &BoardLink::wrongAnswer, this, [this](const QByteArray& bytes) {
         wrong_ = true;
         received_ = bytes;
     });
     // The system's words for a device that went away say nothing more to the user than "lost".
-    connect(&link_, &CliBoardLink::portLost, this, [this] { lost_ = true; });
-    connect(&link_, &CliBoardLink::receiveFailed, this, [this](const QString& reason) {
+    connect(&link_, &BoardLink::portLost, this, [this] { lost_ = true; });
+    connect(&link_, &BoardLink::receiveFailed, this, [this](const QString& reason) {
         lost_ = true;
         failure_ = reason;
     });

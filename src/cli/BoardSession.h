@@ -4,9 +4,9 @@
 
 #pragma once
 
-#include "cli/BoardLinkChoice.h"
 #include "cli/EventWait.h"
 #include "core/ChannelStates.h"
+#include "link/BoardLink.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -19,7 +19,7 @@ class BoardSession : public QObject {
 public:
     enum class Outcome { Answered, NoAnswer, WrongAnswer, PortLost };
 
-    BoardSession(CliBoardLink& link, EventWait& wait);
+    BoardSession(BoardLink& link, EventWait& wait);
 
     // Writes the frame of `value`, then handles events until its answer or the deadline.
     Outcome exchange(OutputValue value, EventWait::Clock::time_point answerDeadline);
@@ -33,7 +33,7 @@ public:
     EventWait::Clock::time_point writtenAt() const { return writtenAt_; }
 
 private:
-    CliBoardLink& link_;
+    BoardLink& link_;
     EventWait& wait_;
     bool answered_ = false;
     bool wrong_ = false;
