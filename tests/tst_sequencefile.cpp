@@ -184,9 +184,7 @@ private slots:
 
     void fiveStepsRoundTrip() {
         StepTable table;
-        qint32 count = 1;
-        for (int i = 0; i < 4; ++i)
-            count = table.appendStep(count);
+        const qint32 count = table.fill(std::vector<StepTable::Step>(5));
         table.setCell(1, 1, QStringLiteral("1"));
         table.setCell(10, 5, QStringLiteral("1"));
         table.setCell(5, 3, QStringLiteral("1"));
