@@ -4,12 +4,12 @@
 
 #include "ui/TForm1.h"
 
+#include "core/ControlLocks.h"
 #include "core/Version.h"
 #include "link/BoardLink.h"
 #include "link/ComPort.h"
 #include "ui/AccessibleNames.h"
 #include "ui/ComLed.h"
-#include "ui/ControlLocks.h"
 #include "ui/FocusKeeper.h"
 #include "ui/FormLook.h"
 #include "ui/HandlerGuard.h"

@@ -2,7 +2,7 @@
 //
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "ui/ControlLocks.h"
+#include "core/ControlLocks.h"
 
 ControlLocks controlLocksFor(Sequencer::Mode mode, bool portOpen, bool manualPanelGivenBack) {
     using Mode = Sequencer::Mode;
