@@ -31,10 +31,6 @@ QStringList cellsOf(const StepTable& table) {
     return cells;
 }
 
-QList<int> repeated(int value, int count) {
-    return QList<int>(count, value);
-}
-
 QList<int> counting(int from, int count) {
     QList<int> values;
     for (int i = 0; i < count; ++i)
