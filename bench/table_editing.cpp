@@ -7,6 +7,7 @@
 // 10 x 100 cells (each cell through the grid's selection handler, as the drag raises it) and its
 // undo. Median, fastest and slowest of repeated runs.
 
+#include "RunFigures.h"
 #include "StepsOfValues.h"
 #include "TableRow.h"
 #include "core/Sequencer.h"
@@ -27,21 +28,6 @@
 namespace {
 
 constexpr int Runs = 30;
-
-struct Figures {
-    double median, fastest, slowest;
-};
-
-Figures figuresOf(std::vector<double> times) {
-    std::sort(times.begin(), times.end());
-    return {times[times.size() / 2], times.front(), times.back()};
-}
-
-Figures print(const char* what, const Figures& figures) {
-    std::printf("%-44s median %7.3f ms   min %7.3f ms   max %7.3f ms   (%d runs)\n", what,
-                figures.median, figures.fastest, figures.slowest, Runs);
-    return figures;
-}
 
 void drawGrid(StepGrid* grid) {
     grid->viewport()->repaint();
@@ -103,9 +89,10 @@ int main(int argc, char* argv[]) {
         if (form.Sequencer1->stepCount() != 1)
             return 1;
     }
-    const Figures pasteUndo = print("undo of a paste up to 1024 steps", figuresOf(pasteUndos));
-    const Figures stroke = print("drag stroke over 10 x 100 cells", figuresOf(strokes));
-    const Figures strokeUndo = print("undo of that stroke", figuresOf(strokeUndos));
+    const RunFigures pasteUndo =
+        print("undo of a paste up to 1024 steps", figuresOf(pasteUndos), Runs);
+    const RunFigures stroke = print("drag stroke over 10 x 100 cells", figuresOf(strokes), Runs);
+    const RunFigures strokeUndo = print("undo of that stroke", figuresOf(strokeUndos), Runs);
     tableRow(
         "Editing: undo of a paste filling the table (1023 steps pasted), a drag stroke over "
         "10 x 100 cells and its undo, each to the grid drawn, median",
