@@ -2,12 +2,15 @@
 //
 // SPDX-License-Identifier: GPL-3.0-or-later
 
+#include "core/Sequencer.h"
 #include "link/BoardLink.h"
 #include "ui/ChannelCaptions.h"
 #include "ui/ErrorBoxes.h"
 #include "ui/TForm1.h"
 
 #include <QLineEdit>
+#include <QPushButton>
+#include <QScopedValueRollback>
 
 void TForm1::SendOutputs() {
     const OutputValue value = outputValueOfStates(readChannelStates(*this));
@@ -27,9 +30,17 @@ void TForm1::connectBoardLink() {
         Sequencer1->halt();
         showErrorBox(QStringLiteral("Pas de signal de réception !"),
                      QStringLiteral("Erreur RS232"));
+        focusStopIfHalted();
     });
-    connect(BoardLink1, &BoardLink::wrongAnswer, this, [] {
+    // A wrong answer stops continuous play as a missing one does: a board that answers every
+    // frame wrongly would otherwise bury the window under a box per step.
+    connect(BoardLink1, &BoardLink::wrongAnswer, this, [this] {
+        if (wrongAnswerShown_)
+            return;
+        const QScopedValueRollback shown(wrongAnswerShown_, true);
+        Sequencer1->halt();
         showErrorBox(QStringLiteral("Erreur de transmission !"), QStringLiteral("Erreur 07"));
+        focusStopIfHalted();
     });
     connect(BoardLink1, &BoardLink::receiveFailed, this, [this] {
         showErrorBox(QStringLiteral("Erreur de réception !"), QStringLiteral("Erreur 08"));
@@ -38,4 +49,9 @@ void TForm1::connectBoardLink() {
         manualPanelGivenBack_ = BoardLink1->isConnected();
         applyControlLocks();
     });
+}
+
+void TForm1::focusStopIfHalted() {
+    if (Sequencer1->mode() == Sequencer::Mode::Halted && ButtonStop->isEnabled())
+        ButtonStop->setFocus(Qt::OtherFocusReason);
 }

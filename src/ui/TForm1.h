@@ -193,6 +193,9 @@ private:
     void connectTopRow();
     void connectBoardLink();
     void connectSequencer();
+    // Once the box of a board fault is answered: a continuous play that the fault halted waits
+    // on "Arrêt", so it gets the keyboard focus, and Space or Enter ends the play.
+    void focusStopIfHalted();
     // Puts a step due in the sequencer on the outputs and sends it.
     void outputStep(int number);
     void connectManualPanel();
@@ -210,4 +213,7 @@ private:
     bool manualPanelGivenBack_ = false;
     // Set once the user has answered "OK", so that a quit that follows is not asked twice.
     bool quitConfirmed_ = false;
+    // "Erreur de transmission !" is on screen: a board that answers every frame wrongly would
+    // otherwise stack one box per frame over it.
+    bool wrongAnswerShown_ = false;
 };
