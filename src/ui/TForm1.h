@@ -241,6 +241,9 @@ private:
     bool saveSequence();
     // The window as "Fermeture du port" leaves it, once the port is closed.
     void showPortClosed();
+    // Once the box of a board fault is answered: a continuous play that the fault halted waits
+    // on "Arrêt", so it gets the keyboard focus, and Space or Enter ends the play.
+    void focusStopIfHalted();
     void commitSessionData(QSessionManager& manager);
     // Where the members of channel n live, for the code that creates them.
     QLabel*& channelLabelSlot(int n);
@@ -254,4 +257,7 @@ private:
     bool manualPanelGivenBack_ = false;
     // Set once the user has answered "OK", so that a quit that follows is not asked twice.
     bool quitConfirmed_ = false;
+    // "Erreur de transmission !" is on screen: a board that answers every frame wrongly would
+    // otherwise stack one box per frame over it.
+    bool wrongAnswerShown_ = false;
 };
