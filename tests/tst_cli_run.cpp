@@ -464,7 +464,7 @@ void CliRunTest::showOnAPipe() {
 }
 
 void CliRunTest::showSvgTargets_data() {
-    QTest::addColumn<QString>("target"); // in the folder, but for /dev/stdout
+    QTest::addColumn<QString>("target"); // in the folder, but for standard output
     QTest::addColumn<QString>("kind");
     QTest::addColumn<int>("exitCode");
     QTest::newRow("new file") << "out.svg"
@@ -475,6 +475,8 @@ void CliRunTest::showSvgTargets_data() {
                                             << "fifo" << 0;
     QTest::newRow("character device, written in place") << "out.svg"
                                                         << "device" << 0;
+    QTest::newRow("standard output") << "-"
+                                     << "none" << 0;
     QTest::newRow("standard output by its name") << "/dev/stdout"
                                                  << "none" << 0;
     QTest::newRow("the sequence itself") << "three.txt"
@@ -490,7 +492,8 @@ void CliRunTest::showSvgTargets() {
     QFETCH(QString, target);
     QFETCH(QString, kind);
     QFETCH(int, exitCode);
-    const QString path = target.startsWith(u'/') ? target : dir_->filePath(target);
+    const QString path =
+        target.startsWith(u'/') || target == u"-" ? target : dir_->filePath(target);
     const QString sequence = dir_->filePath("three.txt");
     const QByteArray sequenceBytes = readAll(sequence);
     const QByteArray encoded = QFile::encodeName(path);
@@ -522,7 +525,7 @@ void CliRunTest::showSvgTargets() {
         return;
     }
     QCOMPARE(finished.err, QString());
-    if (target == u"/dev/stdout") {
+    if (target == u"/dev/stdout" || target == u"-") {
         QVERIFY(isWholeSvg(finished.out.toUtf8()));
         return;
     }
