@@ -6,6 +6,7 @@
 // shown at most one message for it, and has lost nothing: the step table and the files on disk are
 // as they were.
 #include "BoxCatcher.h"
+#include "FileDialogs.h"
 #include "SequencerWindow.h"
 #include "StepValues.h"
 #include "TestFiles.h"
@@ -21,11 +22,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QSignalSpy>
@@ -62,24 +61,6 @@ QStringList tableOf(const TForm1& form) {
         for (int col = 0; col < StepTable::ColumnCount; ++col)
             cells << form.StringGrid1->cell(col, row);
     return cells;
-}
-
-// Answers every file dialog with the given file. A name the dialog does not take (it opens a
-// folder instead of returning it) cancels it, rather than leaving it open for good.
-void chooseInFileDialogs(BoxCatcher& catcher, const QString& path) {
-    catcher.onDialog = [path](QDialog* dialog) {
-        auto* files = qobject_cast<QFileDialog*>(dialog);
-        if (files) {
-            files->selectFile(path);
-            // selectFile leaves the name field alone while it has the focus, as it has when the
-            // dialog is shown again.
-            if (auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
-                name->setText(path);
-            static_cast<QDialog*>(files)->accept(); // as the dialog's own button does
-        }
-        if (dialog->isVisible())
-            dialog->reject();
-    };
 }
 
 // Handles events until no bytes have come in for a while.
