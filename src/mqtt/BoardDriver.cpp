@@ -55,7 +55,8 @@ void BoardDriver::tryOpen() {
     } catch (const AppError& error) {
         if (!unavailableSaid_) {
             unavailableSaid_ = true;
-            emit portUnavailable(error.message());
+            emit portUnavailable(QStringLiteral("le port %1 ne s'ouvre pas (%2)")
+                                     .arg(link_.settings().port, error.message()));
         }
         reopenTimer_.start();
         return;
@@ -155,18 +156,15 @@ void BoardDriver::onAnswerTimeout() {
 
 void BoardDriver::onPortLost(const QString& reason) {
     answerTimer_.stop();
-    const std::optional<OutputValue> lost = inFlight_;
     inFlight_.reset();
     waiting_.clear();
     if (link_.isConnected())
         link_.close(); // a receive failure leaves it open
-    const QString text = QStringLiteral("le port %1 a été perdu : vérifiez le câble ou "
-                                        "l'adaptateur USB et l'alimentation de la carte ; il est "
-                                        "rouvert dès qu'il revient")
-                             .arg(link_.settings().port);
-    if (lost)
-        emit frameFailed(*lost, Fault::PortLost, text);
     unavailableSaid_ = true;
-    emit portUnavailable(reason.isEmpty() ? text : text + QStringLiteral(" (%1)").arg(reason));
+    emit portUnavailable(
+        QStringLiteral("le port %1 a été perdu%2 : vérifiez le câble ou "
+                       "l'adaptateur USB et l'alimentation de la carte")
+            .arg(link_.settings().port,
+                 reason.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(reason)));
     reopenTimer_.start();
 }

@@ -49,8 +49,9 @@ signals:
     // A frame that the board did not take; `text` says what went wrong, in French.
     void frameFailed(OutputValue value, BoardDriver::Fault fault, const QString& text);
     void portOpened();
-    // The port is not there (at start, or gone): `reason` is the system's word for it.
-    void portUnavailable(const QString& reason);
+    // The port cannot be opened, or went away (then the frames waiting are given up); `text`
+    // says it in French. Said once until the port is open again.
+    void portUnavailable(const QString& text);
     // Every frame, for the log.
     void frameSent(OutputValue value);
 

@@ -70,17 +70,11 @@ MqttBridge::MqttBridge(const BridgeOptions& options, QObject* parent)
         status_ = Online;
         publishStatus();
     });
-    connect(&driver_, &BoardDriver::portUnavailable, this, [this](const QString& reason) {
-        Log::warning(QStringLiteral("port %1 indisponible (%2) : nouvel essai toutes les %3 s")
-                         .arg(options_.line.port, reason)
-                         .arg(BoardDriver::ReopenIntervalMs / 1000));
-        if (player_.isPlaying()) {
-            player_.stop();
-            reportBoardFault(QStringLiteral("séquence « %1 » arrêtée : le port %2 a été perdu")
-                                 .arg(player_.state().name, options_.line.port));
-        }
+    connect(&driver_, &BoardDriver::portUnavailable, this, [this](const QString& text) {
         status_ = PortGone;
         publishStatus();
+        reportBoardFault(text + QStringLiteral(" ; nouvel essai toutes les %1 s")
+                                    .arg(BoardDriver::ReopenIntervalMs / 1000));
     });
 
     connect(&player_, &SequencePlayer::stepDue, this, [this](OutputValue value) {
@@ -230,6 +224,7 @@ void MqttBridge::reportBoardFault(const QString& text) {
     if (player_.isPlaying()) {
         player_.stop();
         driver_.dropWaiting();
+        Log::info(QStringLiteral("séquence « %1 » arrêtée").arg(player_.state().name));
     }
     publish(QStringLiteral("error"), json(QJsonObject{{QStringLiteral("error"), text}}), false);
 }
