@@ -34,6 +34,18 @@ std::optional<QByteArray> readWholeFile(const QString& path) {
     return file.read(64 * 1024);
 }
 
+// ONDAVEL_MQTT_PASSWORD, else the credential "password" that systemd hands to the service
+// (LoadCredential=password:FILE), so that the secret lives in a file only root reads.
+QString passwordFromEnvironment() {
+    if (qEnvironmentVariableIsSet("ONDAVEL_MQTT_PASSWORD"))
+        return qEnvironmentVariable("ONDAVEL_MQTT_PASSWORD");
+    const QString credentials = qEnvironmentVariable("CREDENTIALS_DIRECTORY");
+    if (credentials.isEmpty())
+        return {};
+    const auto content = readWholeFile(credentials + QStringLiteral("/password"));
+    return content ? QString::fromUtf8(content->split('\n').front()).trimmed() : QString();
+}
+
 // SIGTERM and SIGINT arrive through a descriptor that the event loop watches, so that the
 // daemon ends between two events, never inside one.
 int blockedSignalsDescriptor() {
@@ -51,8 +63,8 @@ int main(int argc, char** argv) {
     // Before any thread exists, so that every thread inherits the mask.
     const int signalFd = blockedSignalsDescriptor();
     QCoreApplication app(argc, argv);
-    const OptionSources sources{qEnvironmentVariable("ONDAVEL_PORT"),
-                                qEnvironmentVariable("ONDAVEL_MQTT_PASSWORD"), readWholeFile};
+    const OptionSources sources{qEnvironmentVariable("ONDAVEL_PORT"), passwordFromEnvironment(),
+                                readWholeFile};
     auto parsed = parseBridgeOptions(app.arguments().mid(1), sources);
     if (const auto* error = std::get_if<OptionError>(&parsed)) {
         std::fprintf(stderr, "ondavel-mqtt : %s\n", error->message.toUtf8().constData());
