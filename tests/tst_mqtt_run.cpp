@@ -11,6 +11,7 @@
 #include "VirtualBoard.h"
 #include "core/ChannelStates.h"
 #include "core/Version.h"
+#include "mqtt/MqttClient.h"
 
 #include <QDir>
 #include <QFile>
@@ -75,6 +76,21 @@ public:
 private:
     QProcess process_;
 };
+
+// Connects with a client's own id, which makes the broker drop that client (it takes its
+// session), then leaves: the client is off the broker until it tries again.
+bool pushOff(int port, const QString& clientId) {
+    MqttConnection impostor;
+    impostor.host = QStringLiteral("127.0.0.1");
+    impostor.port = port;
+    impostor.clientId = clientId;
+    MqttClient taker(impostor);
+    taker.start();
+    if (!QTest::qWaitFor([&] { return taker.isConnected(); }, 5000))
+        return false;
+    taker.finish(QStringLiteral("test/taken"), "done", std::chrono::milliseconds(2000));
+    return true;
+}
 
 } // namespace
 
@@ -328,14 +344,7 @@ void MqttRunTest::commandsKeptWhileTheDaemonIsAway() {
     sendAndAwait("000");
     const QString status = topic("b1", QStringLiteral("status"));
     const int statusBefore = probe_->count(status);
-    MqttConnection impostor;
-    impostor.host = QStringLiteral("127.0.0.1");
-    impostor.port = broker_.port();
-    impostor.clientId = QStringLiteral("ondavel-b1");
-    MqttClient taker(impostor);
-    taker.start();
-    QVERIFY(QTest::qWaitFor([&] { return taker.isConnected(); }, 5000));
-    taker.finish(QStringLiteral("test/taken"), "done", std::chrono::milliseconds(2000));
+    QVERIFY(pushOff(broker_.port(), QStringLiteral("ondavel-b1")));
 
     // The daemon tries again a second after it was pushed off.
     const int atBoard = board1_.frameCount();
@@ -482,6 +491,12 @@ void MqttRunTest::discoveryFollowsTheFolder() {
 
     QVERIFY(QFile::remove(sequences_ + QStringLiteral("/nouveau.txt")));
     QVERIFY(probe_->waitFor(topics.front(), QByteArray()));
+
+    // A button left on the broker for a file that went while the daemon was not running.
+    QString stale = topics.front();
+    stale.replace(QStringLiteral("jouer_nouveau_txt"), QStringLiteral("jouer_ancien_txt"));
+    probe_->publish(stale, R"({"name": "Jouer ancien.txt"})", true);
+    QVERIFY(probe_->waitFor(stale, QByteArray()));
 }
 
 // A daemon started before its broker connects once the broker is there, takes commands, and at
@@ -504,8 +519,27 @@ void MqttRunTest::brokerLateAtStartAndEndBySigterm() {
     QVERIFY(board.waitForFrames(1, 5000));
     QVERIFY(probe.waitFor(QStringLiteral("ondavel/b3/value/state"), "3FF"));
 
+    // A command left retained runs once, when it is published, and not again at each
+    // reconnection.
+    probe.publish(QStringLiteral("ondavel/b3/voie/4/set"), "TOGGLE", true);
+    QVERIFY(board.waitForFrames(2, 5000));
+    QCOMPARE(board.frames().last(), frameOf(0x3F7));
+    const int statusBefore = probe.count(QStringLiteral("ondavel/b3/status"));
+    QVERIFY(pushOff(late.port(), QStringLiteral("ondavel-b3")));
+    QVERIFY(probe.waitForNew(QStringLiteral("ondavel/b3/status"), statusBefore, 10000));
+    QVERIFY(probe.waitFor(QStringLiteral("ondavel/b3/status"), "online"));
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            return objectOf(probe.last(QStringLiteral("ondavel/b3/error")))
+                .value(u"error")
+                .toString()
+                .contains(u"retenue");
+        },
+        5000));
+    QCOMPARE(board.frameCount(), 2);
+
     QCOMPARE(daemon.terminate(), 0);
-    QVERIFY(board.waitForFrames(2, 2000));
+    QVERIFY(board.waitForFrames(3, 2000));
     QCOMPARE(board.frames().last(), frameOf(0x000));
     QVERIFY(probe.waitFor(QStringLiteral("ondavel/b3/status"), "offline"));
 }

@@ -102,6 +102,10 @@ QList<Message> fileEntities(const Board& board, const QString& name) {
     return messages;
 }
 
+QString buttonsFilter(const Board& board) {
+    return QStringLiteral("%1/button/%2/+/config").arg(board.discoveryPrefix, nodeId(board));
+}
+
 QList<Message> removals(const QList<Message>& published) {
     QList<Message> messages;
     for (const Message& m : published)

@@ -30,6 +30,9 @@ struct Board {
 QList<Message> boardEntities(const Board& board);
 // The two buttons of the sequence file `name`.
 QList<Message> fileEntities(const Board& board, const QString& name);
+// The topic filter that holds every button of the board, so that the buttons of files that went
+// away while the daemon was not running can be found and removed.
+QString buttonsFilter(const Board& board);
 // The same topics with empty payloads, which remove them.
 QList<Message> removals(const QList<Message>& published);
 

@@ -125,17 +125,30 @@ void MqttBridge::onConnected() {
                   .arg(options_.brokerPort));
     for (const char* command : {"voie/+/set", "value/set", "sequence/play", "sequence/stop"})
         client_.subscribe(base_ + QLatin1String(command));
+    if (options_.discovery)
+        client_.subscribe(Discovery::buttonsFilter(board_));
     publishStatus();
     publishStates(true);
     publishSequenceState();
     publishDiscovery();
 }
 
-void MqttBridge::onMessage(const QString& topic, const QByteArray& payload) {
-    if (!topic.startsWith(base_))
+void MqttBridge::onMessage(const QString& topic, const QByteArray& payload, bool retained) {
+    if (!topic.startsWith(base_)) {
+        removeStaleButton(topic, payload);
         return;
+    }
     const QString suffix = topic.mid(base_.size());
     Log::debug(QStringLiteral("reçu %1 : %2").arg(topic, QString::fromUtf8(payload.left(200))));
+    // A command left retained on the broker would run again at every reconnection (a toggle,
+    // a play): only commands published for now are taken.
+    if (retained) {
+        if (!payload.isEmpty())
+            refuse(topic, payload,
+                   QStringLiteral("commande retenue par le broker ignorée : publiez les "
+                                  "commandes sans « retain »"));
+        return;
+    }
     const auto parsed = BoardCommand::parse(suffix, payload, context_);
     if (const auto* refusal = std::get_if<BoardCommand::Refusal>(&parsed)) {
         refuse(topic, payload, refusal->text);
@@ -277,6 +290,21 @@ void MqttBridge::publishDiscovery() {
         client_.publish(message.topic, message.payload, true);
     fileEntities_.clear();
     rescanSequences();
+}
+
+// A button the broker still holds for a file that is no longer in the folder (it went while the
+// daemon was stopped) is removed; the buttons of this run's files come back here too, and stay.
+void MqttBridge::removeStaleButton(const QString& topic, const QByteArray& payload) {
+    if (payload.isEmpty() || !options_.discovery)
+        return;
+    for (const auto& messages : std::as_const(fileEntities_)) {
+        for (const auto& message : messages) {
+            if (message.topic == topic)
+                return;
+        }
+    }
+    Log::info(QStringLiteral("découverte : %1 retiré (fichier disparu)").arg(topic));
+    client_.publish(topic, {}, true);
 }
 
 void MqttBridge::rescanSequences() {

@@ -34,7 +34,7 @@ public:
 
 private:
     void onConnected();
-    void onMessage(const QString& topic, const QByteArray& payload);
+    void onMessage(const QString& topic, const QByteArray& payload, bool retained);
     void execute(const BoardCommand::Command& command, const QString& topic);
     void play(const BoardCommand::Play& command, const QString& topic);
     void refuse(const QString& topic, const QByteArray& payload, const QString& text);
@@ -47,6 +47,7 @@ private:
     void publish(const QString& suffix, const QByteArray& payload, bool retain = true);
     void publishDiscovery();
     void rescanSequences();
+    void removeStaleButton(const QString& topic, const QByteArray& payload);
 
     BridgeOptions options_;
     QString base_;

@@ -142,16 +142,15 @@ void MqttClient::unwatchSocket() {
 }
 
 void MqttClient::handleRead() {
-    const int rc = mosquitto_loop_read(mosq_, 1);
-    if (rc != MOSQ_ERR_SUCCESS) {
-        lose(errorText(rc));
-        return;
-    }
-    updateWriteWatch();
+    runLoopStep(&mosquitto_loop_read);
 }
 
 void MqttClient::handleWrite() {
-    const int rc = mosquitto_loop_write(mosq_, 1);
+    runLoopStep(&mosquitto_loop_write);
+}
+
+void MqttClient::runLoopStep(int (*step)(mosquitto*, int)) {
+    const int rc = step(mosq_, 1);
     if (rc != MOSQ_ERR_SUCCESS) {
         lose(errorText(rc));
         return;
@@ -237,7 +236,8 @@ void MqttClient::onMessage(mosquitto*, void* self, const mosquitto_message* mess
     auto* client = static_cast<MqttClient*>(self);
     emit client->messageReceived(
         QString::fromUtf8(message->topic),
-        QByteArray(static_cast<const char*>(message->payload), message->payloadlen));
+        QByteArray(static_cast<const char*>(message->payload), message->payloadlen),
+        message->retain);
 }
 
 void MqttClient::onPublish(mosquitto*, void* self, int mid) {

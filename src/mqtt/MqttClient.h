@@ -69,7 +69,8 @@ signals:
     void connected();
     // `reason` is the library's text; a retry is scheduled.
     void disconnected(const QString& reason);
-    void messageReceived(const QString& topic, const QByteArray& payload);
+    // `retained`: the broker kept it from before this subscription.
+    void messageReceived(const QString& topic, const QByteArray& payload, bool retained);
 
 private:
     static void onConnect(mosquitto*, void* self, int rc);
@@ -82,6 +83,8 @@ private:
     void unwatchSocket();
     void handleRead();
     void handleWrite();
+    // One read or write of the library's loop; a failure loses the connection.
+    void runLoopStep(int (*step)(mosquitto*, int));
     void updateWriteWatch();
     void lose(const QString& reason);
     void scheduleRetry();
