@@ -24,9 +24,9 @@ struct Folder {
     Folder() {
         path = root.filePath(QStringLiteral("seq"));
         QDir().mkpath(path + QStringLiteral("/sub"));
-        for (const QString& name : {path + QStringLiteral("/a.txt"),
-                                    root.filePath(QStringLiteral("secret.txt")),
-                                    path + QStringLiteral("/sub/b.txt")}) {
+        for (const QString& name :
+             {path + QStringLiteral("/a.txt"), root.filePath(QStringLiteral("secret.txt")),
+              path + QStringLiteral("/sub/b.txt")}) {
             QFile file(name);
             if (file.open(QIODevice::WriteOnly))
                 file.write("0000000001\r\n");
