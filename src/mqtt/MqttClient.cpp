@@ -9,6 +9,9 @@
 #include <QSocketNotifier>
 
 #include <mosquitto.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 
 #include <cerrno>
 #include <cstring>
@@ -52,6 +55,9 @@ MqttClient::MqttClient(MqttConnection connection, QObject* parent)
     mosquitto_disconnect_callback_set(mosq_, &MqttClient::onDisconnect);
     mosquitto_message_callback_set(mosq_, &MqttClient::onMessage);
     mosquitto_publish_callback_set(mosq_, &MqttClient::onPublish);
+    // A state or a command is a few bytes that should leave at once, not wait for the
+    // acknowledgement of the packet before (Nagle's algorithm against delayed ACKs: 40 ms).
+    mosquitto_int_option(mosq_, MOSQ_OPT_TCP_NODELAY, 1);
 
     // The library's housekeeping wants a call at least once per keep-alive period; once a
     // second also resends unacknowledged messages in good time.
@@ -143,6 +149,14 @@ void MqttClient::unwatchSocket() {
 
 void MqttClient::handleRead() {
     runLoopStep(&mosquitto_loop_read);
+    // A broker that keeps Nagle's algorithm (Mosquitto does unless set_tcp_nodelay is on) holds
+    // its next message to us until our acknowledgement of the last one, which Linux delays by
+    // up to 40 ms; acknowledging at once lets a command follow a state without that wait. The
+    // kernel forgets the setting after a while, so it is given again after every read.
+    if (readNotifier_) {
+        const int on = 1;
+        ::setsockopt(int(readNotifier_->socket()), IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
+    }
 }
 
 void MqttClient::handleWrite() {
