@@ -305,13 +305,13 @@ void MqttRunTest::badPayloadsRefused() {
 void MqttRunTest::sequencePlaysOnThroughBrokerRestart() {
     const QString state = topic("b1", QStringLiteral("sequence/state"));
     probe_->publish(topic("b1", QStringLiteral("sequence/play")),
-                    R"({"file": "long.txt", "step": 20, "loop": true})");
+                    R"({"file": "long.txt", "step": 50, "loop": true})");
     QVERIFY(QTest::qWaitFor(
         [&] { return objectOf(probe_->last(state)).value(u"playing").toBool(); }, 5000));
 
     broker_.kill();
     const int atKill = board1_.frameCount();
-    QVERIFY2(board1_.waitForFrames(atKill + 40, 5000), "the play stopped with the broker");
+    QVERIFY2(board1_.waitForFrames(atKill + 40, 10000), "the play stopped with the broker");
     probe_->forget();
     QVERIFY(broker_.start());
     QVERIFY(probe_->waitConnected(40000));

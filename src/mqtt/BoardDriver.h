@@ -39,6 +39,8 @@ public:
 
     bool isOpen() const { return link_.isConnected(); }
     bool isIdle() const { return !inFlight_ && waiting_.empty(); }
+    // Frames waiting behind the one on the line.
+    int waitingCount() const { return int(waiting_.size()); }
     // The value last sent and answered by the board, if any since start.
     std::optional<OutputValue> confirmed() const { return confirmed_; }
     // The value last asked for, answered or not.

@@ -78,8 +78,12 @@ MqttBridge::MqttBridge(const BridgeOptions& options, QObject* parent)
     });
 
     connect(&player_, &SequencePlayer::stepDue, this, [this](OutputValue value) {
-        if (!driver_.isIdle()) {
-            // The board has not answered the step before: it is not sent twice as late.
+        // A step still waiting behind an unanswered frame when the next one is due is given
+        // up, so that the play keeps its time instead of piling steps up behind a slow board.
+        if (driver_.waitingCount() > 0) {
+            Log::warning(QStringLiteral("séquence « %1 » : un pas sauté, la carte n'a pas encore "
+                                        "répondu au précédent")
+                             .arg(player_.state().name));
             driver_.dropWaiting();
         }
         driver_.submit(value);
