@@ -5,6 +5,7 @@
 // The command line of ondavel-cli: values, options into a plan, the shortest step the line
 // allows, and what is said when the port does not open.
 #include "cli/CommandLine.h"
+#include "cli/CommandTable.h"
 #include "cli/LineTiming.h"
 #include "cli/PortFailureText.h"
 #include "cli/ValueArgument.h"
@@ -23,14 +24,15 @@ QString summary(const Plan& plan) {
     QStringList values;
     for (OutputValue value : plan.values)
         values << outputValueText(value);
+    const QString name = plan.command ? QLatin1String(plan.command->name) : QLatin1String();
     const auto optional = [](const std::optional<int>& n) {
         return n ? QString::number(*n) : QStringLiteral("-");
     };
     return QStringLiteral("%1 port=%2 line=%3 flow=%4 timeout=%5 hold=%6 step=%7 repeat=%8%9 "
                           "from=%10 to=%11 final=%12 verbose=%13 svg=%14 values=%15 files=%16")
-        .arg(plan.command == Command::Help ? QStringLiteral("help:") + commandName(plan.helpFor)
-             : plan.command == Command::Version ? QStringLiteral("version")
-                                                : commandName(plan.command))
+        .arg(plan.action == Plan::Action::Help      ? QStringLiteral("help:") + name
+             : plan.action == Plan::Action::Version ? QStringLiteral("version")
+                                                    : name)
         .arg(plan.line.port, lineSettingsText(plan.line))
         .arg(int(plan.line.flowControl))
         .arg(plan.answerTimeoutMs)

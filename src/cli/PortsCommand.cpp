@@ -17,7 +17,7 @@ QString field(QString text) {
 
 } // namespace
 
-int runPorts() {
+int runPorts(const Plan&) {
     QStringList lines;
     for (const ReportedPort& port : reportedPorts()) {
         const QString ids = port.vendorId && port.productId
