@@ -21,9 +21,6 @@ public:
     int signalNumber() const;
     bool requested() const { return signalNumber() != 0; }
 
-signals:
-    void arrived();
-
 private:
     void drain();
 

@@ -6,6 +6,7 @@
 
 #include "core/AppError.h"
 #include "link/LineTiming.h"
+#include "link/PortErrorText.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -56,7 +57,7 @@ void BoardDriver::tryOpen() {
         if (!unavailableSaid_) {
             unavailableSaid_ = true;
             emit portUnavailable(QStringLiteral("le port %1 ne s'ouvre pas (%2)")
-                                     .arg(link_.settings().port, error.message()));
+                                     .arg(link_.settings().port, portErrorText(error)));
         }
         reopenTimer_.start();
         return;
@@ -102,10 +103,11 @@ void BoardDriver::sendNext() {
         if (error.alreadyShown() || !inFlight_)
             return;
         inFlight_.reset();
-        emit frameFailed(value, Fault::PortLost,
-                         QStringLiteral("le port %1 a échoué à la valeur %2 (%3) : vérifiez le "
-                                        "câble et le contrôle de flux (--flow)")
-                             .arg(link_.settings().port, outputValueText(value), error.message()));
+        emit frameFailed(
+            value, Fault::PortLost,
+            QStringLiteral("le port %1 a échoué à la valeur %2 (%3) : vérifiez le "
+                           "câble et le contrôle de flux (--flow)")
+                .arg(link_.settings().port, outputValueText(value), portErrorText(error)));
         sendNext();
         return;
     }

@@ -45,21 +45,7 @@ bool enabledInItself(const QWidget* widget) {
 
 // The box of a refused file, or of clipboard text that is not steps.
 void showRefusal(SequenceFile::Verdict verdict) {
-    QString caption = QStringLiteral("Erreur 27");
-    switch (verdict) {
-    case SequenceFile::Verdict::BadChannel:
-        caption = QStringLiteral("Erreur 28");
-        break;
-    case SequenceFile::Verdict::BadCarriageReturn:
-        caption = QStringLiteral("Erreur 29");
-        break;
-    case SequenceFile::Verdict::BadLineFeed:
-        caption = QStringLiteral("Erreur 30");
-        break;
-    default:
-        break;
-    }
-    showErrorBox(QStringLiteral("Fichier non valide"), caption);
+    showErrorBox(QStringLiteral("Fichier non valide"), SequenceFile::refusalCaption(verdict));
 }
 
 // Steps that would not fit in the table change nothing, and the user is told why.
@@ -352,7 +338,7 @@ void TForm1::ButtonOuvrirClick() {
     if (read.verdict == SequenceFile::Verdict::Failed) {
         showErrorBox(QStringLiteral("Impossible d'exécuter l'une des opérations suivantes :\n"
                                     "Ouvrir, Rechercher, Lire, Fermer."),
-                     QStringLiteral("Erreur 28"));
+                     SequenceFile::refusalCaption(read.verdict));
         return;
     }
 
