@@ -312,10 +312,9 @@ void CliOptionsTest::openFailure_data() {
         << "Unable to open com port (win error code: 13)"
         << "accès refusé au port /dev/ttyFAKE0 : ajoutez votre compte au groupe dialout (sudo "
            "adduser $USER dialout), puis fermez la session et reconnectez-vous";
-    QTest::newRow("busy")
-        << "Unable to open com port (win error code: 16)"
-        << "le port /dev/ttyFAKE0 est occupé par un autre programme : fermez-le, ou supprimez le "
-           "verrou /run/lock/LCK..ttyFAKE0 si son programme n'existe plus";
+    // No lock file is there to name (the program holding it may take none).
+    QTest::newRow("busy") << "Unable to open com port (win error code: 16)"
+                          << "le port /dev/ttyFAKE0 est occupé par un autre programme : fermez-le";
     QTest::newRow("nothing behind the name")
         << "Unable to open com port (win error code: 5)"
         << "aucun port ne répond derrière /dev/ttyFAKE0 : choisissez le port où la carte est "

@@ -178,16 +178,25 @@ void CliRunTest::framesAndExitCodes_data() {
         << QStringList{"play", "-p",   "%PORT%", "--step",  "150",   "--from",
                        "2",    "--to", "3",      "--final", "0x000", "%DIR%/three.txt"}
         << false << ack << 0 << QStringList{"002", "200", "000"} << 0 << QStringList{};
+    // The board may still be there: the outputs are left as --final asks.
     QTest::newRow("play to a silent board")
         << QStringList{"play", "-p", "%PORT%", "--step", "20", "--final", "000", "%DIR%/three.txt"}
-        << false << QByteArray() << 0 << QStringList{"001"} << 5
-        << QStringList{"n'a pas répondu", "pas 1, passage 1"};
+        << false << QByteArray() << 0 << QStringList{"001", "000"} << 5
+        << QStringList{"n'a pas répondu", "pas 1, passage 1", "--final"};
+    QTest::newRow("play to a board that answers wrong, then the final value")
+        << QStringList{"play", "-p", "%PORT%", "--step", "150", "--final", "000", "%DIR%/three.txt"}
+        << false << QByteArray("x") << 0 << QStringList{"001", "000"} << 6
+        << QStringList{"0x78", "--final"};
     QTest::newRow("play to a board that answers wrong")
         << QStringList{"play", "-p", "%PORT%", "--step", "150", "%DIR%/three.txt"} << false
         << QByteArray("x") << 0 << QStringList{"001"} << 6 << QStringList{"0x78"};
+    // Said as late, not as a board that may be off.
     QTest::newRow("an answer later than the next step ends the play")
         << QStringList{"play", "-p", "%PORT%", "--step", "20", "%DIR%/three.txt"} << false << ack
-        << 40 << QStringList{"001"} << 5 << QStringList{"avant le pas suivant (--step 20)"};
+        << 40 << QStringList{"001"} << 5
+        << QStringList{"a répondu trop tard à la trame du pas 1, passage 1 (valeur 001) : "
+                       "réponse reçue ",
+                       " ms après la trame, au-delà de l'attente de "};
     QTest::newRow("the last frame's answer has the whole time-out")
         << QStringList{"play", "-p",     "%PORT%", "--step",         "20", "--answer-timeout",
                        "1000", "--from", "3",      "%DIR%/three.txt"}
@@ -233,8 +242,10 @@ void CliRunTest::framesAndExitCodes() {
         QCOMPARE(finished.err, QString());
         return;
     }
-    // One line, the program's name first.
-    QVERIFY2(finished.err.startsWith("ondavel-cli : ") && finished.err.count(u'\n') == 1,
+    // A line per failure (the final value's own), the program's name first.
+    for (const QString& line : finished.err.split(u'\n', Qt::SkipEmptyParts))
+        QVERIFY2(line.startsWith("ondavel-cli : "), qPrintable(finished.err));
+    QVERIFY2(finished.err.count(u'\n') == (words.contains("--final") ? 2 : 1),
              qPrintable(finished.err));
     for (const QString& word : words)
         QVERIFY2(finished.err.contains(word), qPrintable(word + " not in: " + finished.err));
@@ -338,8 +349,7 @@ void CliRunTest::checkFiles_data() {
                        "(Erreur 28)"};
     QTest::newRow("line feeds only: Erreur 29")
         << QList<QByteArray>{"0000000000\n\n"} << QStringList{} << 3 << QStringList{}
-        << QStringList{"f0.txt : ligne 1, colonne 11 : l'octet 0x0A au lieu du retour chariot "
-                       "(Erreur 29)"};
+        << QStringList{"f0.txt : les lignes finissent par LF sans CR (Erreur 29)"};
     QTest::newRow("no line feed: Erreur 30")
         << QList<QByteArray>{"0000000000\r\r"} << QStringList{} << 3 << QStringList{}
         << QStringList{"f0.txt : ligne 1, colonne 12 : l'octet 0x0D au lieu du saut de ligne "

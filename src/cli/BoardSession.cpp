@@ -7,9 +7,13 @@
 #include "core/AppError.h"
 
 BoardSession::BoardSession(BoardLink& link, EventWait& wait) : link_(link), wait_(wait) {
-    connect(&link_, &BoardLink::answered, this, [this] { answered_ = true; });
+    connect(&link_, &BoardLink::answered, this, [this] {
+        answered_ = true;
+        answeredAt_ = Clock::now();
+    });
     connect(&link_, &BoardLink::wrongAnswer, this, [this](const QByteArray& bytes) {
         wrong_ = true;
+        answeredAt_ = Clock::now();
         received_ = bytes;
     });
     // The system's words for a device that went away say nothing more to the user than "lost".
@@ -20,27 +24,48 @@ BoardSession::BoardSession(BoardLink& link, EventWait& wait) : link_(link), wait
     });
 }
 
-BoardSession::Outcome BoardSession::exchange(OutputValue value,
-                                             EventWait::Clock::time_point answerDeadline) {
+BoardSession::Outcome BoardSession::exchange(OutputValue value, Clock::time_point answerDeadline,
+                                             Clock::duration lateWindow,
+                                             const std::function<bool()>& stop) {
     answered_ = false;
     wrong_ = false;
     if (lost_)
         return Outcome::PortLost; // while waiting for this step
     try {
         link_.write(value);
-        writtenAt_ = EventWait::Clock::now();
+        writtenAt_ = Clock::now();
     } catch (const AppError& error) {
         if (!error.alreadyShown() && !lost_)
             failure_ = error.message();
         lost_ = true;
         return Outcome::PortLost;
     }
-    wait_.until(answerDeadline, [this] { return answered_ || wrong_ || lost_; });
+    const auto settledOrStopped = [&] { return settled() || stop(); };
+    wait_.until(answerDeadline, settledOrStopped);
+    // On a busy machine the program may be looking only now, long after the answer came: what
+    // the system holds is taken before any verdict.
+    if (!settled() && link_.isConnected())
+        link_.port().takeWaitingBytes();
     if (wrong_)
         return Outcome::WrongAnswer;
     if (answered_)
         return Outcome::Answered;
     if (lost_)
         return Outcome::PortLost;
+    if (stop())
+        return Outcome::Stopped;
+    wait_.until(answerDeadline + lateWindow, settledOrStopped);
+    if (!settled() && link_.isConnected())
+        link_.port().takeWaitingBytes();
+    if (wrong_)
+        return Outcome::WrongAnswer;
+    if (answered_)
+        return Outcome::LateAnswer;
+    if (lost_)
+        return Outcome::PortLost;
     return Outcome::NoAnswer;
+}
+
+bool BoardSession::waitUntil(Clock::time_point at, const std::function<bool()>& stop) {
+    return !wait_.until(at, [&] { return lost_ || stop(); }) && !lost_ && !stop();
 }

@@ -24,12 +24,14 @@ const QStringList LineOptions = {QStringLiteral("--port"),          QStringLiter
 QStringList optionsOf(Command command) {
     switch (command) {
     case Command::Send:
-        return LineOptions + QStringList{QStringLiteral("--hold"), QStringLiteral("--verbose")};
+        return LineOptions + QStringList{QStringLiteral("--hold"), QStringLiteral("--verbose"),
+                                         QStringLiteral("--no-realtime")};
     case Command::Play:
-        return LineOptions + QStringList{QStringLiteral("--step"),   QStringLiteral("--repeat"),
-                                         QStringLiteral("--loop"),   QStringLiteral("--from"),
-                                         QStringLiteral("--to"),     QStringLiteral("--final"),
-                                         QStringLiteral("--verbose")};
+        return LineOptions +
+               QStringList{QStringLiteral("--step"),    QStringLiteral("--repeat"),
+                           QStringLiteral("--loop"),    QStringLiteral("--from"),
+                           QStringLiteral("--to"),      QStringLiteral("--final"),
+                           QStringLiteral("--verbose"), QStringLiteral("--no-realtime")};
     case Command::Check:
         return {QStringLiteral("--step")};
     case Command::Show:
@@ -40,7 +42,7 @@ QStringList optionsOf(Command command) {
 }
 
 bool isFlag(const QString& option) {
-    return option == u"--loop" || option == u"--verbose";
+    return option == u"--loop" || option == u"--verbose" || option == u"--no-realtime";
 }
 
 class Parser {
@@ -105,6 +107,8 @@ public:
             plan_.loop = true;
         } else if (option == u"--verbose") {
             plan_.verbose = true;
+        } else if (option == u"--no-realtime") {
+            plan_.realtime = false;
         }
         return std::nullopt;
     }

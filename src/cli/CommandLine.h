@@ -34,6 +34,8 @@ struct Plan {
     std::optional<int> to;
     std::optional<OutputValue> finalValue;
     bool verbose = false;
+    // Ask the kernel for a higher scheduling class and locked memory (--no-realtime: do not).
+    bool realtime = true;
     QString svgOut;
 
     QList<OutputValue> values; // send

@@ -11,17 +11,16 @@
 
 #include <QSaveFile>
 
-#include <cstdio>
-
 int runCheck(const Plan& plan) {
     int exitCode = ExitDone;
     for (const QString& path : plan.files) {
-        const auto result = SequenceFile::read(path);
-        if (result.verdict == SequenceFile::Verdict::Valid) {
-            printOut(path + QStringLiteral(" : ") +
-                     acceptanceText(int(result.steps.size()), plan.stepMs));
+        const SequenceInput input = readSequence(path);
+        if (input.result.verdict == SequenceFile::Verdict::Valid) {
+            if (!printOut(displayName(path) + QStringLiteral(" : ") +
+                          acceptanceText(int(input.result.steps.size()), plan.stepMs)))
+                break; // said once, at the end
         } else {
-            printError(path + QStringLiteral(" : ") + refusalText(path, result));
+            printError(displayName(path) + QStringLiteral(" : ") + refusalText(input));
             exitCode = ExitFileRefused;
         }
     }
@@ -30,22 +29,25 @@ int runCheck(const Plan& plan) {
 
 int runShow(const Plan& plan) {
     const QString& path = plan.files.front();
-    const auto result = SequenceFile::read(path);
+    const SequenceInput input = readSequence(path);
+    const SequenceFile::ReadResult& result = input.result;
     if (result.verdict != SequenceFile::Verdict::Valid) {
-        printError(path + QStringLiteral(" : ") + refusalText(path, result));
+        printError(displayName(path) + QStringLiteral(" : ") + refusalText(input));
         return ExitFileRefused;
     }
     if (plan.svgOut.isEmpty()) {
         if (plan.stepGiven)
             printOut(acceptanceText(int(result.steps.size()), plan.stepMs));
-        for (const QString& line : laneText(result.steps, outputWidth()))
-            printOut(line);
+        for (const QString& line : laneText(result.steps, outputWidth())) {
+            if (!printOut(line))
+                break; // said once, at the end
+        }
         return ExitDone;
     }
     const QByteArray svg =
         laneSvg(result.steps, plan.stepGiven ? std::optional(plan.stepMs) : std::nullopt);
     if (plan.svgOut == u"-") {
-        std::fwrite(svg.constData(), 1, std::size_t(svg.size()), stdout);
+        writeOut(svg);
         return ExitDone;
     }
     QSaveFile out(plan.svgOut);
