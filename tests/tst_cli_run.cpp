@@ -66,6 +66,14 @@ private slots:
     void boardStoppedDuringPlay();
     void interruptedPlayEndsWithFinal_data();
     void interruptedPlayEndsWithFinal();
+    void answerHeldWhileTheProgramSlept();
+    void signalWhileAnAnswerIsAwaited_data();
+    void signalWhileAnAnswerIsAwaited();
+    void portLostDuringALongStep();
+    void oneLockForADeviceAndItsLink();
+    void standardOutputThatCannotBeWritten_data();
+    void standardOutputThatCannotBeWritten();
+    void sequenceFromStandardInput();
     void portNotOpenedForLackOfRights();
     void checkFiles_data();
     void checkFiles();
@@ -271,6 +279,8 @@ void CliRunTest::interruptedPlayEndsWithFinal_data() {
     QTest::newRow("SIGINT") << int(SIGINT) << QStringList{} << 130;
     QTest::newRow("SIGTERM") << int(SIGTERM) << QStringList{} << 143;
     QTest::newRow("SIGINT during --loop") << int(SIGINT) << QStringList{"--loop"} << 130;
+    QTest::newRow("SIGHUP: the terminal or the SSH session gone")
+        << int(SIGHUP) << QStringList{} << 129;
 }
 
 void CliRunTest::interruptedPlayEndsWithFinal() {
@@ -290,10 +300,132 @@ void CliRunTest::interruptedPlayEndsWithFinal() {
     QVERIFY2(frames.size() >= 4 && frames.size() < 40, qPrintable(frames.join(u' ')));
     QCOMPARE(frames.takeLast(), QStringLiteral("000"));
     QCOMPARE(frames, hexOf(longSequence().first(frames.size())));
-    QVERIFY2(finished.err.contains(signalNumber == SIGINT ? "interrompu par SIGINT"
-                                                          : "interrompu par SIGTERM") &&
+    QVERIFY2(finished.err.contains("interrompu par SIG") &&
                  finished.err.contains("sorties mises à 000"),
              qPrintable(finished.err));
+}
+
+void CliRunTest::answerHeldWhileTheProgramSlept() {
+    // The program is stopped while the board answers, well before the deadline, and runs again
+    // well after it, as a busy machine may leave it: the answer waits in the system's buffer.
+    board_->setAnswerDelay(std::chrono::milliseconds(20));
+    QProcess* process = start({"send", "-p", "%PORT%", "--answer-timeout", "200", "155"});
+    QVERIFY(board_->waitForFrames(1, 5000));
+    ::kill(pid_t(process->processId()), SIGSTOP);
+    QTest::qWait(500);
+    ::kill(pid_t(process->processId()), SIGCONT);
+    const Finished finished = finish(process);
+    QCOMPARE(finished.err, QString());
+    QCOMPARE(finished.exitCode, 0);
+}
+
+void CliRunTest::signalWhileAnAnswerIsAwaited_data() {
+    QTest::addColumn<int>("signalNumber");
+    QTest::addColumn<int>("exitCode");
+
+    QTest::newRow("SIGINT") << int(SIGINT) << 130;
+    QTest::newRow("SIGTERM") << int(SIGTERM) << 143;
+    QTest::newRow("SIGHUP") << int(SIGHUP) << 129;
+}
+
+void CliRunTest::signalWhileAnAnswerIsAwaited() {
+    QFETCH(int, signalNumber);
+    QFETCH(int, exitCode);
+    board_->setAnswer({});
+    QProcess* process = start(
+        {"play", "-p", "%PORT%", "--answer-timeout", "20000", "--final", "000", "%DIR%/three.txt"});
+    QVERIFY(board_->waitForFrames(1, 5000));
+    ::kill(pid_t(process->processId()), signalNumber);
+    // Far less than the answer's time-out.
+    const Finished finished = finish(process, 10000);
+    QCOMPARE(finished.exitCode, exitCode);
+    QCOMPARE(framesAtBoard(), (QStringList{"001", "000"}));
+    QVERIFY2(finished.err.contains("--final"), qPrintable(finished.err));
+}
+
+void CliRunTest::portLostDuringALongStep() {
+    QProcess* process = start({"play", "-p", "%PORT%", "--step", "20000", "%DIR%/three.txt"});
+    QVERIFY(board_->waitForFrames(1, 5000));
+    board_->unplug();
+    // Said long before the next step is due.
+    const Finished finished = finish(process, 10000);
+    QCOMPARE(finished.exitCode, 7);
+    QVERIFY2(finished.err.contains("a été perdu pendant le pas 1, passage 1"),
+             qPrintable(finished.err));
+}
+
+void CliRunTest::oneLockForADeviceAndItsLink() {
+    const QString link = dir_->filePath("board-link");
+    QVERIFY(QFile::link(board_->portPath(), link));
+    QProcess* playing = start({"play", "-p", link, "--step", "1000", "%DIR%/long.txt"});
+    QVERIFY(board_->waitForFrames(1, 5000));
+    QProcess second;
+    second.start(ONDAVEL_CLI, {"send", "-p", board_->portPath(), "3FF"});
+    QVERIFY(second.waitForFinished(10000));
+    const QString err = QString::fromUtf8(second.readAllStandardError());
+    QCOMPARE(second.exitCode(), 4);
+    const QRegularExpression lock("supprimez le verrou (\\S+) si");
+    const auto match = lock.match(err);
+    QVERIFY2(match.hasMatch() && QFileInfo::exists(match.captured(1)), qPrintable(err));
+    QVERIFY(!framesAtBoard().contains("3FF"));
+    ::kill(pid_t(playing->processId()), SIGTERM);
+    QCOMPARE(finish(playing).exitCode, 143);
+}
+
+void CliRunTest::standardOutputThatCannotBeWritten_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("output"); // a file, or "pipe" for a pipe nobody reads
+    QTest::addColumn<QString>("cause");
+
+    QTest::newRow("check into a full disk")
+        << QStringList{"check", "%DIR%/three.txt"} << "/dev/full"
+        << "plus de place sur le disque";
+    QTest::newRow("show into a closed pipe") << QStringList{"show", "%DIR%/long.txt"} << "pipe"
+                                             << "le programme qui lisait la sortie s'est arrêté";
+    QTest::newRow("help into a closed pipe") << QStringList{"--help"} << "pipe"
+                                             << "le programme qui lisait la sortie s'est arrêté";
+}
+
+void CliRunTest::standardOutputThatCannotBeWritten() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, output);
+    QFETCH(QString, cause);
+    int pipeEnds[2] = {-1, -1};
+    if (output == "pipe") {
+        QCOMPARE(::pipe(pipeEnds), 0);
+        ::close(pipeEnds[0]);
+    }
+    process_ = std::make_unique<QProcess>();
+    if (output == "pipe") {
+        const int writeEnd = pipeEnds[1];
+        process_->setChildProcessModifier([writeEnd] { ::dup2(writeEnd, STDOUT_FILENO); });
+    } else {
+        process_->setStandardOutputFile(output);
+    }
+    process_->start(ONDAVEL_CLI, expanded(arguments));
+    const Finished finished = finish(process_.get());
+    if (pipeEnds[1] != -1)
+        ::close(pipeEnds[1]);
+    QCOMPARE(finished.exitCode, 1);
+    QCOMPARE(finished.err,
+             "ondavel-cli : écriture impossible sur la sortie standard : " + cause + "\n");
+}
+
+void CliRunTest::sequenceFromStandardInput() {
+    process_ = std::make_unique<QProcess>();
+    process_->setStandardInputFile(dir_->filePath("three.txt"));
+    process_->start(ONDAVEL_CLI, expanded({"play", "-p", "%PORT%", "--step", "20", "-"}));
+    QCOMPARE(finish(process_.get()).exitCode, 0);
+    QCOMPARE(framesAtBoard(), hexOf(ThreeSteps));
+
+    process_ = std::make_unique<QProcess>();
+    process_->start(ONDAVEL_CLI, {"check", "-"});
+    process_->write("0000000001\n");
+    process_->closeWriteChannel();
+    const Finished refused = finish(process_.get());
+    QCOMPARE(refused.exitCode, 3);
+    QCOMPARE(refused.err, QStringLiteral("ondavel-cli : entrée standard : les lignes finissent "
+                                         "par LF sans CR (Erreur 27)\n"));
 }
 
 void CliRunTest::portNotOpenedForLackOfRights() {
@@ -360,6 +492,15 @@ void CliRunTest::checkFiles_data() {
                        "f2.txt : 1 pas, 1 s à 1000 ms le pas"}
         << QStringList{"f1.txt : 1 octets, pas un multiple de 12 (une ligne de dix chiffres, "
                        "retour chariot et saut de ligne par pas) (Erreur 27)"};
+    QTest::newRow("missing") << QList<QByteArray>{} << QStringList{"no-such.txt"} << 3
+                             << QStringList{}
+                             << QStringList{"no-such.txt : fichier introuvable (Erreur 27)"};
+    QTest::newRow("a folder") << QList<QByteArray>{} << QStringList{"."} << 3 << QStringList{}
+                              << QStringList{". : illisible : c'est un dossier (Erreur 27)"};
+    // The system gives its size as 0; its content is read all the same.
+    QTest::newRow("a file of /proc")
+        << QList<QByteArray>{} << QStringList{"/proc/self/comm"} << 3 << QStringList{}
+        << QStringList{"/proc/self/comm : ligne 1, colonne 1 : « o » n'est ni 0 ni 1 (Erreur 28)"};
 }
 
 void CliRunTest::checkFiles() {
