@@ -33,33 +33,38 @@ QString helpText(Command command) {
             "chemin s'accepte partout où un port est demandé.\n");
     case Command::Send:
         return QStringLiteral(
-                   "Usage : ondavel-cli send [RÉGLAGES] [--hold MS] [--verbose] VALEUR...\n\n"
+                   "Usage : ondavel-cli send [RÉGLAGES] [--hold MS] [--verbose] [--no-realtime]\n"
+                   "                         VALEUR...\n\n"
                    "Envoie chaque valeur en une trame et attend la réponse 'U' de la carte\n"
                    "avant la suivante.\n\n"
                    "      --hold MS          attente entre deux valeurs (0)\n"
-                   "      --verbose          une ligne par valeur sur la sortie d'erreur\n\n") +
+                   "      --verbose          une ligne par valeur sur la sortie d'erreur\n"
+                   "      --no-realtime      sans priorité plus haute ni mémoire verrouillée\n\n") +
                LineOptions + u'\n' + Values;
     case Command::Play:
         return QStringLiteral(
                    "Usage : ondavel-cli play [RÉGLAGES] [--step MS] [--repeat N | --loop]\n"
-                   "                         [--from N] [--to N] [--final VALEUR] FICHIER\n\n"
-                   "Joue les pas du fichier de séquence, une trame par pas ; la réponse de\n"
-                   "chaque trame est attendue avant le pas suivant. Ctrl+C termine la trame en\n"
-                   "cours, envoie --final s'il est donné et ferme le port.\n\n"
+                   "                         [--from N] [--to N] [--final VALEUR] [--verbose]\n"
+                   "                         [--no-realtime] FICHIER\n\n"
+                   "Joue les pas du fichier de séquence (- : l'entrée standard), une trame par\n"
+                   "pas ; la réponse de chaque trame est attendue avant le pas suivant. Ctrl+C,\n"
+                   "SIGTERM ou SIGHUP arrêtent le jeu, envoient --final s'il est donné et\n"
+                   "ferment le port.\n\n"
                    "      --step MS          durée d'un pas (1000) ; au moins le temps d'une\n"
                    "                         trame et de sa réponse sur la ligne\n"
                    "      --repeat N         nombre de passages (1)\n"
                    "      --loop             en boucle jusqu'à Ctrl+C\n"
                    "      --from N, --to N   premier et dernier pas joués (tous)\n"
-                   "      --final VALEUR     envoyée à la fin, aussi après une interruption\n"
-                   "      --verbose          une ligne par pas sur la sortie d'erreur\n\n") +
+                   "      --final VALEUR     envoyée à chaque fin où le port est encore ouvert\n"
+                   "      --verbose          une ligne par pas sur la sortie d'erreur\n"
+                   "      --no-realtime      sans priorité plus haute ni mémoire verrouillée\n\n") +
                LineOptions + u'\n' + Values;
     case Command::Check:
         return QStringLiteral(
             "Usage : ondavel-cli check [--step MS] FICHIER...\n\n"
-            "Vérifie chaque fichier de séquence avec les règles de la fenêtre : son nombre\n"
-            "de pas et sa durée à --step (1000 ms), ou ce qui ne va pas et où (ligne,\n"
-            "colonne, octet), avec le numéro d'erreur de la fenêtre.\n");
+            "Vérifie chaque fichier de séquence (- : l'entrée standard) avec les règles de\n"
+            "la fenêtre : son nombre de pas et sa durée à --step (1000 ms), ou ce qui ne\n"
+            "va pas et où (ligne, colonne, octet), avec le numéro d'erreur de la fenêtre.\n");
     case Command::Show:
         return QStringLiteral(
             "Usage : ondavel-cli show [--step MS] [--svg SORTIE] FICHIER\n\n"
@@ -82,7 +87,8 @@ QString helpText(Command command) {
         "  --help                 cette aide ; « ondavel-cli COMMANDE --help » : celle d'une\n"
         "                         commande\n"
         "  --version              la version\n\n"
-        "Codes de sortie : 0 fait, 2 usage, 3 fichier refusé, 4 port impossible à ouvrir,\n"
-        "5 pas de réponse de la carte, 6 mauvaise réponse, 7 port perdu, 130/143\n"
-        "interrompu (SIGINT/SIGTERM). Voir man ondavel-cli.\n");
+        "Codes de sortie : 0 fait, 1 sortie impossible à écrire, 2 usage, 3 fichier\n"
+        "refusé, 4 port impossible à ouvrir, 5 pas de réponse de la carte (ou trop\n"
+        "tardive), 6 mauvaise réponse, 7 port perdu, 129/130/143 interrompu\n"
+        "(SIGHUP/SIGINT/SIGTERM). Voir man ondavel-cli.\n");
 }
