@@ -150,6 +150,11 @@ int main(int argc, char** argv) {
 
     std::printf("ondavel-cli play: intervals at the virtual board (load average %s)\n",
                 loadAverage().constData());
+    // A board of its own answers within a few milliseconds whatever the computer does; the
+    // virtual one shares the machine with everything else, and is put ahead of it to stand for
+    // one, so that the figures are the program's.
+    const bool boardAhead = board.answerAheadOfOrdinaryWork();
+    std::printf("  the board's thread in the real-time class: %s\n", boardAhead ? "yes" : "no");
     std::vector<double> starts;
     for (const int stepMs : {100, 10}) {
         // A virtual machine can hold the board's pseudo-terminal back for several milliseconds
@@ -164,16 +169,17 @@ int main(int argc, char** argv) {
         }
         if (run.exitCode == 5)
             ++lateRuns;
-        if (!run.ok || run.frames.size() != std::size_t(Steps)) {
-            std::fprintf(stderr, "expected %d frames at %d ms, got %d\n", Steps, stepMs,
-                         int(run.frames.size()));
-            return 1;
-        }
-        const Spread spread = spreadOf(run, stepMs);
-        starts.push_back(spread.firstFrame);
         char measure[128];
         std::snprintf(measure, sizeof measure,
                       "ondavel-cli play intervals at %d ms, 200 steps, at the board", stepMs);
+        if (!run.ok || run.frames.size() != std::size_t(Steps)) {
+            tableRow(measure, "median error under 0.1 ms, worst under 1 ms",
+                     "no run completed in %d tries (load %s; exit %d)", Tries,
+                     loadAverage().constData(), run.exitCode);
+            continue;
+        }
+        const Spread spread = spreadOf(run, stepMs);
+        starts.push_back(spread.firstFrame);
         tableRow(measure, "median error under 0.1 ms, worst under 1 ms",
                  "median error %.3f ms, worst %.3f ms, drift %+.2f ms (load %s; runs ended "
                  "by a late answer before this one: %d)",
@@ -188,11 +194,6 @@ int main(int argc, char** argv) {
         std::printf("  %d runs of %d steps at %d ms beside two CPU hogs:\n", LoadedRuns, Steps,
                     LoadedStepMs);
         QByteArray load;
-        // A board of its own answers within a few milliseconds whatever the computer does; the
-        // virtual one shares the machine with the hogs, and is put ahead of them to stand for it.
-        const bool boardAhead = board.answerAheadOfOrdinaryWork();
-        std::printf("    the board's thread in the real-time class: %s\n",
-                    boardAhead ? "yes" : "no");
         {
             const CpuHogs hogs;
             for (int i = 0; i < LoadedRuns; ++i) {

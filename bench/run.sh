@@ -9,7 +9,7 @@
 # Usage: bench/run.sh [build-dir]
 set -euo pipefail
 build=${1:-build}
-cmake -S "$(dirname "$0")/.." -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake -S "$(dirname "$0")/.." -B "$build" -DCMAKE_BUILD_TYPE=Release -DONDAVEL_BENCH=ON >/dev/null
 cmake --build "$build" -j"$(nproc)" >/dev/null
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 logs="$build/bench-logs"

@@ -11,7 +11,8 @@
 # - memory: the resident size of each mapping (library, font, heap) 0.3 s after the first frame,
 #   against the window that shows one label, in KiB.
 # Prints the five largest of each, and a TABLE row of each for bench/run.sh.
-# Usage: bench/startup-profile.sh [build-dir]    Needs valgrind (tools/debian-packages-bench.txt).
+# Usage: bench/startup-profile.sh [build-dir], a build with -DONDAVEL_BENCH=ON as bench/run.sh
+# makes it. Needs valgrind (tools/debian-packages-bench.txt).
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
 probe=$build/libstartup_probe.so

@@ -24,8 +24,9 @@ if(ONDAVEL_FUZZ)
         add_executable(fuzz_${fuzz_name} EXCLUDE_FROM_ALL ${fuzz_source})
         set_target_properties(fuzz_${fuzz_name} PROPERTIES AUTOMOC OFF)
         target_link_libraries(fuzz_${fuzz_name} PRIVATE ondavel_core)
-        target_compile_options(fuzz_${fuzz_name} PRIVATE ${ONDAVEL_WARNINGS}
-                               -fsanitize=fuzzer ${ONDAVEL_FUZZ_SANITIZERS})
+        ondavel_warnings(fuzz_${fuzz_name})
+        target_compile_options(fuzz_${fuzz_name} PRIVATE -fsanitize=fuzzer
+                               ${ONDAVEL_FUZZ_SANITIZERS})
         target_link_options(fuzz_${fuzz_name} PRIVATE -fsanitize=fuzzer ${ONDAVEL_FUZZ_SANITIZERS})
         add_dependencies(fuzzers fuzz_${fuzz_name})
     endforeach()

@@ -20,20 +20,8 @@ set(ONDAVEL_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/ondavel)
 set(ONDAVEL_PROGRAMS ondavel ondavel-cli ondavel-virtual-board)
 set(ONDAVEL_PROGRAMS_WITH_VERSION ondavel-cli ondavel-virtual-board)
 
-file(GLOB ONDAVEL_ICON_PNGS CONFIGURE_DEPENDS ${ONDAVEL_DATA}/icons/png/ondavel-*.png)
 # Bash completions, one file per program, named after it.
 file(GLOB ONDAVEL_BASH_COMPLETIONS CONFIGURE_DEPENDS ${ONDAVEL_DATA}/bash-completion/*)
-
-# The icon is also built into the program, so that its window shows it when run from the
-# build tree as well as when installed.
-foreach(png ${ONDAVEL_ICON_PNGS})
-    get_filename_component(png_name ${png} NAME)
-    set_source_files_properties(${png} PROPERTIES QT_RESOURCE_ALIAS ${png_name})
-endforeach()
-qt_add_resources(ondavel ondavel_icon PREFIX /icons FILES ${ONDAVEL_ICON_PNGS})
-if(TARGET tst_programicon)
-    qt_add_resources(tst_programicon ondavel_icon_test PREFIX /icons FILES ${ONDAVEL_ICON_PNGS})
-endif()
 
 install(TARGETS ${ONDAVEL_PROGRAMS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${ONDAVEL_DATA}/${ONDAVEL_DESKTOP_ID}

@@ -8,6 +8,7 @@
 #include "VirtualBoard.h"
 #include "core/AppError.h"
 #include "link/BoardLink.h"
+#include "link/PortErrorText.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -252,7 +253,7 @@ void BoardLinkTest::openingFailureLeavesItClosed() {
     QSignalSpy opened(link_.get(), &BoardLink::opened);
     const auto error = failureOf([&] { link_->open(); });
     QVERIFY(error);
-    QCOMPARE(error->message(), QStringLiteral("Unable to open com port (win error code: 2)"));
+    QCOMPARE(portErrorText(*error), QStringLiteral("Unable to open com port (win error code: 2)"));
     QVERIFY(!link_->isConnected());
     QCOMPARE(opened.count(), 0);
 }
@@ -303,7 +304,7 @@ void BoardLinkTest::portLost() {
     if (onAWrite) {
         const auto error = failureOf([&] { link_->write(0x3FF); });
         QVERIFY(error);
-        QVERIFY(error->message().startsWith("WriteFile function failed (win error code: "));
+        QVERIFY(portErrorText(*error).startsWith("WriteFile function failed (win error code: "));
         QVERIFY(error->alreadyShown());
         QCOMPARE(said, (QStringList{"closed", "lost"})); // told before the write ends
         QCOMPARE(link_->pendingAnswers(), 0);
@@ -319,7 +320,8 @@ void BoardLinkTest::writeToAClosedPortFails() {
     for (int attempt = 1; attempt <= 2; ++attempt) {
         const auto error = failureOf([&] { link_->write(0x3FF); });
         QVERIFY(error);
-        QCOMPARE(error->message(), QStringLiteral("WriteFile function failed (win error code: 9)"));
+        QCOMPARE(portErrorText(*error),
+                 QStringLiteral("WriteFile function failed (win error code: 9)"));
         QVERIFY(!error->alreadyShown());
     }
     QCOMPARE(link_->pendingAnswers(), 0); // a frame that did not go out is owed nothing

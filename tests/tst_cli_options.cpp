@@ -5,13 +5,17 @@
 // The command line of ondavel-cli: values, options into a plan, the shortest step the line
 // allows, and what is said when the port does not open.
 #include "cli/CommandLine.h"
+#include "cli/CommandTable.h"
 #include "cli/LineTiming.h"
 #include "cli/PortFailureText.h"
 #include "cli/ValueArgument.h"
 
 #include <QTest>
 
+#include <cerrno>
+
 Q_DECLARE_METATYPE(PortSettings)
+Q_DECLARE_METATYPE(AppError::Kind)
 
 namespace {
 
@@ -20,14 +24,15 @@ QString summary(const Plan& plan) {
     QStringList values;
     for (OutputValue value : plan.values)
         values << outputValueText(value);
+    const QString name = plan.command ? QLatin1String(plan.command->name) : QLatin1String();
     const auto optional = [](const std::optional<int>& n) {
         return n ? QString::number(*n) : QStringLiteral("-");
     };
     return QStringLiteral("%1 port=%2 line=%3 flow=%4 timeout=%5 hold=%6 step=%7 repeat=%8%9 "
                           "from=%10 to=%11 final=%12 verbose=%13 svg=%14 values=%15 files=%16")
-        .arg(plan.command == Command::Help ? QStringLiteral("help:") + commandName(plan.helpFor)
-             : plan.command == Command::Version ? QStringLiteral("version")
-                                                : commandName(plan.command))
+        .arg(plan.action == Plan::Action::Help      ? QStringLiteral("help:") + name
+             : plan.action == Plan::Action::Version ? QStringLiteral("version")
+                                                    : name)
         .arg(plan.line.port, lineSettingsText(plan.line))
         .arg(int(plan.line.flowControl))
         .arg(plan.answerTimeoutMs)
@@ -301,36 +306,38 @@ void CliOptionsTest::exchangeTime() {
 }
 
 void CliOptionsTest::openFailure_data() {
-    QTest::addColumn<QString>("linkError");
+    QTest::addColumn<AppError::Kind>("kind");
+    QTest::addColumn<int>("systemError");
     QTest::addColumn<QString>("message");
 
     QTest::newRow("missing")
-        << "Unable to open com port (win error code: 2)"
+        << AppError::Kind::PortUnopened << ENOENT
         << "le port /dev/ttyFAKE0 n'existe pas : vérifiez le nom, ou branchez l'adaptateur ; "
            "« ondavel-cli ports » liste les ports série";
     QTest::newRow("permission")
-        << "Unable to open com port (win error code: 13)"
+        << AppError::Kind::PortUnopened << EACCES
         << "accès refusé au port /dev/ttyFAKE0 : ajoutez votre compte au groupe dialout (sudo "
            "adduser $USER dialout), puis fermez la session et reconnectez-vous";
     // No lock file is there to name (the program holding it may take none).
-    QTest::newRow("busy") << "Unable to open com port (win error code: 16)"
+    QTest::newRow("busy") << AppError::Kind::PortUnopened << EBUSY
                           << "le port /dev/ttyFAKE0 est occupé par un autre programme : fermez-le";
     QTest::newRow("nothing behind the name")
-        << "Unable to open com port (win error code: 5)"
+        << AppError::Kind::PortUnopened << EIO
         << "aucun port ne répond derrière /dev/ttyFAKE0 : choisissez le port où la carte est "
            "branchée ; « ondavel-cli ports » liste les ports série";
     QTest::newRow("settings refused")
-        << "SetCommState function failed (win error code: 22)"
+        << AppError::Kind::LineSettingsRefused << EINVAL
         << "le port /dev/ttyFAKE0 refuse les réglages 9600 bauds 8N1 : essayez une autre vitesse "
            "ou un autre format (--baud, --data-bits, --parity, --stop-bits, --flow)";
 }
 
 void CliOptionsTest::openFailure() {
-    QFETCH(QString, linkError);
+    QFETCH(AppError::Kind, kind);
+    QFETCH(int, systemError);
     QFETCH(QString, message);
     PortSettings settings;
     settings.port = QStringLiteral("/dev/ttyFAKE0");
-    QCOMPARE(openFailureText(settings, linkError), message);
+    QCOMPARE(openFailureText(settings, AppError(kind, systemError)), message);
 }
 
 QTEST_GUILESS_MAIN(CliOptionsTest)

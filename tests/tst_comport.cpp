@@ -5,6 +5,7 @@
 #include "VirtualBoard.h"
 #include "core/AppError.h"
 #include "link/ComPort.h"
+#include "link/PortErrorText.h"
 
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -69,7 +70,7 @@ QString ComPortTest::openedWith(const PortSettings& settings) {
     try {
         port_->setConnected(true);
     } catch (const AppError& error) {
-        return error.message();
+        return portErrorText(error);
     }
     return {};
 }
@@ -98,7 +99,7 @@ void ComPortTest::openFailureLeavesPortClosed() {
         port_->setConnected(true);
         QFAIL("the port opened");
     } catch (const AppError& error) {
-        QCOMPARE(error.message(), text);
+        QCOMPARE(portErrorText(error), text);
         QVERIFY(!error.alreadyShown());
     }
     QVERIFY(!port_->Connected());
@@ -350,7 +351,7 @@ void ComPortTest::writeToALostPortClosesOnce() {
         port_->Write("\x00\x01", 2);
         QFAIL("the write succeeded");
     } catch (const AppError& error) {
-        QVERIFY2(error.alreadyShown(), qPrintable(error.message()));
+        QVERIFY2(error.alreadyShown(), qPrintable(portErrorText(error)));
     }
     QCOMPARE(lost.count(), 1); // told before the caller ends
     QVERIFY(!port_->Connected());
@@ -383,8 +384,8 @@ void ComPortTest::pausedLineIsWaitedForWithinTheTimeOut() {
         QVERIFY(board_->waitForFrames(1));
         QVERIFY(board_->frameTime(0) - start >= std::chrono::milliseconds(xonAfterMs));
     } catch (const AppError& error) {
-        QVERIFY2(!written, qPrintable(error.message()));
-        QCOMPARE(error.message(),
+        QVERIFY2(!written, qPrintable(portErrorText(error)));
+        QCOMPARE(portErrorText(error),
                  QStringLiteral("WriteFile function failed (win error code: 110)"));
         QVERIFY(!error.alreadyShown());
         QVERIFY(VirtualBoard::Clock::now() - start >= 1200ms);

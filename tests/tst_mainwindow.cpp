@@ -28,6 +28,9 @@
 #include <QWindow>
 #include <qtestspontaneevent.h>
 
+#include <cerrno>
+#include <stdexcept>
+
 namespace {
 
 QString shownText(QWidget* widget) {
@@ -369,7 +372,7 @@ void MainWindowTest::escapedErrorIsShownAndProgramGoesOn() {
         [&] {
             runGuarded([&] {
                 form.EditPasnumero->setText(QStringLiteral("7"));
-                throw AppError(QStringLiteral("Le port a disparu"));
+                throw std::runtime_error("Le port a disparu");
             });
         },
         Qt::QueuedConnection);
@@ -389,7 +392,8 @@ void MainWindowTest::escapedErrorIsShownAndProgramGoesOn() {
     QCOMPARE(form.EditPasnumero->text(), QStringLiteral("7"));
 
     // An error the user has already been told about ends the handler without a second box.
-    runGuarded([] { throw AppError(QStringLiteral("déjà dit"), AppError::Report::AlreadyShown); });
+    runGuarded(
+        [] { throw AppError(AppError::Kind::WriteFailed, EIO, AppError::Report::AlreadyShown); });
     QCOMPARE(catcher.boxes().size(), 1);
 }
 

@@ -63,7 +63,7 @@ public:
         try {
             link_.open();
         } catch (const AppError& error) {
-            printError(openFailureText(plan_.line, error.message()));
+            printError(openFailureText(plan_.line, error));
             return ExitPortUnopened;
         }
         return std::nullopt;

@@ -5,6 +5,7 @@
 #include "cli/BoardSession.h"
 
 #include "core/AppError.h"
+#include "link/PortErrorText.h"
 
 BoardSession::BoardSession(BoardLink& link, EventWait& wait) : link_(link), wait_(wait) {
     connect(&link_, &BoardLink::answered, this, [this] {
@@ -36,7 +37,7 @@ BoardSession::Outcome BoardSession::exchange(OutputValue value, Clock::time_poin
         writtenAt_ = Clock::now();
     } catch (const AppError& error) {
         if (!error.alreadyShown() && !lost_)
-            failure_ = error.message();
+            failure_ = portErrorText(error);
         lost_ = true;
         return Outcome::PortLost;
     }

@@ -14,14 +14,15 @@
 #include <optional>
 #include <variant>
 
-enum class Command { Help, Version, Ports, Send, Play, Check, Show };
+struct Command; // cli/CommandTable.h
 
 // What the command line asks for, checked: every number in its range, every value a value, the
 // files and values counted. Running it needs no further check of the options.
 struct Plan {
-    Command command = Command::Help;
-    // With Help: the command whose help is asked for; Help itself for the program's.
-    Command helpFor = Command::Help;
+    enum class Action { Run, Help, Version };
+    Action action = Action::Help;
+    // The command to run; with Help, the command whose help is asked for (none: the program's).
+    const Command* command = nullptr;
 
     PortSettings line;
     int answerTimeoutMs = 100;
@@ -51,6 +52,3 @@ struct UsageError {
 // port when no --port is given.
 std::variant<Plan, UsageError> parseCommandLine(const QStringList& arguments,
                                                 const QString& portFromEnvironment);
-
-// The command's name on the command line ("play").
-QString commandName(Command command);

@@ -6,12 +6,13 @@
 
 #include "cli/CommandLine.h"
 
-// Each command, run to its exit code (cli/ExitCode.h); messages go to standard error.
-int runPorts();
+// Each command, run to its exit code (cli/ExitCode.h); messages go to standard error. The
+// command table (cli/CommandTable.cpp) names them.
+int runPorts(const Plan& plan);
 int runSend(const Plan& plan);
 int runPlay(const Plan& plan);
 int runCheck(const Plan& plan);
 int runShow(const Plan& plan);
 
-// The help of the program (Command::Help) or of one command.
-QString helpText(Command command);
+// The help of the program (no command) or of one command.
+QString helpText(const Command* command);

@@ -13,22 +13,6 @@ using SequenceFile::Verdict;
 
 namespace {
 
-QString errorNumber(Verdict verdict) {
-    switch (verdict) {
-    case Verdict::BadChannel:
-    case Verdict::Failed:
-        return QStringLiteral("Erreur 28");
-    case Verdict::BadCarriageReturn:
-        return QStringLiteral("Erreur 29");
-    case Verdict::BadLineFeed:
-        return QStringLiteral("Erreur 30");
-    case Verdict::WrongSize:
-    case Verdict::Valid:
-        break;
-    }
-    return QStringLiteral("Erreur 27");
-}
-
 // A printable character between guillemets, any other byte by its code.
 QString byteText(char byte) {
     const auto code = static_cast<unsigned char>(byte);
@@ -99,7 +83,7 @@ QString refusalText(const SequenceInput& input) {
         text = sizeText(input);
     else
         text = contentText(input);
-    return text + QStringLiteral(" (%1)").arg(errorNumber(input.result.verdict));
+    return text + QStringLiteral(" (%1)").arg(SequenceFile::refusalCaption(input.result.verdict));
 }
 
 QString acceptanceText(int steps, int stepMs) {

@@ -72,9 +72,9 @@ QString Interruption::signalName() const {
     }
 }
 
+// The signal's byte has woken the event loop, which was all it was for.
 void Interruption::drain() {
     char bytes[16];
     while (::read(wakePipe[0], bytes, sizeof bytes) > 0) {
     }
-    emit arrived();
 }

@@ -23,9 +23,6 @@ public:
     // Its name, "SIGINT".
     QString signalName() const;
 
-signals:
-    void arrived();
-
 private:
     void drain();
 

@@ -4,6 +4,8 @@
 
 #include "cli/LineTiming.h"
 
+#include "link/LineSettingNames.h"
+
 namespace {
 
 constexpr int FrameCharacters = 2;
@@ -21,22 +23,6 @@ double stopBitCount(StopBits stopBits) {
     return 1;
 }
 
-QChar parityLetter(Parity parity) {
-    switch (parity) {
-    case Parity::Odd:
-        return u'O';
-    case Parity::Even:
-        return u'E';
-    case Parity::Mark:
-        return u'M';
-    case Parity::Space:
-        return u'S';
-    case Parity::None:
-        break;
-    }
-    return u'N';
-}
-
 } // namespace
 
 double characterBits(const PortSettings& settings) {
@@ -50,12 +36,10 @@ double exchangeMilliseconds(const PortSettings& settings) {
 }
 
 QString lineSettingsText(const PortSettings& settings) {
-    const QString stop = settings.stopBits == StopBits::OneAndHalf ? QStringLiteral("1.5")
-                         : settings.stopBits == StopBits::Two      ? QStringLiteral("2")
-                                                                   : QStringLiteral("1");
+    // The parity by its initial: N, O, E, M or S.
     return QStringLiteral("%1 bauds %2%3%4")
         .arg(settings.baudRate)
         .arg(settings.dataBits)
-        .arg(parityLetter(settings.parity))
-        .arg(stop);
+        .arg(QLatin1Char(settingName(ParityNames, settings.parity)[0]))
+        .arg(QLatin1String(settingName(StopBitsNames, settings.stopBits)));
 }

@@ -7,25 +7,14 @@
 #include "cli/LineTiming.h"
 #include "cli/SystemErrorText.h"
 #include "link/DevicePath.h"
-
-#include <QRegularExpression>
+#include "link/PortErrorText.h"
 
 #include <cerrno>
 
-namespace {
-
-int systemCode(const QString& linkError) {
-    static const QRegularExpression code(QStringLiteral("\\(win error code: (\\d+)\\)"));
-    const auto match = code.match(linkError);
-    return match.hasMatch() ? match.captured(1).toInt() : 0;
-}
-
-} // namespace
-
-QString openFailureText(const PortSettings& settings, const QString& linkError) {
+QString openFailureText(const PortSettings& settings, const AppError& error) {
     const QString& port = settings.port;
-    const int code = systemCode(linkError);
-    if (linkError.startsWith(u"SetCommState")) {
+    const int code = error.systemError();
+    if (error.kind() == AppError::Kind::LineSettingsRefused) {
         return QStringLiteral("le port %1 refuse les réglages %2 : essayez une autre vitesse "
                               "ou un autre format (--baud, --data-bits, --parity, --stop-bits, "
                               "--flow)")
@@ -67,5 +56,5 @@ QString openFailureText(const PortSettings& settings, const QString& linkError) 
     }
     return QStringLiteral("impossible d'ouvrir le port %1 (%2) : vérifiez le port et ses "
                           "réglages")
-        .arg(port, code > 0 ? systemErrorText(code) : linkError);
+        .arg(port, code > 0 ? systemErrorText(code) : portErrorText(error));
 }

@@ -4,10 +4,10 @@
 
 #pragma once
 
+#include "core/AppError.h"
 #include "link/PortSettings.h"
 
 #include <QString>
 
-// The line shown when the port does not open, from the link's own error text ("Unable to open
-// com port (win error code: 13)"): what is wrong with the port and what to do about it.
-QString openFailureText(const PortSettings& settings, const QString& linkError);
+// The line shown when the port does not open: what is wrong with the port and what to do about it.
+QString openFailureText(const PortSettings& settings, const AppError& error);

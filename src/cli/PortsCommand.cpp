@@ -5,11 +5,7 @@
 #include "cli/Commands.h"
 #include "cli/Console.h"
 #include "cli/ExitCode.h"
-
-#include <QDir>
-#include <QFileInfo>
-#include <QHash>
-#include <QSerialPortInfo>
+#include "link/PortList.h"
 
 namespace {
 
@@ -19,33 +15,18 @@ QString field(QString text) {
     return text.isEmpty() ? QStringLiteral("-") : text;
 }
 
-// The device each stable name under /dev/serial/by-id stands for.
-QHash<QString, QString> stableNames() {
-    QHash<QString, QString> byDevice;
-    const QDir byId(QStringLiteral("/dev/serial/by-id"));
-    for (const QFileInfo& entry :
-         byId.entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name)) {
-        const QString device = entry.canonicalFilePath();
-        if (!device.isEmpty() && !byDevice.contains(device))
-            byDevice.insert(device, entry.absoluteFilePath());
-    }
-    return byDevice;
-}
-
 } // namespace
 
-int runPorts() {
-    const QHash<QString, QString> byId = stableNames();
+int runPorts(const Plan&) {
     QStringList lines;
-    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
-        const QString device = info.systemLocation();
-        const QString ids = info.hasVendorIdentifier() && info.hasProductIdentifier()
+    for (const ReportedPort& port : reportedPorts()) {
+        const QString ids = port.vendorId && port.productId
                                 ? QStringLiteral("%1:%2")
-                                      .arg(info.vendorIdentifier(), 4, 16, QLatin1Char('0'))
-                                      .arg(info.productIdentifier(), 4, 16, QLatin1Char('0'))
+                                      .arg(*port.vendorId, 4, 16, QLatin1Char('0'))
+                                      .arg(*port.productId, 4, 16, QLatin1Char('0'))
                                 : QString();
-        lines << QStringList{device, field(byId.value(QFileInfo(device).canonicalFilePath())),
-                             field(info.description()), field(info.manufacturer()), field(ids)}
+        lines << QStringList{port.path, field(port.stableName), field(port.description),
+                             field(port.manufacturer), field(ids)}
                      .join(u'\t');
     }
     lines.sort();

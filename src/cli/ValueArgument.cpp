@@ -45,9 +45,8 @@ std::optional<OutputValue> parseValueArgument(QStringView text) {
     return hexValue(text);
 }
 
-OutputValue valueOfStep(const StepTable::Step& step) {
-    OutputValue value = 0;
-    for (const bool on : step)
-        value = OutputValue((value << 1) | (on ? 1 : 0));
-    return value;
+QString refusedValueText(const QString& text) {
+    return QStringLiteral("valeur « %1 » non valide : de 0 à 3FF en hexadécimal, ou dix chiffres "
+                          "0 ou 1 (Voie 10 en tête)")
+        .arg(text);
 }

@@ -7,6 +7,7 @@
 #include "core/ChannelStates.h"
 #include "core/StepTable.h"
 
+#include <QString>
 #include <QStringView>
 
 #include <optional>
@@ -15,6 +16,5 @@
 // optional "0x"), or exactly ten binary digits, Voie 10 first, as a line of a sequence file.
 // Three digits are always hexadecimal: "101" is 0x101.
 std::optional<OutputValue> parseValueArgument(QStringView text);
-
-// The value of a step of a sequence file (Voie 10 first).
-OutputValue valueOfStep(const StepTable::Step& step);
+// Why `text` is not a value.
+QString refusedValueText(const QString& text);

@@ -3,6 +3,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 // ondavel-cli: the board and its sequence files from a terminal and from scripts.
+#include "cli/CommandTable.h"
 #include "cli/Commands.h"
 #include "cli/Console.h"
 #include "cli/ExitCode.h"
@@ -15,25 +16,17 @@
 namespace {
 
 int run(const Plan& plan) {
-    switch (plan.command) {
-    case Command::Help:
-        writeOut(helpText(plan.helpFor).toUtf8());
+    switch (plan.action) {
+    case Plan::Action::Help:
+        writeOut(helpText(plan.command).toUtf8());
         return ExitDone;
-    case Command::Version:
+    case Plan::Action::Version:
         printOut(QStringLiteral("ondavel-cli " ONDAVEL_VERSION));
         return ExitDone;
-    case Command::Ports:
-        return runPorts();
-    case Command::Send:
-        return runSend(plan);
-    case Command::Play:
-        return runPlay(plan);
-    case Command::Check:
-        return runCheck(plan);
-    case Command::Show:
-        return runShow(plan);
+    case Plan::Action::Run:
+        break;
     }
-    return ExitDone;
+    return plan.command->run(plan);
 }
 
 } // namespace

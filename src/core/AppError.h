@@ -4,27 +4,47 @@
 
 #pragma once
 
-#include <QByteArray>
-#include <QString>
-
 #include <exception>
 
-// An error that ends the handler it arises in; the handler guard shows its message in the
-// application's error box. An error already reported to the user (a lost port, say) only ends
-// the handler, so that the user never sees two boxes for one fault.
+// An error that ends the handler it arises in: what failed and the system's error number, no
+// words. Each front end words it at its own edge (the window as the port component's texts in
+// its error box, ondavel-cli as a French line). An error already reported to the user (a lost
+// port, say) only ends the handler, so that the user never sees two boxes for one fault.
 class AppError : public std::exception {
 public:
+    enum class Kind {
+        PortUnopened,        // the device cannot be opened (absent, held, refused)
+        LineSettingsRefused, // the line settings cannot be applied; the port is closed again
+        WriteFailed,         // a frame could not be written (closed port, time-out, device gone)
+        ReadFailed,          // waiting bytes could not be read
+    };
     enum class Report { Show, AlreadyShown };
 
-    explicit AppError(QString message, Report report = Report::Show)
-        : message_(std::move(message)), utf8_(message_.toUtf8()), report_(report) {}
+    AppError(Kind kind, int systemError, Report report = Report::Show)
+        : kind_(kind), systemError_(systemError), report_(report) {}
 
-    const QString& message() const { return message_; }
+    Kind kind() const { return kind_; }
+    // errno as the system gave it.
+    int systemError() const { return systemError_; }
     bool alreadyShown() const { return report_ == Report::AlreadyShown; }
-    const char* what() const noexcept override { return utf8_.constData(); }
+
+    // The kind in plain English, for a debugger or a crash log; users see the front end's words.
+    const char* what() const noexcept override {
+        switch (kind_) {
+        case Kind::PortUnopened:
+            return "serial port: cannot open";
+        case Kind::LineSettingsRefused:
+            return "serial port: line settings refused";
+        case Kind::WriteFailed:
+            return "serial port: write failed";
+        case Kind::ReadFailed:
+            break;
+        }
+        return "serial port: read failed";
+    }
 
 private:
-    QString message_;
-    QByteArray utf8_;
+    Kind kind_;
+    int systemError_;
     Report report_;
 };

@@ -7,37 +7,20 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
-#include <sys/timerfd.h>
-#include <unistd.h>
-
-#include <cstdint>
-#include <ctime>
-
-namespace {
-
-// How much earlier than its time the kernel timer goes off: more than waking the process takes
-// on a quiet machine, little enough that the tick's own wait costs next to nothing.
-constexpr std::chrono::microseconds WakeAhead{500};
-
-} // namespace
-
 PlaybackTimer::PlaybackTimer(QObject* parent) : QObject(parent) {
-    fd_ = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
-    if (fd_ == -1) {
+    if (!kernelTimer_.isValid()) {
         fallback_ = new QTimer(this);
         fallback_->setTimerType(Qt::PreciseTimer);
         connect(fallback_, &QTimer::timeout, this, &PlaybackTimer::timeout);
         return;
     }
-    notifier_ = new QSocketNotifier(fd_, QSocketNotifier::Read, this);
+    notifier_ = new QSocketNotifier(kernelTimer_.fd(), QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, &PlaybackTimer::onExpired);
 }
 
+// The notifier goes before the descriptor it watches.
 PlaybackTimer::~PlaybackTimer() {
-    if (fd_ != -1) {
-        delete notifier_;
-        ::close(fd_);
-    }
+    delete notifier_;
 }
 
 void PlaybackTimer::setInterval(int milliseconds) {
@@ -53,7 +36,7 @@ void PlaybackTimer::start() {
         return;
     }
     due_ = Clock::now() + std::chrono::milliseconds(interval_);
-    armFor(due_);
+    kernelTimer_.armAt(due_ - KernelTimer::WakeAhead);
 }
 
 void PlaybackTimer::stop() {
@@ -62,28 +45,13 @@ void PlaybackTimer::stop() {
         fallback_->stop();
         return;
     }
-    // Disarming also clears an expiry not yet read: a stopped timer delivers no tick.
-    const itimerspec disarmed{};
-    ::timerfd_settime(fd_, 0, &disarmed, nullptr);
-}
-
-// steady_clock is CLOCK_MONOTONIC on Linux, the timerfd's clock.
-void PlaybackTimer::armFor(Clock::time_point due) {
-    const auto wake =
-        std::chrono::duration_cast<std::chrono::nanoseconds>((due - WakeAhead).time_since_epoch());
-    itimerspec at{};
-    at.it_value.tv_sec = std::time_t(wake.count() / 1'000'000'000);
-    at.it_value.tv_nsec = long(wake.count() % 1'000'000'000);
-    // A time of zero would disarm; any time already past goes off at once.
-    if (at.it_value.tv_sec <= 0 && at.it_value.tv_nsec <= 0)
-        at.it_value.tv_nsec = 1;
-    ::timerfd_settime(fd_, TFD_TIMER_ABSTIME, &at, nullptr);
+    // A stopped timer delivers no tick, not even one it had already given.
+    kernelTimer_.disarm();
 }
 
 void PlaybackTimer::onExpired() {
-    std::uint64_t expiries = 0;
-    // Nothing to read: the timer was stopped or restarted after the loop saw it go off.
-    if (::read(fd_, &expiries, sizeof expiries) != sizeof expiries || !active_)
+    // Nothing to take: the timer was stopped or restarted after the loop saw it go off.
+    if (!kernelTimer_.takeExpiry() || !active_)
         return;
     // The last fraction of a millisecond, waited out here: a sleep would cost another wake-up.
     while (Clock::now() < due_) {
@@ -93,6 +61,6 @@ void PlaybackTimer::onExpired() {
     due_ += std::chrono::milliseconds(interval_);
     if (due_ <= now)
         due_ = now + std::chrono::milliseconds(interval_);
-    armFor(due_);
+    kernelTimer_.armAt(due_ - KernelTimer::WakeAhead);
     emit timeout();
 }

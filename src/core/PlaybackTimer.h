@@ -4,6 +4,8 @@
 
 #pragma once
 
+#include "core/KernelTimer.h"
+
 #include <QObject>
 
 #include <chrono>
@@ -39,15 +41,14 @@ signals:
     void timeout();
 
 private:
-    using Clock = std::chrono::steady_clock;
+    using Clock = KernelTimer::Clock;
 
-    void armFor(Clock::time_point due);
     void onExpired();
 
     int interval_ = 0;
     bool active_ = false;
     Clock::time_point due_;
-    int fd_ = -1;
+    KernelTimer kernelTimer_;
     QSocketNotifier* notifier_ = nullptr;
     // Used only where the system has no timerfd.
     QTimer* fallback_ = nullptr;

@@ -19,6 +19,22 @@ constexpr char LineFeed = '\n';
 constexpr int ChannelCount = StepTable::ChannelCount;
 } // namespace
 
+QString refusalCaption(Verdict verdict) {
+    switch (verdict) {
+    case Verdict::BadChannel:
+    case Verdict::Failed:
+        return QStringLiteral("Erreur 28");
+    case Verdict::BadCarriageReturn:
+        return QStringLiteral("Erreur 29");
+    case Verdict::BadLineFeed:
+        return QStringLiteral("Erreur 30");
+    case Verdict::WrongSize:
+    case Verdict::Valid:
+        break;
+    }
+    return QStringLiteral("Erreur 27");
+}
+
 ReadResult parse(QByteArrayView bytes) {
     const qsizetype count = bytes.size();
     if (count == 0 || count % RecordSize != 0 || count > MaxSize)

@@ -36,6 +36,10 @@ struct ReadResult {
     qsizetype badOffset = -1;           // the byte that decided a refusal of its content
 };
 
+// The error number a refusal is shown with, "Erreur 27" to "Erreur 30", by the window as its
+// box's caption and by ondavel-cli after its own words.
+QString refusalCaption(Verdict verdict);
+
 // Checks the bytes in file order; the first faulty byte decides.
 ReadResult parse(QByteArrayView bytes);
 

@@ -17,11 +17,7 @@ void Sequencer::setCurrentStep(qint32 step) {
 }
 
 OutputValue Sequencer::stepValue(qint32 number) const {
-    // The columns run from Voie 10 (column 1) down to Voie 1 (column 10).
-    ChannelStates states;
-    for (int col = 1; col <= StepTable::ChannelCount; ++col)
-        states[std::size_t(StepTable::ChannelCount - col)] = table_.cell(col, number);
-    return outputValueOfStates(states);
+    return valueOfStep(table_.step(number));
 }
 
 void Sequencer::setStepDuration(int milliseconds) {

@@ -65,12 +65,25 @@ void StepTable::relabel(qint32 stepCount) {
         setCell(0, row, rowLabel(row, stepCount));
 }
 
+StepTable::Step StepTable::step(int row) const {
+    Step channels{};
+    for (int col = 1; col < ColumnCount; ++col)
+        channels[std::size_t(col - 1)] = cell(col, row) != Zero;
+    return channels;
+}
+
 std::vector<StepTable::Step> StepTable::steps(qint32 stepCount) const {
     std::vector<Step> result(std::size_t(qMax(stepCount, 0)));
     for (int row = 1; row <= stepCount; ++row)
-        for (int col = 1; col < ColumnCount; ++col)
-            result[std::size_t(row - 1)][std::size_t(col - 1)] = cell(col, row) != Zero;
+        result[std::size_t(row - 1)] = step(row);
     return result;
+}
+
+OutputValue valueOfStep(const StepTable::Step& step) {
+    OutputValue value = 0;
+    for (const bool on : step)
+        value = OutputValue((value << 1) | (on ? 1 : 0));
+    return value;
 }
 
 void StepTable::setStep(int row, const Step& step) {

@@ -4,6 +4,8 @@
 
 #pragma once
 
+#include "core/ChannelStates.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -46,7 +48,9 @@ public:
     // Rewrites every row label for the given count.
     void relabel(qint32 stepCount);
 
-    // Steps 1..stepCount; a cell counts as on unless its text is exactly "0".
+    // Step `row`; a cell counts as on unless its text is exactly "0".
+    Step step(int row) const;
+    // Steps 1..stepCount.
     std::vector<Step> steps(qint32 stepCount) const;
 
 private:
@@ -56,3 +60,6 @@ private:
 
     std::vector<QString> cells_;
 };
+
+// The value a step sends (Voie 10 first in the step, bit 9 of the value).
+OutputValue valueOfStep(const StepTable::Step& step);

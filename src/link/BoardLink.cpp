@@ -6,6 +6,7 @@
 
 #include "core/AppError.h"
 #include "core/OutputFrame.h"
+#include "link/PortErrorText.h"
 
 BoardLink::BoardLink(QObject* parent) : QObject(parent) {
     connect(&port_, &ComPort::OnRxChar, this, &BoardLink::readAnswer);
@@ -57,7 +58,7 @@ void BoardLink::readAnswer(int count) {
         received.resize(count);
         port_.Read(received.data(), count);
     } catch (const AppError& error) {
-        emit receiveFailed(error.message());
+        emit receiveFailed(portErrorText(error));
         return;
     } catch (const std::exception& error) {
         emit receiveFailed(QString::fromLocal8Bit(error.what()));

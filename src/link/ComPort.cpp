@@ -19,15 +19,7 @@
 
 namespace {
 
-// The port's error texts, each followed by the system's error code.
-constexpr const char* OpenFailed = "Unable to open com port";
-constexpr const char* LineSettingsFailed = "SetCommState function failed";
-constexpr const char* WriteFailed = "WriteFile function failed";
-constexpr const char* ReadFailed = "ReadFile function failed";
-
-QString portErrorText(const char* what, int code) {
-    return QStringLiteral("%1 (win error code: %2)").arg(QLatin1String(what)).arg(code);
-}
+using Kind = AppError::Kind;
 
 // QSerialPort keeps the system's error only as its text; find the code that has that text.
 // Errors of Qt's own (a lock file held, a setting Qt refuses) take the given code instead.
@@ -117,7 +109,7 @@ void ComPort::open() {
     port_.setStopBits(QSerialPort::OneStop);
     port_.setFlowControl(QSerialPort::NoFlowControl);
     if (!port_.open(QIODevice::ReadWrite)) {
-        throw AppError(portErrorText(OpenFailed, openErrorCode(port_)));
+        throw AppError(Kind::PortUnopened, openErrorCode(port_));
     }
     try {
         applyLineSettings();
@@ -144,7 +136,7 @@ void ComPort::applyLineSettings() {
     if (!applied) {
         // A pair of settings the line cannot do, or one the driver refused.
         const int code = stopBits ? systemErrorCode(port_, EINVAL) : EINVAL;
-        throw AppError(portErrorText(LineSettingsFailed, code));
+        throw AppError(Kind::LineSettingsRefused, code);
     }
 }
 
@@ -156,11 +148,11 @@ void ComPort::onlyXonRestartsOutput() {
     // earlier frame included, would restart a line the board has stopped.
     termios line{};
     if (::tcgetattr(port_.handle(), &line) == -1) {
-        throw AppError(portErrorText(LineSettingsFailed, errno));
+        throw AppError(Kind::LineSettingsRefused, errno);
     }
     line.c_iflag &= ~tcflag_t(IXANY);
     if (::tcsetattr(port_.handle(), TCSANOW, &line) == -1) {
-        throw AppError(portErrorText(LineSettingsFailed, errno));
+        throw AppError(Kind::LineSettingsRefused, errno);
     }
 }
 
@@ -173,7 +165,7 @@ void ComPort::holdModemLinesInactive() {
     if (refusedByDevice(port_.setDataTerminalReady(false)) ||
         (settings_.flowControl != FlowControl::Hardware &&
          refusedByDevice(port_.setRequestToSend(false)))) {
-        throw AppError(portErrorText(LineSettingsFailed, systemErrorCode(port_, EIO)));
+        throw AppError(Kind::LineSettingsRefused, systemErrorCode(port_, EIO));
     }
 }
 
@@ -196,7 +188,7 @@ void ComPort::loseConnection(const QString& reason) {
 
 qint64 ComPort::Write(const char* data, qint64 length) {
     if (!port_.isOpen()) {
-        throw AppError(portErrorText(WriteFailed, EBADF));
+        throw AppError(Kind::WriteFailed, EBADF);
     }
     if (length <= 0) {
         return 0;
@@ -218,11 +210,11 @@ qint64 ComPort::Write(const char* data, qint64 length) {
             port_.clear(QSerialPort::Output);
             port_.clearError();
             outputDrained_.start(0);
-            throw AppError(portErrorText(WriteFailed, ETIMEDOUT));
+            throw AppError(Kind::WriteFailed, ETIMEDOUT);
         }
         const int code = systemErrorCode(port_, EIO);
         loseConnection(port_.errorString());
-        throw AppError(portErrorText(WriteFailed, code), AppError::Report::AlreadyShown);
+        throw AppError(Kind::WriteFailed, code, AppError::Report::AlreadyShown);
     }
     port_.clearError(); // a pause that has passed
     outputDrained_.start(0);
@@ -231,11 +223,11 @@ qint64 ComPort::Write(const char* data, qint64 length) {
 
 qint64 ComPort::Read(char* data, qint64 count) {
     if (!port_.isOpen()) {
-        throw AppError(portErrorText(ReadFailed, EBADF));
+        throw AppError(Kind::ReadFailed, EBADF);
     }
     const qint64 read = port_.read(data, count);
     if (read < 0) {
-        throw AppError(portErrorText(ReadFailed, systemErrorCode(port_, EIO)));
+        throw AppError(Kind::ReadFailed, systemErrorCode(port_, EIO));
     }
     if (port_.bytesAvailable() == 0) {
         setRxLight(false);

@@ -25,16 +25,17 @@ public:
 
     bool Connected() const;
     // Opens (exclusive use, settings applied) or closes (pending bytes dropped).
-    // Throws AppError with the user-facing text when the port cannot be opened.
+    // Throws AppError (PortUnopened, LineSettingsRefused) when the port cannot be opened.
     void setConnected(bool open);
 
-    // Blocks until written or the write time-out (1000 + 100 x length ms); throws AppError.
+    // Blocks until written or the write time-out (1000 + 100 x length ms); throws AppError
+    // (WriteFailed).
     // A line paused by flow control is waited for within the time-out; running out of time
     // drops the frame and leaves the port open. A write that fails because the device went
     // away closes the port and emits portLost before the AppError (already shown) ends the
     // caller.
     qint64 Write(const char* data, qint64 length);
-    // Takes up to count waiting bytes without waiting; throws AppError.
+    // Takes up to count waiting bytes without waiting; throws AppError (ReadFailed).
     qint64 Read(char* data, qint64 count);
     // Takes the bytes the system already holds for the port, without waiting, and raises the
     // receive event for them now rather than at the event loop's next turn.

@@ -6,21 +6,54 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QSerialPortInfo>
 
 #include <utility>
 
+namespace {
+
+// The entries of /dev/serial/by-id, by name.
+QFileInfoList stableNames() {
+    return QDir(QStringLiteral("/dev/serial/by-id"))
+        .entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+} // namespace
+
+QList<ReportedPort> reportedPorts() {
+    // The device each stable name stands for; the first name of a device by name order.
+    QHash<QString, QString> byDevice;
+    for (const QFileInfo& entry : stableNames()) {
+        const QString device = entry.canonicalFilePath();
+        if (!device.isEmpty() && !byDevice.contains(device))
+            byDevice.insert(device, entry.absoluteFilePath());
+    }
+    QList<ReportedPort> ports;
+    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
+        ReportedPort port{info.systemLocation(),
+                          info.portName(),
+                          byDevice.value(QFileInfo(info.systemLocation()).canonicalFilePath()),
+                          info.description(),
+                          info.manufacturer(),
+                          std::nullopt,
+                          std::nullopt};
+        if (info.hasVendorIdentifier())
+            port.vendorId = info.vendorIdentifier();
+        if (info.hasProductIdentifier())
+            port.productId = info.productIdentifier();
+        ports << port;
+    }
+    return ports;
+}
+
 QStringList availablePortNames() {
     QStringList reported;
-    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
-        reported << info.portName();
-    }
+    for (const ReportedPort& port : reportedPorts())
+        reported << port.name;
     QStringList byId;
-    const QDir byIdDir(QStringLiteral("/dev/serial/by-id"));
-    for (const QFileInfo& entry :
-         byIdDir.entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+    for (const QFileInfo& entry : stableNames())
         byId << entry.absoluteFilePath();
-    }
     return portChoices(std::move(reported), byId);
 }
 

@@ -4,10 +4,30 @@
 
 #pragma once
 
+#include <QList>
+#include <QString>
 #include <QStringList>
 
-// The ports offered to the user: those the system reports and the stable names under
-// /dev/serial/by-id (a USB adapter's ttyUSB number changes when it is plugged in again).
+#include <optional>
+
+// A serial port the system reports.
+struct ReportedPort {
+    QString path; // "/dev/ttyUSB0"
+    QString name; // "ttyUSB0"
+    // Its stable name under /dev/serial/by-id (a USB adapter's ttyUSB number changes when it is
+    // plugged in again); empty when it has none.
+    QString stableName;
+    QString description;
+    QString manufacturer;
+    std::optional<quint16> vendorId;
+    std::optional<quint16> productId;
+};
+
+// The ports the system reports. Pseudo-terminals are not among them.
+QList<ReportedPort> reportedPorts();
+
+// The ports offered to the user: those the system reports and every stable name under
+// /dev/serial/by-id.
 QStringList availablePortNames();
 // The port list from both sources: sorted, each name once.
 QStringList portChoices(QStringList reported, const QStringList& byId);

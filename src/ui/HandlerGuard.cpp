@@ -5,6 +5,7 @@
 #include "ui/HandlerGuard.h"
 
 #include "core/AppError.h"
+#include "link/PortErrorText.h"
 #include "ui/ErrorBoxes.h"
 
 #include <exception>
@@ -14,7 +15,7 @@ void runGuarded(const std::function<void()>& handler) {
         handler();
     } catch (const AppError& error) {
         if (!error.alreadyShown())
-            ShowExceptionBox(error.message());
+            ShowExceptionBox(portErrorText(error));
     } catch (const std::exception& error) {
         ShowExceptionBox(QString::fromLocal8Bit(error.what()));
     }

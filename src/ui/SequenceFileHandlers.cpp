@@ -17,19 +17,6 @@ namespace {
 
 const QString InvalidFile = QStringLiteral("Fichier non valide");
 
-QString refusalCaption(SequenceFile::Verdict verdict) {
-    switch (verdict) {
-    case SequenceFile::Verdict::BadChannel:
-        return QStringLiteral("Erreur 28");
-    case SequenceFile::Verdict::BadCarriageReturn:
-        return QStringLiteral("Erreur 29");
-    case SequenceFile::Verdict::BadLineFeed:
-        return QStringLiteral("Erreur 30");
-    default:
-        return QStringLiteral("Erreur 27");
-    }
-}
-
 // The file chosen in a dialog, or nothing when the user cancels.
 QString chooseFile(QFileDialog* dialog) {
     const int answer = dialog->exec();
@@ -54,14 +41,14 @@ void TForm1::ButtonOuvrirClick() {
     if (read.verdict == SequenceFile::Verdict::Failed) {
         showErrorBox(QStringLiteral("Impossible d'exécuter l'une des opérations suivantes :\n"
                                     "Ouvrir, Rechercher, Lire, Fermer."),
-                     QStringLiteral("Erreur 28"));
+                     SequenceFile::refusalCaption(read.verdict));
         return;
     }
 
     // A file that is refused leaves the table as it was: the steps on screen may be the only
     // copy of the user's work.
     if (read.verdict != SequenceFile::Verdict::Valid) {
-        showErrorBox(InvalidFile, refusalCaption(read.verdict));
+        showErrorBox(InvalidFile, SequenceFile::refusalCaption(read.verdict));
         return;
     }
     Sequencer1->load(read.steps);

@@ -4,6 +4,7 @@
 
 #include "ui/SetupDialog.h"
 
+#include "link/LineSettingNames.h"
 #include "link/PortList.h"
 
 #include <QComboBox>
@@ -38,31 +39,42 @@ const Choices& baudRateChoices() {
     return choices;
 }
 
+// The settings under their shared names, in the order of their values.
+template <typename T, std::size_t N>
+Choices choicesOf(const std::array<NamedSetting<T>, N>& names) {
+    Choices choices;
+    for (const auto& [name, value] : names) {
+        choices.emplace_back(name, int(value));
+    }
+    return choices;
+}
+
 const Choices& dataBitsChoices() {
-    static const Choices choices{{"5", 5}, {"6", 6}, {"7", 7}, {"8", 8}};
+    static const Choices choices = choicesOf(DataBitsNames);
     return choices;
 }
 
 const Choices& stopBitsChoices() {
-    static const Choices choices{
-        {"1", int(StopBits::One)}, {"1.5", int(StopBits::OneAndHalf)}, {"2", int(StopBits::Two)}};
+    static const Choices choices = choicesOf(StopBitsNames);
     return choices;
 }
 
 const Choices& parityChoices() {
-    static const Choices choices{{"None", int(Parity::None)},
-                                 {"Odd", int(Parity::Odd)},
-                                 {"Even", int(Parity::Even)},
-                                 {"Mark", int(Parity::Mark)},
-                                 {"Space", int(Parity::Space)}};
+    static const Choices choices = choicesOf(ParityNames);
     return choices;
 }
 
+// In the dialog's own order, with "Custom", which leaves the flow control as it is.
 const Choices& flowControlChoices() {
-    static const Choices choices{{"Hardware", int(FlowControl::Hardware)},
-                                 {"Software", int(FlowControl::Software)},
-                                 {"None", int(FlowControl::None)},
-                                 {"Custom", CustomChoice}};
+    static const Choices choices = [] {
+        Choices list;
+        for (const FlowControl flow :
+             {FlowControl::Hardware, FlowControl::Software, FlowControl::None}) {
+            list.emplace_back(settingName(FlowControlNames, flow), int(flow));
+        }
+        list.emplace_back("Custom", CustomChoice);
+        return list;
+    }();
     return choices;
 }
 

@@ -2,8 +2,7 @@
 //
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "core/AppError.h"
-#include "ui/ErrorBoxes.h"
+#include "ui/HandlerGuard.h"
 #include "ui/ProgramIcon.h"
 #include "ui/TForm1.h"
 
@@ -12,7 +11,6 @@
 #include <QLocale>
 #include <QTranslator>
 
-#include <exception>
 #include <memory>
 
 namespace {
@@ -38,15 +36,9 @@ int main(int argc, char* argv[]) {
     // An error while the window is being built is shown, then the program ends; whatever
     // happens, the exit code is 0.
     std::unique_ptr<TForm1> form;
-    try {
-        form = std::make_unique<TForm1>();
-    } catch (const AppError& error) {
-        ShowExceptionBox(error.message());
+    runGuarded([&] { form = std::make_unique<TForm1>(); });
+    if (!form)
         return 0;
-    } catch (const std::exception& error) {
-        ShowExceptionBox(QString::fromLocal8Bit(error.what()));
-        return 0;
-    }
     form->show();
     QApplication::exec();
     return 0;

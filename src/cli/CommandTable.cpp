@@ -1,0 +1,278 @@
+// SPDX-FileCopyrightText: 2026 The Ondavel developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "cli/CommandTable.h"
+
+#include "cli/Commands.h"
+#include "cli/ValueArgument.h"
+#include "core/StepTable.h"
+#include "link/LineSettingNames.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace {
+
+// A whole number in [low, high], into `out`.
+std::optional<QString> number(const char* option, const QString& text, int low, int high,
+                              int& out) {
+    bool ok = false;
+    const qlonglong value = text.toLongLong(&ok);
+    // Digits only: no sign, no spaces, no other base.
+    const bool digitsOnly = !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) {
+        return c >= u'0' && c <= u'9';
+    });
+    if (!ok || !digitsOnly || value < low || value > high) {
+        return QStringLiteral("%1 « %2 » : un nombre entier de %3 à %4 est attendu")
+            .arg(QLatin1String(option), text)
+            .arg(low)
+            .arg(high);
+    }
+    out = int(value);
+    return std::nullopt;
+}
+
+template <typename T, std::size_t N>
+QStringList namesOf(const std::array<NamedSetting<T>, N>& names) {
+    QStringList lowerCase;
+    for (const auto& named : names)
+        lowerCase << QString::fromLatin1(named.name).toLower();
+    return lowerCase;
+}
+
+// "a, b ou c".
+QString oneOf(const QStringList& choices) {
+    return choices.size() < 2 ? choices.join(QString())
+                              : choices.first(choices.size() - 1).join(QStringLiteral(", ")) +
+                                    QStringLiteral(" ou ") + choices.last();
+}
+
+std::optional<QString> choiceError(const char* option, const QString& value,
+                                   const QStringList& choices) {
+    return QStringLiteral("%1 « %2 » : %3 est attendu")
+        .arg(QLatin1String(option), value, oneOf(choices));
+}
+
+// The setting whose name is `value`.
+template <typename T, std::size_t N>
+std::optional<QString> choose(const char* option, const QString& value,
+                              const std::array<NamedSetting<T>, N>& names, T& out) {
+    for (const auto& named : names) {
+        if (value == QString::fromLatin1(named.name).toLower()) {
+            out = named.value;
+            return std::nullopt;
+        }
+    }
+    return choiceError(option, value, namesOf(names));
+}
+
+// The line settings.
+
+const Option Port{"--port", 'p', "CHEMIN", [](Plan& plan, const QString& value) {
+                      if (value.isEmpty())
+                          return std::optional(
+                              QStringLiteral("--port demande le chemin d'un port"));
+                      plan.line.port = value;
+                      return std::optional<QString>();
+                  }};
+const Option Baud{"--baud", 0, "N", [](Plan& plan, const QString& value) {
+                      return number("--baud", value, 1, 4'000'000, plan.line.baudRate);
+                  }};
+const Option DataBits{"--data-bits", 0, "N",
+                      [](Plan& plan, const QString& value) {
+                          if (number("--data-bits", value, 5, 8, plan.line.dataBits))
+                              return choiceError("--data-bits", value, namesOf(DataBitsNames));
+                          return std::optional<QString>();
+                      },
+                      [] { return namesOf(DataBitsNames); }};
+const Option ParityOption{"--parity", 0, "P",
+                          [](Plan& plan, const QString& value) {
+                              return choose("--parity", value, ParityNames, plan.line.parity);
+                          },
+                          [] { return namesOf(ParityNames); }};
+const Option StopBitsOption{"--stop-bits", 0, "N",
+                            [](Plan& plan, const QString& value) {
+                                return choose("--stop-bits", value, StopBitsNames,
+                                              plan.line.stopBits);
+                            },
+                            [] { return namesOf(StopBitsNames); }};
+const Option Flow{"--flow", 0, "F",
+                  [](Plan& plan, const QString& value) {
+                      return choose("--flow", value, FlowControlNames, plan.line.flowControl);
+                  },
+                  [] { return namesOf(FlowControlNames); }};
+const Option AnswerTimeout{"--answer-timeout", 0, "MS", [](Plan& plan, const QString& value) {
+                               return number("--answer-timeout", value, 1, INT_MAX,
+                                             plan.answerTimeoutMs);
+                           }};
+
+// The others.
+
+const Option Hold{"--hold", 0, "MS", [](Plan& plan, const QString& value) {
+                      return number("--hold", value, 0, INT_MAX, plan.holdMs);
+                  }};
+const Option Step{"--step", 0, "MS", [](Plan& plan, const QString& value) {
+                      plan.stepGiven = true;
+                      return number("--step", value, 1, INT_MAX, plan.stepMs);
+                  }};
+const Option Repeat{"--repeat", 0, "N", [](Plan& plan, const QString& value) {
+                        return number("--repeat", value, 1, INT_MAX, plan.repeat);
+                    }};
+const Option Loop{"--loop", 0, nullptr, [](Plan& plan, const QString&) {
+                      plan.loop = true;
+                      return std::optional<QString>();
+                  }};
+const Option From{"--from", 0, "N", [](Plan& plan, const QString& value) {
+                      plan.from = 0;
+                      return number("--from", value, 1, StepTable::MaxSteps, *plan.from);
+                  }};
+const Option To{"--to", 0, "N", [](Plan& plan, const QString& value) {
+                    plan.to = 0;
+                    return number("--to", value, 1, StepTable::MaxSteps, *plan.to);
+                }};
+const Option Final{"--final", 0, "VALEUR", [](Plan& plan, const QString& value) {
+                       plan.finalValue = parseValueArgument(value);
+                       if (!plan.finalValue)
+                           return std::optional(refusedValueText(value));
+                       return std::optional<QString>();
+                   }};
+const Option Svg{"--svg", 0, "SORTIE", [](Plan& plan, const QString& value) {
+                     if (value.isEmpty())
+                         return std::optional(
+                             QStringLiteral("--svg demande le nom du fichier à écrire"));
+                     plan.svgOut = value;
+                     return std::optional<QString>();
+                 }};
+const Option Verbose{"--verbose", 0, nullptr, [](Plan& plan, const QString&) {
+                         plan.verbose = true;
+                         return std::optional<QString>();
+                     }};
+const Option NoRealtime{"--no-realtime", 0, nullptr, [](Plan& plan, const QString&) {
+                            plan.realtime = false;
+                            return std::optional<QString>();
+                        }};
+
+const OptionUse LineOptions[] = {
+    {Port, "le port série (sinon la variable ONDAVEL_PORT)"},
+    {Baud, "vitesse en bauds (9600)"},
+    {DataBits, "5, 6, 7 ou 8 (8)"},
+    {ParityOption, "none, odd, even, mark ou space (none)"},
+    {StopBitsOption, "1, 1.5 ou 2 (1)"},
+    {Flow, "none, hardware ou software (none)"},
+    {AnswerTimeout, "attente de la réponse 'U' à chaque trame (100)"},
+};
+
+const OptionUse SendOptions[] = {
+    {Hold, "attente entre deux valeurs (0)"},
+    {Verbose, "une ligne par valeur sur la sortie d'erreur"},
+    {NoRealtime, "sans priorité plus haute ni mémoire verrouillée"},
+};
+
+const OptionUse PlayOptions[] = {
+    {Step, "durée d'un pas (1000) ; au moins le temps d'une\n"
+           "                         trame et de sa réponse sur la ligne"},
+    {Repeat, "nombre de passages (1)"},
+    {Loop, "en boucle jusqu'à Ctrl+C"},
+    {From, "premier et dernier pas joués (tous)", "--from N, --to N"},
+    {To, nullptr},
+    {Final, "envoyée à chaque fin où le port est encore ouvert"},
+    {Verbose, "une ligne par pas sur la sortie d'erreur"},
+    {NoRealtime, "sans priorité plus haute ni mémoire verrouillée"},
+};
+
+const OptionUse CheckOptions[] = {{Step, nullptr}};
+
+const OptionUse ShowOptions[] = {{Step, nullptr}, {Svg, nullptr}};
+
+const Command Commands[] = {
+    {"ports",
+     "",
+     "liste les ports série",
+     Operands::None,
+     false,
+     {},
+     "Usage : ondavel-cli ports\n\n"
+     "Liste les ports série, un par ligne, champs séparés par des tabulations :\n"
+     "chemin, nom stable sous /dev/serial/by-id (ou -), description, fabricant,\n"
+     "identifiants vendeur:produit. Les pseudo-terminaux n'y figurent pas ; leur\n"
+     "chemin s'accepte partout où un port est demandé.\n",
+     runPorts},
+    {"send", "VALEUR...", "envoie des valeurs à la carte", Operands::Values, true, SendOptions,
+     "Usage : ondavel-cli send [RÉGLAGES] [--hold MS] [--verbose] [--no-realtime]\n"
+     "                         VALEUR...\n\n"
+     "Envoie chaque valeur en une trame et attend la réponse 'U' de la carte\n"
+     "avant la suivante.\n\n",
+     runSend},
+    {"play", "FICHIER", "joue un fichier de séquence", Operands::OneFile, true, PlayOptions,
+     "Usage : ondavel-cli play [RÉGLAGES] [--step MS] [--repeat N | --loop]\n"
+     "                         [--from N] [--to N] [--final VALEUR] [--verbose]\n"
+     "                         [--no-realtime] FICHIER\n\n"
+     "Joue les pas du fichier de séquence (- : l'entrée standard), une trame par\n"
+     "pas ; la réponse de chaque trame est attendue avant le pas suivant. Ctrl+C,\n"
+     "SIGTERM ou SIGHUP arrêtent le jeu, envoient --final s'il est donné et\n"
+     "ferment le port.\n\n",
+     runPlay},
+    {"check", "FICHIER...", "vérifie des fichiers de séquence", Operands::Files, false,
+     CheckOptions,
+     "Usage : ondavel-cli check [--step MS] FICHIER...\n\n"
+     "Vérifie chaque fichier de séquence (- : l'entrée standard) avec les règles de\n"
+     "la fenêtre : son nombre de pas et sa durée à --step (1000 ms), ou ce qui ne\n"
+     "va pas et où (ligne, colonne, octet), avec le numéro d'erreur de la fenêtre.\n",
+     runCheck},
+    {"show", "FICHIER", "montre une séquence en dix pistes (ou en SVG)", Operands::OneFile, false,
+     ShowOptions,
+     "Usage : ondavel-cli show [--step MS] [--svg SORTIE] FICHIER\n\n"
+     "Montre la séquence en dix pistes, Voie 10 en haut, une colonne par pas, à la\n"
+     "largeur du terminal ; ou, avec --svg, en image SVG (- : sortie standard), avec\n"
+     "le temps en secondes quand --step est donné.\n",
+     runShow},
+};
+
+template <typename Matches>
+const Option* findOption(std::span<const OptionUse> uses, const Matches& matches) {
+    for (const OptionUse& use : uses) {
+        if (matches(use.option))
+            return &use.option;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+std::span<const Command> commands() {
+    return Commands;
+}
+
+std::span<const OptionUse> lineOptions() {
+    return LineOptions;
+}
+
+const Command* commandNamed(QStringView name) {
+    for (const Command& command : Commands) {
+        if (name == QLatin1String(command.name))
+            return &command;
+    }
+    return nullptr;
+}
+
+const Option* optionOf(const Command& command, QStringView name) {
+    const auto named = [name](const Option& option) { return name == QLatin1String(option.name); };
+    const Option* option = findOption(command.options, named);
+    return option || !command.opensPort ? option : findOption(LineOptions, named);
+}
+
+const Option* optionOfShortName(QStringView name) {
+    if (name.size() != 2 || name[0] != u'-')
+        return nullptr;
+    const auto named = [name](const Option& option) {
+        return option.shortName != 0 && name[1] == QLatin1Char(option.shortName);
+    };
+    if (const Option* option = findOption(LineOptions, named))
+        return option;
+    for (const Command& command : Commands) {
+        if (const Option* option = findOption(command.options, named))
+            return option;
+    }
+    return nullptr;
+}
