@@ -67,6 +67,7 @@ private slots:
     void interruptedPlayEndsWithFinal_data();
     void interruptedPlayEndsWithFinal();
     void answerHeldWhileTheProgramSlept();
+    void stepWrittenLateByTheProgram();
     void signalWhileAnAnswerIsAwaited_data();
     void signalWhileAnAnswerIsAwaited();
     void portLostDuringALongStep();
@@ -319,6 +320,21 @@ void CliRunTest::answerHeldWhileTheProgramSlept() {
     QCOMPARE(finished.exitCode, 0);
 }
 
+void CliRunTest::stepWrittenLateByTheProgram() {
+    // Stopped between two steps past the time of the one after, the program writes its frame
+    // late: the board still has a step's time to answer it.
+    board_->setAnswerDelay(std::chrono::milliseconds(20));
+    QProcess* process = start({"play", "-p", "%PORT%", "--step", "100", "%DIR%/three.txt"});
+    QVERIFY(board_->waitForFrames(1, 5000));
+    ::kill(pid_t(process->processId()), SIGSTOP);
+    QTest::qWait(400);
+    ::kill(pid_t(process->processId()), SIGCONT);
+    const Finished finished = finish(process);
+    QCOMPARE(finished.err, QString());
+    QCOMPARE(finished.exitCode, 0);
+    QCOMPARE(framesAtBoard(), hexOf(ThreeSteps));
+}
+
 void CliRunTest::signalWhileAnAnswerIsAwaited_data() {
     QTest::addColumn<int>("signalNumber");
     QTest::addColumn<int>("exitCode");
@@ -350,7 +366,8 @@ void CliRunTest::portLostDuringALongStep() {
     // Said long before the next step is due.
     const Finished finished = finish(process, 10000);
     QCOMPARE(finished.exitCode, 7);
-    QVERIFY2(finished.err.contains("a été perdu pendant le pas 1, passage 1"),
+    // During the step, or while its answer was still on its way.
+    QVERIFY2(finished.err.contains("a été perdu") && finished.err.contains("pas 1, passage 1"),
              qPrintable(finished.err));
 }
 

@@ -29,7 +29,7 @@ namespace {
 
 // How long the line is watched past the deadline for an answer that comes late, so that a
 // late board is not taken for a silent one: the answer's time-out, within these bounds.
-constexpr milliseconds ShortestLateWindow{50};
+constexpr milliseconds ShortestLateWindow{500};
 constexpr milliseconds LongestLateWindow{1000};
 // The answer to --final after a signal: the user asked to stop, and a board that answers at
 // all does so within a few milliseconds.
@@ -69,17 +69,14 @@ public:
         return std::nullopt;
     }
 
-    // The frame of `value` and its answer, within the answer's time-out and, when given, before
-    // `nextStep`: a later answer would be taken for the next frame's.
-    Outcome exchange(OutputValue value, std::optional<Clock::time_point> nextStep = {}) {
-        const Clock::time_point timeOut = Clock::now() + milliseconds(plan_.answerTimeoutMs);
-        cutByNextStep_ = nextStep && *nextStep < timeOut;
-        const Clock::time_point deadline = cutByNextStep_ ? *nextStep : timeOut;
-        const Outcome outcome = session_.exchange(value, deadline, lateWindow(),
-                                                  [this] { return interruption_.requested(); });
-        awaited_ = cutByNextStep_ ? deadline - session_.writtenAt()
-                                  : Clock::duration(milliseconds(plan_.answerTimeoutMs));
-        return outcome;
+    // The frame of `value` and its answer, within the answer's time-out and, when a step
+    // follows, within a step's time: a later answer would make the next step late.
+    Outcome exchange(OutputValue value, bool stepFollows = false) {
+        const milliseconds timeOut(plan_.answerTimeoutMs);
+        cutByNextStep_ = stepFollows && plan_.stepMs < plan_.answerTimeoutMs;
+        awaited_ = cutByNextStep_ ? milliseconds(plan_.stepMs) : timeOut;
+        return session_.exchange(value, awaited_, lateWindow(),
+                                 [this] { return interruption_.requested(); });
     }
 
     // The final value, answered in its own time-out, shorter after a signal.
@@ -87,11 +84,9 @@ public:
         const milliseconds timeOut =
             interrupted() ? std::min(FinalAnswerAfterSignal, milliseconds(plan_.answerTimeoutMs))
                           : milliseconds(plan_.answerTimeoutMs);
-        const Outcome outcome =
-            session_.exchange(value, Clock::now() + timeOut, lateWindow(), [] { return false; });
-        awaited_ = timeOut;
         cutByNextStep_ = false;
-        return outcome;
+        awaited_ = timeOut;
+        return session_.exchange(value, timeOut, lateWindow(), [] { return false; });
     }
 
     // Waits until `at`; false when interrupted or the port went away first.
@@ -287,8 +282,7 @@ int runPlay(const Plan& plan) {
             break;
         const OutputValue value = valueOfStep(steps[std::size_t(schedule.stepOf(frame) - 1)]);
         const bool lastFrame = frame + 1 == schedule.frameCount();
-        const Outcome outcome = lastFrame ? run.exchange(value)
-                                          : run.exchange(value, start + schedule.dueOf(frame + 1));
+        const Outcome outcome = run.exchange(value, !lastFrame);
         if (outcome == Outcome::Stopped)
             break;
         if (outcome != Outcome::Answered) {

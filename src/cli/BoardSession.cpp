@@ -25,7 +25,7 @@ BoardSession::BoardSession(BoardLink& link, EventWait& wait) : link_(link), wait
     });
 }
 
-BoardSession::Outcome BoardSession::exchange(OutputValue value, Clock::time_point answerDeadline,
+BoardSession::Outcome BoardSession::exchange(OutputValue value, Clock::duration answerWithin,
                                              Clock::duration lateWindow,
                                              const std::function<bool()>& stop) {
     answered_ = false;
@@ -41,6 +41,7 @@ BoardSession::Outcome BoardSession::exchange(OutputValue value, Clock::time_poin
         lost_ = true;
         return Outcome::PortLost;
     }
+    const Clock::time_point answerDeadline = writtenAt_ + answerWithin;
     const auto settledOrStopped = [&] { return settled() || stop(); };
     wait_.until(answerDeadline, settledOrStopped);
     // On a busy machine the program may be looking only now, long after the answer came: what

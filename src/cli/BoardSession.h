@@ -24,13 +24,15 @@ public:
 
     BoardSession(BoardLink& link, EventWait& wait);
 
-    // Writes the frame of `value`, then handles events until its answer, the deadline, or
-    // `stop` holds (Stopped: the frame went out, its answer was not awaited). An answer the
-    // system already holds at the deadline is an answer, however late the program looks at it.
-    // When none has come, the line is watched `lateWindow` longer, to tell a board that answers
-    // late (LateAnswer, see answerDelay()) from one that does not answer at all.
-    Outcome exchange(OutputValue value, Clock::time_point answerDeadline,
-                     Clock::duration lateWindow, const std::function<bool()>& stop);
+    // Writes the frame of `value`, then handles events until its answer, `answerWithin` after
+    // the frame went out, or until `stop` holds (Stopped: the frame went out, its answer was
+    // not awaited). The time counts from the write, so that a program that wrote late does not
+    // blame the board for it. An answer the system already holds at the deadline is an answer,
+    // however late the program looks at it. When none has come, the line is watched
+    // `lateWindow` longer, to tell a board that answers late (LateAnswer, see answerDelay())
+    // from one that does not answer at all.
+    Outcome exchange(OutputValue value, Clock::duration answerWithin, Clock::duration lateWindow,
+                     const std::function<bool()>& stop);
 
     // Handles events until `at`, or until the port is lost or `stop` holds; true when `at` came.
     bool waitUntil(Clock::time_point at, const std::function<bool()>& stop);
