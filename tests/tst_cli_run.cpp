@@ -90,6 +90,8 @@ private:
     Finished finish(QProcess* process, int timeoutMs = 30000);
     Finished run(const QStringList& arguments, const QString& environmentPort = {});
     QStringList framesAtBoard() const;
+    // Stops the program for `ms`, as a busy machine may leave it without the processor.
+    static void stopFor(QProcess* process, int ms);
 
     std::unique_ptr<VirtualBoard> board_;
     std::unique_ptr<QTemporaryDir> dir_;
@@ -147,6 +149,12 @@ Finished CliRunTest::finish(QProcess* process, int timeoutMs) {
 
 Finished CliRunTest::run(const QStringList& arguments, const QString& environmentPort) {
     return finish(start(arguments, environmentPort));
+}
+
+void CliRunTest::stopFor(QProcess* process, int ms) {
+    ::kill(pid_t(process->processId()), SIGSTOP);
+    QTest::qWait(ms);
+    ::kill(pid_t(process->processId()), SIGCONT);
 }
 
 QStringList CliRunTest::framesAtBoard() const {
@@ -312,9 +320,7 @@ void CliRunTest::answerHeldWhileTheProgramSlept() {
     board_->setAnswerDelay(std::chrono::milliseconds(20));
     QProcess* process = start({"send", "-p", "%PORT%", "--answer-timeout", "200", "155"});
     QVERIFY(board_->waitForFrames(1, 5000));
-    ::kill(pid_t(process->processId()), SIGSTOP);
-    QTest::qWait(500);
-    ::kill(pid_t(process->processId()), SIGCONT);
+    stopFor(process, 500);
     const Finished finished = finish(process);
     QCOMPARE(finished.err, QString());
     QCOMPARE(finished.exitCode, 0);
@@ -326,9 +332,7 @@ void CliRunTest::stepWrittenLateByTheProgram() {
     board_->setAnswerDelay(std::chrono::milliseconds(20));
     QProcess* process = start({"play", "-p", "%PORT%", "--step", "100", "%DIR%/three.txt"});
     QVERIFY(board_->waitForFrames(1, 5000));
-    ::kill(pid_t(process->processId()), SIGSTOP);
-    QTest::qWait(400);
-    ::kill(pid_t(process->processId()), SIGCONT);
+    stopFor(process, 400);
     const Finished finished = finish(process);
     QCOMPARE(finished.err, QString());
     QCOMPARE(finished.exitCode, 0);

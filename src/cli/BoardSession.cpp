@@ -5,7 +5,9 @@
 #include "cli/BoardSession.h"
 
 #include "core/AppError.h"
+
 #include "link/PortErrorText.h"
+#include <optional>
 
 BoardSession::BoardSession(BoardLink& link, EventWait& wait) : link_(link), wait_(wait) {
     connect(&link_, &BoardLink::answered, this, [this] {
@@ -43,29 +45,26 @@ BoardSession::Outcome BoardSession::exchange(OutputValue value, Clock::duration 
     }
     const Clock::time_point answerDeadline = writtenAt_ + answerWithin;
     const auto settledOrStopped = [&] { return settled() || stop(); };
-    wait_.until(answerDeadline, settledOrStopped);
-    // On a busy machine the program may be looking only now, long after the answer came: what
-    // the system holds is taken before any verdict.
-    if (!settled() && link_.isConnected())
-        link_.port().takeWaitingBytes();
-    if (wrong_)
-        return Outcome::WrongAnswer;
-    if (answered_)
-        return Outcome::Answered;
-    if (lost_)
-        return Outcome::PortLost;
+    // What came by `deadline`; nothing yet when none of it has.
+    const auto outcomeBy = [&](Clock::time_point deadline) -> std::optional<Outcome> {
+        wait_.until(deadline, settledOrStopped);
+        // On a busy machine the program may be looking only now, long after the answer came:
+        // what the system holds is taken before any verdict.
+        if (!settled() && link_.isConnected())
+            link_.port().takeWaitingBytes();
+        if (wrong_)
+            return Outcome::WrongAnswer;
+        if (answered_)
+            return deadline == answerDeadline ? Outcome::Answered : Outcome::LateAnswer;
+        if (lost_)
+            return Outcome::PortLost;
+        return std::nullopt;
+    };
+    if (const auto outcome = outcomeBy(answerDeadline))
+        return *outcome;
     if (stop())
         return Outcome::Stopped;
-    wait_.until(answerDeadline + lateWindow, settledOrStopped);
-    if (!settled() && link_.isConnected())
-        link_.port().takeWaitingBytes();
-    if (wrong_)
-        return Outcome::WrongAnswer;
-    if (answered_)
-        return Outcome::LateAnswer;
-    if (lost_)
-        return Outcome::PortLost;
-    return Outcome::NoAnswer;
+    return outcomeBy(answerDeadline + lateWindow).value_or(Outcome::NoAnswer);
 }
 
 bool BoardSession::waitUntil(Clock::time_point at, const std::function<bool()>& stop) {

@@ -37,10 +37,12 @@ bool mayLockAllMemory() {
     return false;
 }
 
+// Pages are locked as they are first used: locking every page of the libraries up front
+// would delay the first frame by tens of milliseconds.
 QString lockMemory() {
-    if (mayLockAllMemory() && ::mlockall(MCL_CURRENT | MCL_FUTURE) == 0)
+    if (mayLockAllMemory() && ::mlockall(MCL_CURRENT | MCL_FUTURE | MCL_ONFAULT) == 0)
         return QStringLiteral("mémoire verrouillée");
-    if (::mlockall(MCL_CURRENT) == 0)
+    if (::mlockall(MCL_CURRENT | MCL_ONFAULT) == 0)
         return QStringLiteral("mémoire présente verrouillée");
     return QStringLiteral("mémoire non verrouillée");
 }
