@@ -10,6 +10,7 @@
 #include "StepValues.h"
 #include "TestFiles.h"
 #include "VirtualBoard.h"
+#include "core/Sequencer.h"
 #include "core/StepTable.h"
 #include "link/BoardLink.h"
 #include "link/ComPort.h"
@@ -201,6 +202,9 @@ private slots:
     // The board and the line.
     void floodOfRandomBytes();
     void lateAnswersHaltContinuousPlayOnce();
+    void wrongAnswersHaltContinuousPlayOnce_data();
+    void wrongAnswersHaltContinuousPlayOnce();
+    void wrongAnswerWhileItsBoxIsOpen();
     void portClosedAndReopenedManyTimes();
 
     // Sequence files that cannot be read.
@@ -318,6 +322,74 @@ void FaultsTest::lateAnswersHaltContinuousPlayOnce() {
     QTRY_COMPARE(form_->BoardLink1->pendingAnswers(), 0);
     QCOMPARE(boxes.boxes().size(), 1);
     QCOMPARE(tableOf(*form_), table);
+}
+
+// A board that answers every frame wrongly: one box, not one per frame, and play waits on "Arrêt",
+// which has the keyboard focus once the box is answered.
+void FaultsTest::wrongAnswersHaltContinuousPlayOnce_data() {
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("wrong byte") << QByteArray("x") << QStringLiteral("Erreur 07");
+    QTest::newRow("no answer") << QByteArray() << QStringLiteral("Erreur RS232");
+}
+
+void FaultsTest::wrongAnswersHaltContinuousPlayOnce() {
+    QFETCH(QByteArray, answer);
+    QFETCH(QString, caption);
+    form_ = std::make_unique<TForm1>();
+    form_->show();
+    QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+    openPort();
+    setStepValues(*form_, {0x001, 0x002, 0x004, 0x008, 0x010, 0x020});
+    form_->EditPas->setText(QStringLiteral("100"));
+    form_->ButtonValidationDuree->click();
+    board_->setAnswer(answer);
+    BoxCatcher boxes;
+    // The user takes a while to read the box; ticks would come meanwhile if play went on.
+    boxes.onBox = [](QMessageBox*) { QTest::qWait(350); };
+
+    form_->ButtonLecture->click();
+    QVERIFY(boxes.waitForBoxes(1));
+    QTest::qWait(350);
+    QCOMPARE(boxes.captions(), QStringList{caption});
+    QCOMPARE(form_->Sequencer1->mode(), Sequencer::Mode::Halted);
+    QVERIFY(!form_->Timer1->isActive());
+    const int frames = board_->frameCount();
+    QVERIFY(frames <= 2);
+    // The offscreen platform gives the window back no activation after a box: the focus it
+    // gets again when it does is the one it keeps.
+    QCOMPARE(form_->focusWidget(), form_->ButtonStop);
+
+    QTest::keyClick(form_->focusWidget(), Qt::Key_Space);
+    QCOMPARE(form_->Sequencer1->mode(), Sequencer::Mode::Idle);
+    QVERIFY(form_->ButtonLecture->isEnabled());
+    QCOMPARE(board_->frameCount(), frames);
+    QCOMPARE(boxes.boxes().size(), 1);
+}
+
+// Wrong answers that come while "Erreur de transmission !" is open are not shown on top of it.
+void FaultsTest::wrongAnswerWhileItsBoxIsOpen() {
+    openPort();
+    board_->setAnswer("x");
+    BoxCatcher boxes;
+    boxes.onBox = [&](QMessageBox*) {
+        if (boxes.boxes().size() > 1)
+            return;
+        // A frame that goes out while the box is shown is answered wrongly too.
+        form_->SendOutputs();
+        QVERIFY(board_->waitForFrames(2));
+        QVERIFY(board_->waitForOutputSent());
+        QTest::qWait(100);
+    };
+    form_->Button1toggle->click();
+    form_->ButtonValidation->click();
+    QVERIFY(boxes.waitForBoxes(1));
+    QTest::qWait(200);
+    QCOMPARE(boxes.captions(), QStringList{"Erreur 07"});
+    // Once it is answered, the next wrong answer is shown again.
+    form_->ButtonValidation->click();
+    QVERIFY(boxes.waitForBoxes(2));
+    QCOMPARE(boxes.captions(), QStringList({"Erreur 07", "Erreur 07"}));
 }
 
 void FaultsTest::portClosedAndReopenedManyTimes() {
