@@ -588,6 +588,16 @@ void CliRunTest::showOnAPipe() {
     for (const QString& line : wide.out.split(u'\n'))
         QVERIFY2(line.size() <= 80, qPrintable(line));
     QCOMPARE(wide.out.count("Voie 10 "), 2);
+    // A width asked for, by the option or by COLUMNS.
+    const Finished narrow = run({"show", "--width", "40", "%DIR%/hundred.txt"});
+    QCOMPARE(narrow.exitCode, 0);
+    QCOMPARE(narrow.out.count("Voie 10 "), 4); // 32 steps a block
+    qputenv("COLUMNS", "58");
+    const Finished columns = run({"show", "%DIR%/hundred.txt"});
+    qunsetenv("COLUMNS");
+    QCOMPARE(columns.out.count("Voie 10 "), 2); // 50 steps a block
+    for (const QString& line : columns.out.split(u'\n'))
+        QVERIFY2(line.size() <= 58, qPrintable(line));
 }
 
 void CliRunTest::portsListsNoPseudoTerminal() {

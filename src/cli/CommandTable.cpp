@@ -144,6 +144,9 @@ const Option Svg{"--svg", 0, "SORTIE", [](Plan& plan, const QString& value) {
                      plan.svgOut = value;
                      return std::optional<QString>();
                  }};
+const Option Width{"--width", 0, "N", [](Plan& plan, const QString& value) {
+                       return number("--width", value, 10, 100'000, plan.width);
+                   }};
 const Option Verbose{"--verbose", 0, nullptr, [](Plan& plan, const QString&) {
                          plan.verbose = true;
                          return std::optional<QString>();
@@ -183,7 +186,7 @@ const OptionUse PlayOptions[] = {
 
 const OptionUse CheckOptions[] = {{Step, nullptr}};
 
-const OptionUse ShowOptions[] = {{Step, nullptr}, {Svg, nullptr}};
+const OptionUse ShowOptions[] = {{Step, nullptr}, {Svg, nullptr}, {Width, nullptr}};
 
 const Command Commands[] = {
     {"ports",
@@ -222,10 +225,11 @@ const Command Commands[] = {
      runCheck},
     {"show", "FICHIER", "montre une séquence en dix pistes (ou en SVG)", Operands::OneFile, false,
      ShowOptions,
-     "Usage : ondavel-cli show [--step MS] [--svg SORTIE] FICHIER\n\n"
+     "Usage : ondavel-cli show [--step MS] [--svg SORTIE] [--width N] FICHIER\n\n"
      "Montre la séquence en dix pistes, Voie 10 en haut, une colonne par pas, à la\n"
-     "largeur du terminal ; ou, avec --svg, en image SVG (- : sortie standard), avec\n"
-     "le temps en secondes quand --step est donné.\n",
+     "largeur du terminal (ou --width, ou la variable COLUMNS) ; ou, avec --svg, en\n"
+     "image SVG (- : sortie standard), avec le temps en secondes quand --step est\n"
+     "donné.\n",
      runShow},
 };
 

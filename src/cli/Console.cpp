@@ -85,8 +85,12 @@ bool stderrIsTerminal() {
 }
 
 int outputWidth() {
-    const int width = terminalWidth(STDOUT_FILENO);
-    return width > 0 ? width : 80;
+    if (const int width = terminalWidth(STDOUT_FILENO); width > 0)
+        return width;
+    // What a shell or a script says the width is, when the output is not a terminal.
+    bool ok = false;
+    const int columns = qEnvironmentVariableIntValue("COLUMNS", &ok);
+    return ok && columns >= 10 ? columns : 80;
 }
 
 int errorTerminalWidth() {

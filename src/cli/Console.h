@@ -28,7 +28,7 @@ bool finishOutput();
 int errorOutputFailure();
 
 bool stderrIsTerminal();
-// The width of the terminal on standard output; 80 when it is not a terminal.
+// The width of the terminal on standard output; when it is not a terminal, COLUMNS, or 80.
 int outputWidth();
 // The width of the terminal on standard error, read now; 0 when it is not a terminal.
 int errorTerminalWidth();

@@ -38,7 +38,8 @@ int runShow(const Plan& plan) {
     if (plan.svgOut.isEmpty()) {
         if (plan.stepGiven)
             printOut(acceptanceText(int(result.steps.size()), plan.stepMs));
-        for (const QString& line : laneText(result.steps, outputWidth())) {
+        for (const QString& line :
+             laneText(result.steps, plan.width > 0 ? plan.width : outputWidth())) {
             if (!printOut(line))
                 break; // said once, at the end
         }
