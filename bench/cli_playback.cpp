@@ -4,7 +4,7 @@
 
 // ondavel-cli play against the virtual board: 200 steps at 100 ms and at 10 ms, how far apart the
 // frames arrive at the board against the step duration, and how long after the command starts
-// its first frame arrives.
+// its first frame arrives; then 20 runs at 10 ms beside two CPU hogs, and how they end.
 #include "TableRow.h"
 #include "VirtualBoard.h"
 
@@ -49,6 +49,7 @@ bool writeFile(const QString& path, const QByteArray& bytes) {
 struct Play {
     bool ok = false;
     int exitCode = -1;
+    QByteArray err;
     std::vector<Clock::time_point> frames;
     Clock::time_point start;
 };
@@ -62,9 +63,11 @@ Play play(VirtualBoard& board, const QString& file, int stepMs) {
               {"play", "-p", board.portPath(), "--step", QString::number(stepMs), file});
     const bool finished = cli.waitForFinished(Steps * stepMs * 2 + 10'000);
     result.exitCode = finished ? cli.exitCode() : -1;
+    result.err = cli.readAllStandardError();
+    if (!finished)
+        cli.kill();
     if (result.exitCode != 0) {
-        std::fprintf(stderr, "ondavel-cli play failed: %s\n",
-                     cli.readAllStandardError().constData());
+        std::fprintf(stderr, "ondavel-cli play failed: %s\n", result.err.constData());
         return result;
     }
     for (int i = 0; i < board.frameCount(); ++i)
@@ -75,6 +78,32 @@ Play play(VirtualBoard& board, const QString& file, int stepMs) {
 
 struct Spread {
     double medianError, worstError, drift, firstFrame;
+};
+
+constexpr int LoadedRuns = 20;
+constexpr int LoadedStepMs = 10;
+
+// Two processes that take a core each for as long as they live, as `yes > /dev/null` does.
+class CpuHogs {
+public:
+    CpuHogs() {
+        for (QProcess& hog : hogs_) {
+            hog.setStandardOutputFile(QProcess::nullDevice());
+            hog.start(QStringLiteral("yes"), {});
+            hog.waitForStarted();
+        }
+    }
+    ~CpuHogs() {
+        for (QProcess& hog : hogs_) {
+            hog.kill();
+            hog.waitForFinished();
+        }
+    }
+    CpuHogs(const CpuHogs&) = delete;
+    CpuHogs& operator=(const CpuHogs&) = delete;
+
+private:
+    QProcess hogs_[2];
 };
 
 Spread spreadOf(const Play& run, int stepMs) {
@@ -121,6 +150,11 @@ int main(int argc, char** argv) {
 
     std::printf("ondavel-cli play: intervals at the virtual board (load average %s)\n",
                 loadAverage().constData());
+    // A board of its own answers within a few milliseconds whatever the computer does; the
+    // virtual one shares the machine with everything else, and is put ahead of it to stand for
+    // one, so that the figures are the program's.
+    const bool boardAhead = board.answerAheadOfOrdinaryWork();
+    std::printf("  the board's thread in the real-time class: %s\n", boardAhead ? "yes" : "no");
     std::vector<double> starts;
     for (const int stepMs : {100, 10}) {
         // A virtual machine can hold the board's pseudo-terminal back for several milliseconds
@@ -135,21 +169,59 @@ int main(int argc, char** argv) {
         }
         if (run.exitCode == 5)
             ++lateRuns;
-        if (!run.ok || run.frames.size() != std::size_t(Steps)) {
-            std::fprintf(stderr, "expected %d frames at %d ms, got %d\n", Steps, stepMs,
-                         int(run.frames.size()));
-            return 1;
-        }
-        const Spread spread = spreadOf(run, stepMs);
-        starts.push_back(spread.firstFrame);
         char measure[128];
         std::snprintf(measure, sizeof measure,
                       "ondavel-cli play intervals at %d ms, 200 steps, at the board", stepMs);
+        if (!run.ok || run.frames.size() != std::size_t(Steps)) {
+            tableRow(measure, "median error under 0.1 ms, worst under 1 ms",
+                     "no run completed in %d tries (load %s; exit %d)", Tries,
+                     loadAverage().constData(), run.exitCode);
+            continue;
+        }
+        const Spread spread = spreadOf(run, stepMs);
+        starts.push_back(spread.firstFrame);
         tableRow(measure, "median error under 0.1 ms, worst under 1 ms",
                  "median error %.3f ms, worst %.3f ms, drift %+.2f ms (load %s; runs ended "
                  "by a late answer before this one: %d)",
                  spread.medianError, spread.worstError, spread.drift, loadAverage().constData(),
                  lateRuns);
+    }
+
+    // Beside two CPU hogs: how each run ends, and the worst interval at the board.
+    {
+        int done = 0, noAnswer = 0, lateAnswer = 0, other = 0;
+        double worst = 0, medianSum = 0;
+        std::printf("  %d runs of %d steps at %d ms beside two CPU hogs:\n", LoadedRuns, Steps,
+                    LoadedStepMs);
+        QByteArray load;
+        {
+            const CpuHogs hogs;
+            for (int i = 0; i < LoadedRuns; ++i) {
+                const Play run = play(board, steps, LoadedStepMs);
+                if (run.ok && run.frames.size() == std::size_t(Steps)) {
+                    ++done;
+                    const Spread spread = spreadOf(run, LoadedStepMs);
+                    worst = std::max(worst, spread.worstError);
+                    medianSum += spread.medianError;
+                } else if (run.exitCode == 5 && run.err.contains("trop tard")) {
+                    ++lateAnswer;
+                } else if (run.exitCode == 5) {
+                    ++noAnswer;
+                } else {
+                    ++other;
+                }
+            }
+            load = loadAverage();
+        }
+        std::printf("    completed %d, ended by no answer %d, by a late answer %d, other %d\n",
+                    done, noAnswer, lateAnswer, other);
+        tableRow("ondavel-cli play at 10 ms, 200 steps, 20 runs beside two CPU hogs",
+                 "no run ended by a missing answer; worst interval beside the quiet one",
+                 "%d completed, %d ended by no answer, %d by an answer later than the next step, "
+                 "%d otherwise; worst error %.3f ms, mean of the medians %.3f ms (quiet: see the "
+                 "row above; load %s)",
+                 done, noAnswer, lateAnswer, other, worst, done > 0 ? medianSum / done : 0.0,
+                 load.constData());
     }
 
     // The start on its own: a one-step play, many times over.

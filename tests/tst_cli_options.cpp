@@ -167,6 +167,10 @@ void CliOptionsTest::commandLine_data() {
         << QStringList{"play", "-p", "/p", "--baud", "115200", "--step", "1", "s"} << ""
         << "play port=/p line=115200 bauds 8N1 flow=0 timeout=100 hold=0 step=1 repeat=1 from=- "
            "to=- final=- verbose=0 svg=- values= files=s";
+    QTest::newRow("the port attached to -p, and after --port=")
+        << QStringList{"send", "-p/dev/a", "--port=/dev/b", "-p/dev/c", "1"} << ""
+        << "send port=/dev/c line=9600 bauds 8N1 flow=0 timeout=100 hold=0 step=1000 repeat=1 "
+           "from=- to=- final=- verbose=0 svg=- values=001 files=";
     QTest::newRow("check needs no port")
         << QStringList{"check", "--step", "250", "a", "b"} << ""
         << "check port=ttyS0 line=9600 bauds 8N1 flow=0 timeout=100 hold=0 step=250 repeat=1 "
@@ -242,6 +246,15 @@ void CliOptionsTest::refusedCommandLine_data() {
     QTest::newRow("an option of another command")
         << QStringList{"play", "-p", "/p", "--hold", "5", "s"} << ""
         << "option « --hold » inconnue pour « play » ; voir « ondavel-cli play --help »";
+    QTest::newRow("an option named as written: -p")
+        << QStringList{"check", "-p", "/p", "s"} << ""
+        << "option « -p » inconnue pour « check » ; voir « ondavel-cli check --help »";
+    QTest::newRow("an option named as written: -pPATH")
+        << QStringList{"check", "-p/p", "s"} << ""
+        << "option « -p » inconnue pour « check » ; voir « ondavel-cli check --help »";
+    QTest::newRow("-p at the end, without its value")
+        << QStringList{"send", "1", "-p"} << ""
+        << "-p demande une valeur ; voir « ondavel-cli send --help »";
     QTest::newRow("an option without its value")
         << QStringList{"send", "-p", "/p", "1", "--hold"} << ""
         << "--hold demande une valeur ; voir « ondavel-cli send --help »";
@@ -318,10 +331,9 @@ void CliOptionsTest::openFailure_data() {
         << AppError::Kind::PortUnopened << EACCES
         << "accès refusé au port /dev/ttyFAKE0 : ajoutez votre compte au groupe dialout (sudo "
            "adduser $USER dialout), puis fermez la session et reconnectez-vous";
-    QTest::newRow("busy")
-        << AppError::Kind::PortUnopened << EBUSY
-        << "le port /dev/ttyFAKE0 est occupé par un autre programme : fermez-le, ou supprimez le "
-           "verrou /run/lock/LCK..ttyFAKE0 si son programme n'existe plus";
+    // No lock file is there to name (the program holding it may take none).
+    QTest::newRow("busy") << AppError::Kind::PortUnopened << EBUSY
+                          << "le port /dev/ttyFAKE0 est occupé par un autre programme : fermez-le";
     QTest::newRow("nothing behind the name")
         << AppError::Kind::PortUnopened << EIO
         << "aucun port ne répond derrière /dev/ttyFAKE0 : choisissez le port où la carte est "

@@ -102,6 +102,15 @@ private slots:
     void boardStoppedDuringPlay();
     void interruptedPlayEndsWithFinal_data();
     void interruptedPlayEndsWithFinal();
+    void answerHeldWhileTheProgramSlept();
+    void stepWrittenLateByTheProgram();
+    void signalWhileAnAnswerIsAwaited_data();
+    void signalWhileAnAnswerIsAwaited();
+    void portLostDuringALongStep();
+    void oneLockForADeviceAndItsLink();
+    void standardOutputThatCannotBeWritten_data();
+    void standardOutputThatCannotBeWritten();
+    void sequenceFromStandardInput();
     void portNotOpenedForLackOfRights();
     void checkFiles_data();
     void checkFiles();
@@ -121,6 +130,8 @@ private:
     Finished finish(QProcess* process, int timeoutMs = 30000);
     Finished run(const QStringList& arguments, const QString& environmentPort = {});
     QStringList framesAtBoard() const;
+    // Stops the program for `ms`, as a busy machine may leave it without the processor.
+    static void stopFor(QProcess* process, int ms);
 
     std::unique_ptr<VirtualBoard> board_;
     std::unique_ptr<QTemporaryDir> dir_;
@@ -185,6 +196,12 @@ Finished CliRunTest::run(const QStringList& arguments, const QString& environmen
     return finish(start(arguments, environmentPort));
 }
 
+void CliRunTest::stopFor(QProcess* process, int ms) {
+    ::kill(pid_t(process->processId()), SIGSTOP);
+    QTest::qWait(ms);
+    ::kill(pid_t(process->processId()), SIGCONT);
+}
+
 QStringList CliRunTest::framesAtBoard() const {
     QStringList values;
     for (const QByteArray& frame : board_->frames())
@@ -223,16 +240,25 @@ void CliRunTest::framesAndExitCodes_data() {
         << QStringList{"play", "-p",   "%PORT%", "--step",  "150",   "--from",
                        "2",    "--to", "3",      "--final", "0x000", "%DIR%/three.txt"}
         << false << ack << 0 << QStringList{"002", "200", "000"} << 0 << QStringList{};
+    // The board may still be there: the outputs are left as --final asks.
     QTest::newRow("play to a silent board")
         << QStringList{"play", "-p", "%PORT%", "--step", "20", "--final", "000", "%DIR%/three.txt"}
-        << false << QByteArray() << 0 << QStringList{"001"} << 5
-        << QStringList{"n'a pas répondu", "pas 1, passage 1"};
+        << false << QByteArray() << 0 << QStringList{"001", "000"} << 5
+        << QStringList{"n'a pas répondu", "pas 1, passage 1", "--final"};
+    QTest::newRow("play to a board that answers wrong, then the final value")
+        << QStringList{"play", "-p", "%PORT%", "--step", "150", "--final", "000", "%DIR%/three.txt"}
+        << false << QByteArray("x") << 0 << QStringList{"001", "000"} << 6
+        << QStringList{"0x78", "--final"};
     QTest::newRow("play to a board that answers wrong")
         << QStringList{"play", "-p", "%PORT%", "--step", "150", "%DIR%/three.txt"} << false
         << QByteArray("x") << 0 << QStringList{"001"} << 6 << QStringList{"0x78"};
+    // Said as late, not as a board that may be off.
     QTest::newRow("an answer later than the next step ends the play")
         << QStringList{"play", "-p", "%PORT%", "--step", "20", "%DIR%/three.txt"} << false << ack
-        << 40 << QStringList{"001"} << 5 << QStringList{"avant le pas suivant (--step 20)"};
+        << 40 << QStringList{"001"} << 5
+        << QStringList{"a répondu trop tard à la trame du pas 1, passage 1 (valeur 001) : "
+                       "réponse reçue ",
+                       " ms après la trame, au-delà de l'attente de "};
     QTest::newRow("the last frame's answer has the whole time-out")
         << QStringList{"play", "-p",     "%PORT%", "--step",         "20", "--answer-timeout",
                        "1000", "--from", "3",      "%DIR%/three.txt"}
@@ -278,8 +304,10 @@ void CliRunTest::framesAndExitCodes() {
         QCOMPARE(finished.err, QString());
         return;
     }
-    // One line, the program's name first.
-    QVERIFY2(finished.err.startsWith("ondavel-cli : ") && finished.err.count(u'\n') == 1,
+    // A line per failure (the final value's own), the program's name first.
+    for (const QString& line : finished.err.split(u'\n', Qt::SkipEmptyParts))
+        QVERIFY2(line.startsWith("ondavel-cli : "), qPrintable(finished.err));
+    QVERIFY2(finished.err.count(u'\n') == (words.contains("--final") ? 2 : 1),
              qPrintable(finished.err));
     for (const QString& word : words)
         QVERIFY2(finished.err.contains(word), qPrintable(word + " not in: " + finished.err));
@@ -305,6 +333,8 @@ void CliRunTest::interruptedPlayEndsWithFinal_data() {
     QTest::newRow("SIGINT") << int(SIGINT) << QStringList{} << 130;
     QTest::newRow("SIGTERM") << int(SIGTERM) << QStringList{} << 143;
     QTest::newRow("SIGINT during --loop") << int(SIGINT) << QStringList{"--loop"} << 130;
+    QTest::newRow("SIGHUP: the terminal or the SSH session gone")
+        << int(SIGHUP) << QStringList{} << 129;
 }
 
 void CliRunTest::interruptedPlayEndsWithFinal() {
@@ -324,10 +354,144 @@ void CliRunTest::interruptedPlayEndsWithFinal() {
     QVERIFY2(frames.size() >= 4 && frames.size() < 40, qPrintable(frames.join(u' ')));
     QCOMPARE(frames.takeLast(), QStringLiteral("000"));
     QCOMPARE(frames, hexOf(longSequence().first(frames.size())));
-    QVERIFY2(finished.err.contains(signalNumber == SIGINT ? "interrompu par SIGINT"
-                                                          : "interrompu par SIGTERM") &&
+    QVERIFY2(finished.err.contains("interrompu par SIG") &&
                  finished.err.contains("sorties mises à 000"),
              qPrintable(finished.err));
+}
+
+void CliRunTest::answerHeldWhileTheProgramSlept() {
+    // The program is stopped while the board answers, well before the deadline, and runs again
+    // well after it, as a busy machine may leave it: the answer waits in the system's buffer.
+    board_->setAnswerDelay(std::chrono::milliseconds(20));
+    QProcess* process = start({"send", "-p", "%PORT%", "--answer-timeout", "200", "155"});
+    QVERIFY(board_->waitForFrames(1, 5000));
+    stopFor(process, 500);
+    const Finished finished = finish(process);
+    QCOMPARE(finished.err, QString());
+    QCOMPARE(finished.exitCode, 0);
+}
+
+void CliRunTest::stepWrittenLateByTheProgram() {
+    // Stopped between two steps past the time of the one after, the program writes its frame
+    // late: the board still has a step's time to answer it.
+    board_->setAnswerDelay(std::chrono::milliseconds(20));
+    QProcess* process = start({"play", "-p", "%PORT%", "--step", "100", "%DIR%/three.txt"});
+    QVERIFY(board_->waitForFrames(1, 5000));
+    stopFor(process, 400);
+    const Finished finished = finish(process);
+    QCOMPARE(finished.err, QString());
+    QCOMPARE(finished.exitCode, 0);
+    QCOMPARE(framesAtBoard(), hexOf(ThreeSteps));
+}
+
+void CliRunTest::signalWhileAnAnswerIsAwaited_data() {
+    QTest::addColumn<int>("signalNumber");
+    QTest::addColumn<int>("exitCode");
+
+    QTest::newRow("SIGINT") << int(SIGINT) << 130;
+    QTest::newRow("SIGTERM") << int(SIGTERM) << 143;
+    QTest::newRow("SIGHUP") << int(SIGHUP) << 129;
+}
+
+void CliRunTest::signalWhileAnAnswerIsAwaited() {
+    QFETCH(int, signalNumber);
+    QFETCH(int, exitCode);
+    board_->setAnswer({});
+    QProcess* process = start(
+        {"play", "-p", "%PORT%", "--answer-timeout", "20000", "--final", "000", "%DIR%/three.txt"});
+    QVERIFY(board_->waitForFrames(1, 5000));
+    ::kill(pid_t(process->processId()), signalNumber);
+    // Far less than the answer's time-out.
+    const Finished finished = finish(process, 10000);
+    QCOMPARE(finished.exitCode, exitCode);
+    QCOMPARE(framesAtBoard(), (QStringList{"001", "000"}));
+    QVERIFY2(finished.err.contains("--final"), qPrintable(finished.err));
+}
+
+void CliRunTest::portLostDuringALongStep() {
+    QProcess* process = start({"play", "-p", "%PORT%", "--step", "20000", "%DIR%/three.txt"});
+    QVERIFY(board_->waitForFrames(1, 5000));
+    board_->unplug();
+    // Said long before the next step is due.
+    const Finished finished = finish(process, 10000);
+    QCOMPARE(finished.exitCode, 7);
+    // During the step, or while its answer was still on its way.
+    QVERIFY2(finished.err.contains("a été perdu") && finished.err.contains("pas 1, passage 1"),
+             qPrintable(finished.err));
+}
+
+void CliRunTest::oneLockForADeviceAndItsLink() {
+    const QString link = dir_->filePath("board-link");
+    QVERIFY(QFile::link(board_->portPath(), link));
+    QProcess* playing = start({"play", "-p", link, "--step", "1000", "%DIR%/long.txt"});
+    QVERIFY(board_->waitForFrames(1, 5000));
+    QProcess second;
+    second.start(ONDAVEL_CLI, {"send", "-p", board_->portPath(), "3FF"});
+    QVERIFY(second.waitForFinished(10000));
+    const QString err = QString::fromUtf8(second.readAllStandardError());
+    QCOMPARE(second.exitCode(), 4);
+    const QRegularExpression lock("supprimez le verrou (\\S+) si");
+    const auto match = lock.match(err);
+    QVERIFY2(match.hasMatch() && QFileInfo::exists(match.captured(1)), qPrintable(err));
+    QVERIFY(!framesAtBoard().contains("3FF"));
+    ::kill(pid_t(playing->processId()), SIGTERM);
+    QCOMPARE(finish(playing).exitCode, 143);
+}
+
+void CliRunTest::standardOutputThatCannotBeWritten_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("output"); // a file, or "pipe" for a pipe nobody reads
+    QTest::addColumn<QString>("cause");
+
+    QTest::newRow("check into a full disk")
+        << QStringList{"check", "%DIR%/three.txt"} << "/dev/full"
+        << "plus de place sur le disque";
+    QTest::newRow("show into a closed pipe") << QStringList{"show", "%DIR%/long.txt"} << "pipe"
+                                             << "le programme qui lisait la sortie s'est arrêté";
+    QTest::newRow("help into a closed pipe") << QStringList{"--help"} << "pipe"
+                                             << "le programme qui lisait la sortie s'est arrêté";
+}
+
+void CliRunTest::standardOutputThatCannotBeWritten() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, output);
+    QFETCH(QString, cause);
+    int pipeEnds[2] = {-1, -1};
+    if (output == "pipe") {
+        QCOMPARE(::pipe(pipeEnds), 0);
+        ::close(pipeEnds[0]);
+    }
+    process_ = std::make_unique<QProcess>();
+    if (output == "pipe") {
+        const int writeEnd = pipeEnds[1];
+        process_->setChildProcessModifier([writeEnd] { ::dup2(writeEnd, STDOUT_FILENO); });
+    } else {
+        process_->setStandardOutputFile(output);
+    }
+    process_->start(ONDAVEL_CLI, expanded(arguments));
+    const Finished finished = finish(process_.get());
+    if (pipeEnds[1] != -1)
+        ::close(pipeEnds[1]);
+    QCOMPARE(finished.exitCode, 1);
+    QCOMPARE(finished.err,
+             "ondavel-cli : écriture impossible sur la sortie standard : " + cause + "\n");
+}
+
+void CliRunTest::sequenceFromStandardInput() {
+    process_ = std::make_unique<QProcess>();
+    process_->setStandardInputFile(dir_->filePath("three.txt"));
+    process_->start(ONDAVEL_CLI, expanded({"play", "-p", "%PORT%", "--step", "20", "-"}));
+    QCOMPARE(finish(process_.get()).exitCode, 0);
+    QCOMPARE(framesAtBoard(), hexOf(ThreeSteps));
+
+    process_ = std::make_unique<QProcess>();
+    process_->start(ONDAVEL_CLI, {"check", "-"});
+    process_->write("0000000001\n");
+    process_->closeWriteChannel();
+    const Finished refused = finish(process_.get());
+    QCOMPARE(refused.exitCode, 3);
+    QCOMPARE(refused.err, QStringLiteral("ondavel-cli : entrée standard : les lignes finissent "
+                                         "par LF sans CR (Erreur 27)\n"));
 }
 
 void CliRunTest::portNotOpenedForLackOfRights() {
@@ -383,8 +547,7 @@ void CliRunTest::checkFiles_data() {
                        "(Erreur 28)"};
     QTest::newRow("line feeds only: Erreur 29")
         << QList<QByteArray>{"0000000000\n\n"} << QStringList{} << 3 << QStringList{}
-        << QStringList{"f0.txt : ligne 1, colonne 11 : l'octet 0x0A au lieu du retour chariot "
-                       "(Erreur 29)"};
+        << QStringList{"f0.txt : les lignes finissent par LF sans CR (Erreur 29)"};
     QTest::newRow("no line feed: Erreur 30")
         << QList<QByteArray>{"0000000000\r\r"} << QStringList{} << 3 << QStringList{}
         << QStringList{"f0.txt : ligne 1, colonne 12 : l'octet 0x0D au lieu du saut de ligne "
@@ -395,6 +558,15 @@ void CliRunTest::checkFiles_data() {
                        "f2.txt : 1 pas, 1 s à 1000 ms le pas"}
         << QStringList{"f1.txt : 1 octets, pas un multiple de 12 (une ligne de dix chiffres, "
                        "retour chariot et saut de ligne par pas) (Erreur 27)"};
+    QTest::newRow("missing") << QList<QByteArray>{} << QStringList{"no-such.txt"} << 3
+                             << QStringList{}
+                             << QStringList{"no-such.txt : fichier introuvable (Erreur 27)"};
+    QTest::newRow("a folder") << QList<QByteArray>{} << QStringList{"."} << 3 << QStringList{}
+                              << QStringList{". : illisible : c'est un dossier (Erreur 27)"};
+    // The system gives its size as 0; its content is read all the same.
+    QTest::newRow("a file of /proc")
+        << QList<QByteArray>{} << QStringList{"/proc/self/comm"} << 3 << QStringList{}
+        << QStringList{"/proc/self/comm : ligne 1, colonne 1 : « o » n'est ni 0 ni 1 (Erreur 28)"};
 }
 
 void CliRunTest::checkFiles() {
@@ -461,6 +633,16 @@ void CliRunTest::showOnAPipe() {
     for (const QString& line : wide.out.split(u'\n'))
         QVERIFY2(line.size() <= 80, qPrintable(line));
     QCOMPARE(wide.out.count("Voie 10 "), 2);
+    // A width asked for, by the option or by COLUMNS.
+    const Finished narrow = run({"show", "--width", "40", "%DIR%/hundred.txt"});
+    QCOMPARE(narrow.exitCode, 0);
+    QCOMPARE(narrow.out.count("Voie 10 "), 4); // 32 steps a block
+    qputenv("COLUMNS", "58");
+    const Finished columns = run({"show", "%DIR%/hundred.txt"});
+    qunsetenv("COLUMNS");
+    QCOMPARE(columns.out.count("Voie 10 "), 2); // 50 steps a block
+    for (const QString& line : columns.out.split(u'\n'))
+        QVERIFY2(line.size() <= 58, qPrintable(line));
 }
 
 void CliRunTest::showSvgTargets_data() {

@@ -15,6 +15,8 @@
 #include <QTest>
 #include <QXmlStreamReader>
 
+#include <climits>
+
 using namespace std::chrono;
 
 namespace {
@@ -185,6 +187,17 @@ void CliViewsTest::refusal_data() {
     QTest::newRow("line feeds only")
         << QByteArray("00000000000\n")
         << "ligne 1, colonne 11 : « 0 » au lieu du retour chariot (Erreur 29)";
+    QTest::newRow("lines ended by a line feed alone")
+        << QByteArray("0000000001\n0000000010\n")
+        << "les lignes finissent par LF sans CR (Erreur 27)";
+    QTest::newRow("a line feed alone, twelve lines: the window's number")
+        << QByteArray("0000000001\n").repeated(12)
+        << "les lignes finissent par LF sans CR (Erreur 29)";
+    QTest::newRow("a byte-order mark")
+        << ("\xEF\xBB\xBF" + good) << "marque d'ordre des octets (BOM) en tête (Erreur 27)";
+    QTest::newRow("a byte-order mark, a whole record long")
+        << (QByteArray("\xEF\xBB\xBF") + "0000000\r\n" + good)
+        << "marque d'ordre des octets (BOM) en tête (Erreur 28)";
     QTest::newRow("two carriage returns")
         << (good + "0000000000\r\r")
         << "ligne 2, colonne 12 : l'octet 0x0D au lieu du saut de ligne (Erreur 30)";
@@ -196,7 +209,7 @@ void CliViewsTest::refusal() {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("seq.txt"));
     writeFile(path, bytes);
-    QCOMPARE(refusalText(path, SequenceFile::read(path)), text);
+    QCOMPARE(refusalText(readSequence(path)), text);
 }
 
 void CliViewsTest::acceptance_data() {
@@ -236,26 +249,45 @@ void CliViewsTest::scheduleKeepsToTheStart() {
 }
 
 void CliViewsTest::progressLine_data() {
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("last");
     QTest::addColumn<int>("passes");
     QTest::addColumn<int>("frame");
     QTest::addColumn<int>("elapsedMs");
+    QTest::addColumn<int>("width");
     QTest::addColumn<QString>("text");
 
-    QTest::newRow("first step") << 3 << 0 << 0 << "pas 1/4, passage 1/3, écoulé 00:00, reste 02:00";
-    QTest::newRow("second pass") << 3 << 5 << 50'400
-                                 << "pas 2/4, passage 2/3, écoulé 00:50, reste 01:09";
-    QTest::newRow("over an hour") << 500 << 1000 << 3'725'000
+    QTest::newRow("first step") << 1 << 4 << 3 << 0 << 0 << 0
+                                << "pas 1/4, passage 1/3, écoulé 00:00, reste 02:00";
+    // The time left is rounded up, the elapsed time down: together they make the whole play.
+    QTest::newRow("second pass") << 1 << 4 << 3 << 5 << 50'400 << 0
+                                 << "pas 2/4, passage 2/3, écoulé 00:50, reste 01:10";
+    QTest::newRow("over an hour") << 1 << 4 << 500 << 1000 << 3'725'000 << 0
                                   << "pas 1/4, passage 251/500, écoulé 1:02:05, reste 4:31:15";
-    QTest::newRow("endless") << 0 << 9 << 90'000 << "pas 2/4, passage 3 (en boucle), écoulé 01:30";
+    QTest::newRow("endless") << 1 << 4 << 0 << 9 << 90'000 << 0
+                             << "pas 2/4, passage 3 (en boucle), écoulé 01:30";
+    QTest::newRow("the most passes of the most steps")
+        << 1 << 1024 << INT_MAX << 0 << 0 << 0
+        << "pas 1/1024, passage 1/2147483647, écoulé 00:00, reste 6108397929:14:40";
+    QTest::newRow("a range: the file's step numbers")
+        << 5 << 8 << 2 << 5 << 52'000 << 0
+        << "pas 6 (5 à 8), passage 2/2, écoulé 00:52, reste 00:28";
+    QTest::newRow("a narrow terminal: the elapsed time goes")
+        << 1 << 4 << 3 << 5 << 50'400 << 40 << "pas 2/4, passage 2/3, reste 01:10";
+    QTest::newRow("narrower still: cut, the last column left free")
+        << 1 << 4 << 3 << 5 << 50'400 << 20 << "pas 2/4, passage 2/";
 }
 
 void CliViewsTest::progressLine() {
+    QFETCH(int, first);
+    QFETCH(int, last);
     QFETCH(int, passes);
     QFETCH(int, frame);
     QFETCH(int, elapsedMs);
+    QFETCH(int, width);
     QFETCH(QString, text);
-    const StepSchedule schedule(1, 4, passes, seconds(10));
-    QCOMPARE(progressText(schedule, frame, milliseconds(elapsedMs)), text);
+    const StepSchedule schedule(first, last, passes, seconds(10));
+    QCOMPARE(progressText(schedule, frame, milliseconds(elapsedMs), width), text);
 }
 
 QTEST_GUILESS_MAIN(CliViewsTest)

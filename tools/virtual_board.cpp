@@ -63,7 +63,12 @@ void printFrame(long number, unsigned char high, unsigned char low) {
 
 int main(int argc, char** argv) {
     std::optional<char> answer = AckByte;
+    const char* answerOption = nullptr;
     const char* device = nullptr;
+    const auto refuse = [](const std::string& message) {
+        std::fprintf(stderr, "ondavel-virtual-board : %s\n\n%s", message.c_str(), usage);
+        return 2;
+    };
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
@@ -72,15 +77,22 @@ int main(int argc, char** argv) {
         } else if (arg == "--version") {
             std::fputs("ondavel-virtual-board " ONDAVEL_VERSION "\n", stdout);
             return 0;
-        } else if (arg == "--silent") {
-            answer.reset();
-        } else if (arg == "--wrong-byte") {
-            answer = 'x';
-        } else if (!arg.empty() && arg[0] != '-' && device == nullptr) {
-            device = argv[i];
+        } else if (arg == "--silent" || arg == "--wrong-byte") {
+            // A board either answers or does not: two answers asked for is a mistake to say,
+            // not one to settle by the order of the options.
+            if (answerOption != nullptr && arg != answerOption)
+                return refuse(std::string(answerOption) + " et " + arg + " s'excluent");
+            answerOption = argv[i];
+            if (arg == "--silent")
+                answer.reset();
+            else
+                answer = 'x';
+        } else if (!arg.empty() && arg[0] == '-' && arg != "-") {
+            return refuse("option inconnue : " + arg);
+        } else if (device != nullptr) {
+            return refuse("un seul périphérique, « " + arg + " » est de trop");
         } else {
-            std::fprintf(stderr, "Option inconnue : %s\n\n%s", arg.c_str(), usage);
-            return 2;
+            device = argv[i];
         }
     }
 

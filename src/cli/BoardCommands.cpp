@@ -9,6 +9,9 @@
 #include "cli/FileVerdictText.h"
 #include "cli/Interruption.h"
 #include "cli/PortFailureText.h"
+#include "cli/ProgressLine.h"
+#include "cli/RealTime.h"
+#include "cli/SequenceInput.h"
 #include "cli/StepSchedule.h"
 #include "core/AppError.h"
 #include "core/SequenceFile.h"
@@ -17,7 +20,6 @@
 
 #include <QLocale>
 
-#include <csignal>
 #include <optional>
 
 using Clock = EventWait::Clock;
@@ -26,13 +28,38 @@ using std::chrono::milliseconds;
 
 namespace {
 
+// How long the line is watched past the deadline for an answer that comes late, so that a
+// late board is not taken for a silent one: the answer's time-out, within these bounds.
+constexpr milliseconds ShortestLateWindow{500};
+constexpr milliseconds LongestLateWindow{1000};
+// The answer to --final after a signal: the user asked to stop, and a board that answers at
+// all does so within a few milliseconds.
+constexpr milliseconds FinalAnswerAfterSignal{100};
+
+// "9,8 ms": a tenth of a millisecond, the trailing ",0" dropped.
+QString roundedMs(Clock::duration duration) {
+    const double ms =
+        double(std::chrono::duration_cast<std::chrono::microseconds>(duration).count()) / 1000.0;
+    QString text = QLocale(QLocale::French).toString(ms, 'f', 1);
+    if (text.endsWith(QStringLiteral(",0")))
+        text.chop(2);
+    return text + QStringLiteral(" ms");
+}
+
 // The port open, events handled, the signals caught: what both commands run inside.
 class BoardRun {
 public:
-    explicit BoardRun(const Plan& plan) : plan_(plan), session_(link_, wait_) {}
+    explicit BoardRun(const Plan& plan)
+        : plan_(plan), startedAt_(Clock::now()), session_(link_, wait_) {}
 
     // An exit code when the port does not open.
     std::optional<int> open() {
+        if (plan_.realtime) {
+            const QString granted = raiseScheduling();
+            if (plan_.verbose)
+                printErrorRaw(QStringLiteral("%1 : ordonnancement %2\n")
+                                  .arg(millisecondsText(sinceStart()), granted));
+        }
         link_.settings() = plan_.line;
         try {
             link_.open();
@@ -43,28 +70,37 @@ public:
         return std::nullopt;
     }
 
-    Outcome exchange(OutputValue value) {
-        cutByNextStep_ = false;
-        return session_.exchange(value, Clock::now() + milliseconds(plan_.answerTimeoutMs));
-    }
-    // The answer is also due before `nextStep`: a later one would be taken for the next frame's.
-    Outcome exchange(OutputValue value, Clock::time_point nextStep) {
-        const Clock::time_point timeOut = Clock::now() + milliseconds(plan_.answerTimeoutMs);
-        cutByNextStep_ = nextStep < timeOut;
-        return session_.exchange(value, std::min(timeOut, nextStep));
+    // The frame of `value` and its answer, within the answer's time-out and, when a step
+    // follows, within a step's time: a later answer would make the next step late.
+    Outcome exchange(OutputValue value, bool stepFollows = false) {
+        const milliseconds timeOut(plan_.answerTimeoutMs);
+        cutByNextStep_ = stepFollows && plan_.stepMs < plan_.answerTimeoutMs;
+        awaited_ = cutByNextStep_ ? milliseconds(plan_.stepMs) : timeOut;
+        return session_.exchange(value, awaited_, lateWindow(),
+                                 [this] { return interruption_.requested(); });
     }
 
-    // Waits until `at`, unless interrupted first; false when interrupted.
+    // The final value, answered in its own time-out, shorter after a signal.
+    Outcome exchangeFinal(OutputValue value) {
+        const milliseconds timeOut =
+            interrupted() ? std::min(FinalAnswerAfterSignal, milliseconds(plan_.answerTimeoutMs))
+                          : milliseconds(plan_.answerTimeoutMs);
+        cutByNextStep_ = false;
+        awaited_ = timeOut;
+        return session_.exchange(value, timeOut, lateWindow(), [] { return false; });
+    }
+
+    // Waits until `at`; false when interrupted or the port went away first.
     bool waitUntil(Clock::time_point at) {
-        return !wait_.until(at, [this] { return interruption_.requested(); });
+        return session_.waitUntil(at, [this] { return interruption_.requested(); });
     }
     bool interrupted() const { return interruption_.requested(); }
+    bool portOpen() const { return link_.isConnected() && !session_.lost(); }
     Clock::time_point writtenAt() const { return session_.writtenAt(); }
+    Clock::duration answerDelay() const { return session_.answerDelay(); }
+    Clock::duration sinceStart() const { return Clock::now() - startedAt_; }
     int interruptedExit() const { return ExitInterrupted + interruption_.signalNumber(); }
-    QString signalName() const {
-        return interruption_.signalNumber() == SIGTERM ? QStringLiteral("SIGTERM")
-                                                       : QStringLiteral("SIGINT");
-    }
+    QString signalName() const { return interruption_.signalName(); }
 
     // Prints what went wrong with the frame of `value` (`what` names it) and gives the exit code.
     int failure(Outcome outcome, OutputValue value, const QString& what) const {
@@ -74,11 +110,12 @@ public:
             printError(
                 QStringLiteral("la carte n'a pas répondu à %1 %2 : vérifiez qu'elle "
                                "est sous tension et reliée à %3, et qu'elle parle à %4")
-                    .arg(frame,
-                         cutByNextStep_
-                             ? QStringLiteral("avant le pas suivant (--step %1)").arg(plan_.stepMs)
-                             : QStringLiteral("en %1 ms").arg(plan_.answerTimeoutMs),
-                         plan_.line.port, lineSettingsText(plan_.line)));
+                    .arg(frame, awaitedText(), plan_.line.port, lineSettingsText(plan_.line)));
+            return ExitNoAnswer;
+        case Outcome::LateAnswer:
+            printError(QStringLiteral("la carte a répondu trop tard à %1 : réponse reçue %2 "
+                                      "après la trame, au-delà de l'attente de %3")
+                           .arg(frame, roundedMs(session_.answerDelay()), roundedMs(awaited_)));
             return ExitNoAnswer;
         case Outcome::WrongAnswer:
             printError(
@@ -87,20 +124,26 @@ public:
                     .arg(bytesText(session_.received()), frame, lineSettingsText(plan_.line)));
             return ExitWrongAnswer;
         case Outcome::PortLost:
-            if (session_.failure().isEmpty())
-                printError(QStringLiteral("le port %1 a été perdu à %2 : vérifiez le câble ou "
-                                          "l'adaptateur USB et l'alimentation de la carte, puis "
-                                          "relancez")
-                               .arg(plan_.line.port, frame));
-            else
-                printError(QStringLiteral("le port %1 a échoué à %2 (%3) : vérifiez le câble et "
-                                          "le contrôle de flux (--flow), puis relancez")
-                               .arg(plan_.line.port, frame, session_.failure()));
-            return ExitPortLost;
+            return portLost(QStringLiteral("à ") + frame);
         case Outcome::Answered:
+        case Outcome::Stopped:
             break;
         }
         return ExitDone;
+    }
+
+    // The port went away `when` ("pendant le pas 3, passage 1").
+    int portLost(const QString& when) const {
+        if (session_.failure().isEmpty())
+            printError(QStringLiteral("le port %1 a été perdu %2 : vérifiez le câble ou "
+                                      "l'adaptateur USB et l'alimentation de la carte, puis "
+                                      "relancez")
+                           .arg(plan_.line.port, when));
+        else
+            printError(QStringLiteral("le port %1 a échoué %2 (%3) : vérifiez le câble et "
+                                      "le contrôle de flux (--flow), puis relancez")
+                           .arg(plan_.line.port, when, session_.failure()));
+        return ExitPortLost;
     }
 
     void close() {
@@ -109,6 +152,17 @@ public:
     }
 
 private:
+    Clock::duration lateWindow() const {
+        return std::clamp<Clock::duration>(milliseconds(plan_.answerTimeoutMs), ShortestLateWindow,
+                                           LongestLateWindow);
+    }
+
+    QString awaitedText() const {
+        if (cutByNextStep_)
+            return QStringLiteral("avant le pas suivant (--step %1)").arg(plan_.stepMs);
+        return QStringLiteral("en %1").arg(roundedMs(awaited_));
+    }
+
     static QString bytesText(const QByteArray& bytes) {
         QStringList codes;
         for (const char byte : bytes.first(std::min<qsizetype>(bytes.size(), 8)))
@@ -120,52 +174,13 @@ private:
     }
 
     const Plan& plan_;
+    Clock::time_point startedAt_;
+    Clock::duration awaited_{};
     bool cutByNextStep_ = false;
     BoardLink link_;
     EventWait wait_;
     BoardSession session_;
     Interruption interruption_;
-};
-
-// The progress of a play on standard error: one line rewritten in place on a terminal, one
-// line per step with --verbose, nothing otherwise.
-class ProgressReport {
-public:
-    ProgressReport(const StepSchedule& schedule, bool verbose)
-        : schedule_(schedule), verbose_(verbose), inPlace_(!verbose && stderrIsTerminal()) {}
-
-    void sent(qint64 frame, OutputValue value, StepSchedule::Duration elapsed) {
-        if (verbose_) {
-            printErrorRaw(progressText(schedule_, frame, elapsed) +
-                          QStringLiteral(" : pas %1, valeur %2\n")
-                              .arg(schedule_.stepOf(frame))
-                              .arg(outputValueText(value)));
-            return;
-        }
-        if (!inPlace_)
-            return;
-        // A terminal redrawn a hundred times a second helps nobody, and costs the timing.
-        const bool last = frame + 1 == schedule_.frameCount();
-        if (shown_ && !last && elapsed - lastShown_ < std::chrono::milliseconds(100))
-            return;
-        lastShown_ = elapsed;
-        shown_ = true;
-        printErrorRaw(u'\r' + progressText(schedule_, frame, elapsed) + QStringLiteral("\x1b[K"));
-    }
-
-    // Ends the line in place, before any message.
-    void finish() {
-        if (shown_)
-            printErrorRaw(QStringLiteral("\n"));
-        shown_ = false;
-    }
-
-private:
-    const StepSchedule& schedule_;
-    bool verbose_;
-    bool inPlace_;
-    bool shown_ = false;
-    StepSchedule::Duration lastShown_{};
 };
 
 } // namespace
@@ -177,37 +192,43 @@ int runSend(const Plan& plan) {
     for (qsizetype i = 0; i < plan.values.size(); ++i) {
         if (i > 0 && plan.holdMs > 0 && !run.waitUntil(Clock::now() + milliseconds(plan.holdMs)))
             break;
-        if (run.interrupted())
+        if (run.interrupted() || !run.portOpen())
             break;
         const OutputValue value = plan.values[i];
+        const QString what = QStringLiteral("la trame %1/%2").arg(i + 1).arg(plan.values.size());
         const Outcome outcome = run.exchange(value);
+        if (outcome == Outcome::Stopped)
+            break;
         if (outcome != Outcome::Answered) {
-            const int code =
-                run.failure(outcome, value,
-                            QStringLiteral("la trame %1/%2").arg(i + 1).arg(plan.values.size()));
+            const int code = run.failure(outcome, value, what);
             run.close();
             return code;
         }
         if (plan.verbose)
-            printErrorRaw(
-                QStringLiteral("valeur %1 envoyée, réponse « U »\n").arg(outputValueText(value)));
+            printErrorRaw(QStringLiteral("%1 : valeur %2 envoyée, réponse « U » en %3\n")
+                              .arg(millisecondsText(run.sinceStart()), outputValueText(value),
+                                   millisecondsText(run.answerDelay())));
     }
+    const bool lost = !run.portOpen();
     run.close();
     if (run.interrupted()) {
         printError(QStringLiteral("interrompu par %1").arg(run.signalName()));
         return run.interruptedExit();
     }
+    if (lost)
+        return run.portLost(QStringLiteral("entre deux trames"));
     return ExitDone;
 }
 
 int runPlay(const Plan& plan) {
     const QString& path = plan.files.front();
-    const auto file = SequenceFile::read(path);
-    if (file.verdict != SequenceFile::Verdict::Valid) {
-        printError(path + QStringLiteral(" : ") + refusalText(path, file));
+    const SequenceInput input = readSequence(path);
+    if (input.result.verdict != SequenceFile::Verdict::Valid) {
+        printError(displayName(path) + QStringLiteral(" : ") + refusalText(input));
         return ExitFileRefused;
     }
-    const int stepCount = int(file.steps.size());
+    const auto& steps = input.result.steps;
+    const int stepCount = int(steps.size());
     const int first = plan.from.value_or(1);
     const int last = plan.to.value_or(stepCount);
     for (const auto& [option, step] : {std::pair{"--from", first}, std::pair{"--to", last}}) {
@@ -215,7 +236,7 @@ int runPlay(const Plan& plan) {
             printError(QStringLiteral("%1 %2 : %3 n'a que %4 pas")
                            .arg(QLatin1String(option))
                            .arg(step)
-                           .arg(path)
+                           .arg(displayName(path))
                            .arg(stepCount));
             return ExitUsage;
         }
@@ -231,57 +252,85 @@ int runPlay(const Plan& plan) {
     BoardRun run(plan);
     if (const auto failed = run.open())
         return *failed;
-    ProgressReport progress(schedule, plan.verbose);
+    ProgressLine progress(schedule, plan.verbose);
 
+    // Until `at`, the progress line redrawn meanwhile; false when the play is to end.
+    int code = ExitDone;
     Clock::time_point start = Clock::now();
     qint64 frame = 0;
+    const auto waitForStep = [&](Clock::time_point at) {
+        for (auto tick = progress.nextTick(); frame > 0 && tick && start + *tick < at;
+             tick = progress.nextTick()) {
+            if (!run.waitUntil(start + *tick))
+                return false;
+            if (!progress.tick(frame - 1, Clock::now() - start)) {
+                code = ExitOutputFailed;
+                return false;
+            }
+        }
+        return run.waitUntil(at);
+    };
+    const auto stepName = [&](qint64 k) {
+        return QStringLiteral("le pas %1, passage %2")
+            .arg(schedule.stepOf(k))
+            .arg(schedule.passOf(k));
+    };
+
     for (; schedule.endless() || frame < schedule.frameCount(); ++frame) {
-        if (frame > 0 && !run.waitUntil(start + schedule.dueOf(frame)))
+        if (frame > 0 && !waitForStep(start + schedule.dueOf(frame)))
             break;
-        if (run.interrupted())
+        if (run.interrupted() || !run.portOpen())
             break;
-        const OutputValue value = valueOfStep(file.steps[std::size_t(schedule.stepOf(frame) - 1)]);
+        const OutputValue value = valueOfStep(steps[std::size_t(schedule.stepOf(frame) - 1)]);
         const bool lastFrame = frame + 1 == schedule.frameCount();
-        const Outcome outcome = lastFrame ? run.exchange(value)
-                                          : run.exchange(value, start + schedule.dueOf(frame + 1));
+        const Outcome outcome = run.exchange(value, !lastFrame);
+        if (outcome == Outcome::Stopped)
+            break;
         if (outcome != Outcome::Answered) {
             progress.finish();
-            const int code = run.failure(outcome, value,
-                                         QStringLiteral("la trame du pas %1, passage %2")
-                                             .arg(schedule.stepOf(frame))
-                                             .arg(schedule.passOf(frame)));
-            run.close();
-            return code;
+            code = run.failure(outcome, value,
+                               QStringLiteral("la trame du ") + stepName(frame).mid(3));
+            break;
         }
         // Steps are counted from the moment the first frame was handed to the system, so that
         // however long that first write took, step 1 lasts its full time like the others.
         if (frame == 0)
             start = run.writtenAt();
-        progress.sent(frame, value, Clock::now() - start);
+        if (!progress.sent(frame, value, run.sinceStart(), Clock::now() - start,
+                           run.answerDelay())) {
+            code = ExitOutputFailed;
+            ++frame;
+            break;
+        }
     }
     // The last step lasts its time too, so that what follows in a script comes after it.
-    if (!run.interrupted())
-        run.waitUntil(start + schedule.dueOf(frame));
-    progress.finish();
+    if (code == ExitDone && !run.interrupted() && run.portOpen() && frame == schedule.frameCount())
+        waitForStep(start + schedule.dueOf(frame));
+    if (!progress.finish() && code == ExitDone)
+        code = ExitOutputFailed;
+    if (code == ExitDone && !run.interrupted() && !run.portOpen())
+        code = run.portLost(QStringLiteral("pendant ") + stepName(std::max<qint64>(frame - 1, 0)));
 
-    if (plan.finalValue) {
-        const Outcome outcome = run.exchange(*plan.finalValue);
-        if (outcome != Outcome::Answered) {
-            const int code = run.failure(outcome, *plan.finalValue, QStringLiteral("--final"));
-            run.close();
-            return code;
+    // The outputs are left as asked on every end where the port is still there.
+    bool finalSet = false;
+    if (plan.finalValue && run.portOpen()) {
+        const Outcome outcome = run.exchangeFinal(*plan.finalValue);
+        finalSet = outcome == Outcome::Answered;
+        if (!finalSet) {
+            const int finalCode = run.failure(outcome, *plan.finalValue, QStringLiteral("--final"));
+            if (code == ExitDone && !run.interrupted())
+                code = finalCode;
         }
     }
     run.close();
-    if (run.interrupted()) {
-        const qint64 done = frame;
+    if (code == ExitDone && run.interrupted()) {
         printError(QStringLiteral("interrompu par %1 après %2 trame(s)%3")
                        .arg(run.signalName())
-                       .arg(done)
-                       .arg(plan.finalValue ? QStringLiteral(" ; sorties mises à %1")
-                                                  .arg(outputValueText(*plan.finalValue))
-                                            : QString()));
+                       .arg(frame)
+                       .arg(finalSet ? QStringLiteral(" ; sorties mises à %1")
+                                           .arg(outputValueText(*plan.finalValue))
+                                     : QString()));
         return run.interruptedExit();
     }
-    return ExitDone;
+    return code;
 }

@@ -141,27 +141,37 @@ std::variant<Plan, UsageError> parseCommandLine(const QStringList& arguments,
             plan.command = command;
             return plan;
         }
-        if (const Option* named = optionOfShortName(argument))
-            argument = QLatin1String(named->name);
         QString value;
         bool valueAttached = false;
         if (const auto equals = argument.indexOf(u'='); argument.startsWith(u"--") && equals > 0) {
             value = argument.mid(equals + 1);
             argument.truncate(equals);
             valueAttached = true;
+        } else if (!argument.startsWith(u"--") && argument.size() > 2) {
+            // "-pPATH": a short option with its value attached.
+            const Option* named = optionOfShortName(argument.left(2));
+            if (named && named->valueName) {
+                value = argument.mid(2);
+                argument.truncate(2);
+                valueAttached = true;
+            }
         }
+        // Messages name the option as it was written, "-p" or "--port".
+        const QString written = argument;
+        if (const Option* named = optionOfShortName(argument))
+            argument = QLatin1String(named->name);
         const Option* option = optionOf(*command, argument);
         if (!option) {
             return UsageError{
-                QStringLiteral("option « %1 » inconnue pour « %2 »").arg(argument, first) +
+                QStringLiteral("option « %1 » inconnue pour « %2 »").arg(written, first) +
                 seeCommandHelp(*command)};
         }
         if (!option->valueName) {
             if (valueAttached)
-                return UsageError{QStringLiteral("%1 ne prend pas de valeur").arg(argument)};
+                return UsageError{QStringLiteral("%1 ne prend pas de valeur").arg(written)};
         } else if (!valueAttached) {
             if (i + 1 >= arguments.size())
-                return UsageError{QStringLiteral("%1 demande une valeur").arg(argument) +
+                return UsageError{QStringLiteral("%1 demande une valeur").arg(written) +
                                   seeCommandHelp(*command)};
             value = arguments[++i];
         }

@@ -35,7 +35,11 @@ struct Plan {
     std::optional<int> to;
     std::optional<OutputValue> finalValue;
     bool verbose = false;
+    // Ask the kernel for a higher scheduling class and locked memory (--no-realtime: do not).
+    bool realtime = true;
     QString svgOut;
+    // show: the lanes' width in columns; 0: the terminal's, or COLUMNS, or 80.
+    int width = 0;
 
     QList<OutputValue> values; // send
     QStringList files;         // play, check, show

@@ -144,10 +144,17 @@ const Option Svg{"--svg", 0, "SORTIE", [](Plan& plan, const QString& value) {
                      plan.svgOut = value;
                      return std::optional<QString>();
                  }};
+const Option Width{"--width", 0, "N", [](Plan& plan, const QString& value) {
+                       return number("--width", value, 10, 100'000, plan.width);
+                   }};
 const Option Verbose{"--verbose", 0, nullptr, [](Plan& plan, const QString&) {
                          plan.verbose = true;
                          return std::optional<QString>();
                      }};
+const Option NoRealtime{"--no-realtime", 0, nullptr, [](Plan& plan, const QString&) {
+                            plan.realtime = false;
+                            return std::optional<QString>();
+                        }};
 
 const OptionUse LineOptions[] = {
     {Port, "le port série (sinon la variable ONDAVEL_PORT)"},
@@ -162,6 +169,7 @@ const OptionUse LineOptions[] = {
 const OptionUse SendOptions[] = {
     {Hold, "attente entre deux valeurs (0)"},
     {Verbose, "une ligne par valeur sur la sortie d'erreur"},
+    {NoRealtime, "sans priorité plus haute ni mémoire verrouillée"},
 };
 
 const OptionUse PlayOptions[] = {
@@ -171,13 +179,14 @@ const OptionUse PlayOptions[] = {
     {Loop, "en boucle jusqu'à Ctrl+C"},
     {From, "premier et dernier pas joués (tous)", "--from N, --to N"},
     {To, nullptr},
-    {Final, "envoyée à la fin, aussi après une interruption"},
+    {Final, "envoyée à chaque fin où le port est encore ouvert"},
     {Verbose, "une ligne par pas sur la sortie d'erreur"},
+    {NoRealtime, "sans priorité plus haute ni mémoire verrouillée"},
 };
 
 const OptionUse CheckOptions[] = {{Step, nullptr}};
 
-const OptionUse ShowOptions[] = {{Step, nullptr}, {Svg, nullptr}};
+const OptionUse ShowOptions[] = {{Step, nullptr}, {Svg, nullptr}, {Width, nullptr}};
 
 const Command Commands[] = {
     {"ports",
@@ -193,30 +202,34 @@ const Command Commands[] = {
      "chemin s'accepte partout où un port est demandé.\n",
      runPorts},
     {"send", "VALEUR...", "envoie des valeurs à la carte", Operands::Values, true, SendOptions,
-     "Usage : ondavel-cli send [RÉGLAGES] [--hold MS] [--verbose] VALEUR...\n\n"
+     "Usage : ondavel-cli send [RÉGLAGES] [--hold MS] [--verbose] [--no-realtime]\n"
+     "                         VALEUR...\n\n"
      "Envoie chaque valeur en une trame et attend la réponse 'U' de la carte\n"
      "avant la suivante.\n\n",
      runSend},
     {"play", "FICHIER", "joue un fichier de séquence", Operands::OneFile, true, PlayOptions,
      "Usage : ondavel-cli play [RÉGLAGES] [--step MS] [--repeat N | --loop]\n"
-     "                         [--from N] [--to N] [--final VALEUR] FICHIER\n\n"
-     "Joue les pas du fichier de séquence, une trame par pas ; la réponse de\n"
-     "chaque trame est attendue avant le pas suivant. Ctrl+C termine la trame en\n"
-     "cours, envoie --final s'il est donné et ferme le port.\n\n",
+     "                         [--from N] [--to N] [--final VALEUR] [--verbose]\n"
+     "                         [--no-realtime] FICHIER\n\n"
+     "Joue les pas du fichier de séquence (- : l'entrée standard), une trame par\n"
+     "pas ; la réponse de chaque trame est attendue avant le pas suivant. Ctrl+C,\n"
+     "SIGTERM ou SIGHUP arrêtent le jeu, envoient --final s'il est donné et\n"
+     "ferment le port.\n\n",
      runPlay},
     {"check", "FICHIER...", "vérifie des fichiers de séquence", Operands::Files, false,
      CheckOptions,
      "Usage : ondavel-cli check [--step MS] FICHIER...\n\n"
-     "Vérifie chaque fichier de séquence avec les règles de la fenêtre : son nombre\n"
-     "de pas et sa durée à --step (1000 ms), ou ce qui ne va pas et où (ligne,\n"
-     "colonne, octet), avec le numéro d'erreur de la fenêtre.\n",
+     "Vérifie chaque fichier de séquence (- : l'entrée standard) avec les règles de\n"
+     "la fenêtre : son nombre de pas et sa durée à --step (1000 ms), ou ce qui ne\n"
+     "va pas et où (ligne, colonne, octet), avec le numéro d'erreur de la fenêtre.\n",
      runCheck},
     {"show", "FICHIER", "montre une séquence en dix pistes (ou en SVG)", Operands::OneFile, false,
      ShowOptions,
-     "Usage : ondavel-cli show [--step MS] [--svg SORTIE] FICHIER\n\n"
+     "Usage : ondavel-cli show [--step MS] [--svg SORTIE] [--width N] FICHIER\n\n"
      "Montre la séquence en dix pistes, Voie 10 en haut, une colonne par pas, à la\n"
-     "largeur du terminal ; ou, avec --svg, en image SVG (- : sortie standard), avec\n"
-     "le temps en secondes quand --step est donné.\n",
+     "largeur du terminal (ou --width, ou la variable COLUMNS) ; ou, avec --svg, en\n"
+     "image SVG (- : sortie standard), avec le temps en secondes quand --step est\n"
+     "donné.\n",
      runShow},
 };
 

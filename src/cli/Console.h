@@ -4,16 +4,31 @@
 
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 
-// Standard output for data, standard error for messages, in UTF-8.
-void printOut(const QString& line);
+// Standard output for data, standard error for messages, in UTF-8. Every write is checked: a
+// full disk or a reader that went away is remembered (the first such error), so that the
+// program can stop and say so instead of reporting success. SIGPIPE must be ignored for a
+// closed pipe to come back as an error here.
+
+// False once standard output has failed.
+bool printOut(const QString& line);
+bool writeOut(QByteArrayView bytes);
 // One message line on standard error, after the program's name.
 void printError(const QString& message);
-// A line on standard error as it is (progress, step lines).
-void printErrorRaw(const QString& text);
+// Text on standard error as it is (progress, step lines); false once standard error has failed.
+bool printErrorRaw(const QString& text);
+
+// Flushes standard output; false, and one line on standard error, when anything written to it
+// was lost.
+bool finishOutput();
+// The system's error of the first failed write to standard error, 0 while none has failed.
+int errorOutputFailure();
 
 bool stderrIsTerminal();
-// The width of the terminal on standard output; 80 when it is not a terminal.
+// The width of the terminal on standard output; when it is not a terminal, COLUMNS, or 80.
 int outputWidth();
+// The width of the terminal on standard error, read now; 0 when it is not a terminal.
+int errorTerminalWidth();

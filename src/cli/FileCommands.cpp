@@ -11,17 +11,16 @@
 #include "cli/OutputFile.h"
 #include "core/DurableFile.h"
 
-#include <cstdio>
-
 int runCheck(const Plan& plan) {
     int exitCode = ExitDone;
     for (const QString& path : plan.files) {
-        const auto result = SequenceFile::read(path);
-        if (result.verdict == SequenceFile::Verdict::Valid) {
-            printOut(path + QStringLiteral(" : ") +
-                     acceptanceText(int(result.steps.size()), plan.stepMs));
+        const SequenceInput input = readSequence(path);
+        if (input.result.verdict == SequenceFile::Verdict::Valid) {
+            if (!printOut(displayName(path) + QStringLiteral(" : ") +
+                          acceptanceText(int(input.result.steps.size()), plan.stepMs)))
+                break; // said once, at the end
         } else {
-            printError(path + QStringLiteral(" : ") + refusalText(path, result));
+            printError(displayName(path) + QStringLiteral(" : ") + refusalText(input));
             exitCode = ExitFileRefused;
         }
     }
@@ -31,28 +30,33 @@ int runCheck(const Plan& plan) {
 int runShow(const Plan& plan) {
     const QString& path = plan.files.front();
     // The picture written over the sequence it shows would lose the sequence.
-    if (!plan.svgOut.isEmpty() && plan.svgOut != u"-" && sameFileOnDisk(plan.svgOut, path)) {
+    if (!plan.svgOut.isEmpty() && plan.svgOut != u"-" && path != u"-" &&
+        sameFileOnDisk(plan.svgOut, path)) {
         printError(QStringLiteral("--svg « %1 » est le fichier de la séquence : l'image le "
                                   "remplacerait ; choisissez un autre nom")
                        .arg(plan.svgOut));
         return ExitUsage;
     }
-    const auto result = SequenceFile::read(path);
+    const SequenceInput input = readSequence(path);
+    const SequenceFile::ReadResult& result = input.result;
     if (result.verdict != SequenceFile::Verdict::Valid) {
-        printError(path + QStringLiteral(" : ") + refusalText(path, result));
+        printError(displayName(path) + QStringLiteral(" : ") + refusalText(input));
         return ExitFileRefused;
     }
     if (plan.svgOut.isEmpty()) {
         if (plan.stepGiven)
             printOut(acceptanceText(int(result.steps.size()), plan.stepMs));
-        for (const QString& line : laneText(result.steps, outputWidth()))
-            printOut(line);
+        for (const QString& line :
+             laneText(result.steps, plan.width > 0 ? plan.width : outputWidth())) {
+            if (!printOut(line))
+                break; // said once, at the end
+        }
         return ExitDone;
     }
     const QByteArray svg =
         laneSvg(result.steps, plan.stepGiven ? std::optional(plan.stepMs) : std::nullopt);
     if (plan.svgOut == u"-") {
-        std::fwrite(svg.constData(), 1, std::size_t(svg.size()), stdout);
+        writeOut(svg);
         return ExitDone;
     }
     if (const QString error = writeOutputFile(plan.svgOut, svg); !error.isEmpty()) {

@@ -5,9 +5,9 @@
 #include "cli/FileVerdictText.h"
 
 #include "cli/StepSchedule.h"
+#include "cli/SystemErrorText.h"
 
-#include <QFile>
-#include <QFileInfo>
+#include <cerrno>
 
 using SequenceFile::Verdict;
 
@@ -22,39 +22,39 @@ QString byteText(char byte) {
         .arg(QString::number(code, 16).toUpper().rightJustified(2, u'0'));
 }
 
-QString sizeText(const QString& path) {
-    const QFileInfo info(path);
-    if (!info.exists())
-        return QStringLiteral("fichier introuvable");
-    if (!info.isFile())
-        return QStringLiteral("pas un fichier ordinaire");
-    if (!info.isReadable())
-        return QStringLiteral("fichier illisible (droits de lecture)");
-    const qint64 size = info.size();
+// A byte-order mark: an editor that saved the file as "Unicode".
+bool startsWithByteOrderMark(const QByteArray& bytes) {
+    return bytes.startsWith("\xEF\xBB\xBF") || bytes.startsWith("\xFF\xFE") ||
+           bytes.startsWith("\xFE\xFF");
+}
+
+// Lines ended the Unix way, by an editor or a tool that writes no carriage return.
+bool linesEndWithLineFeedOnly(const QByteArray& bytes) {
+    return bytes.indexOf('\n') == StepTable::ChannelCount && !bytes.contains('\r');
+}
+
+QString sizeText(const SequenceInput& input) {
+    const qint64 size = input.declaredSize >= 0 ? input.declaredSize : input.bytes.size();
     if (size == 0)
         return QStringLiteral("fichier vide");
     if (size > SequenceFile::MaxSize)
-        return QStringLiteral("%1 octets, plus que %2 (%3 pas)")
+        return (input.declaredSize >= 0 ? QStringLiteral("%1 octets, plus que %2 (%3 pas)")
+                                        : QStringLiteral("plus de %2 octets (%3 pas)"))
             .arg(size)
             .arg(SequenceFile::MaxSize)
             .arg(StepTable::MaxSteps);
-    if (size % SequenceFile::RecordSize != 0)
-        return QStringLiteral("%1 octets, pas un multiple de %2 (une ligne de dix chiffres, "
-                              "retour chariot et saut de ligne par pas)")
-            .arg(size)
-            .arg(SequenceFile::RecordSize);
-    return QStringLiteral("fichier illisible");
+    return QStringLiteral("%1 octets, pas un multiple de %2 (une ligne de dix chiffres, "
+                          "retour chariot et saut de ligne par pas)")
+        .arg(size)
+        .arg(SequenceFile::RecordSize);
 }
 
-QString contentText(const QString& path, const SequenceFile::ReadResult& result) {
-    QFile file(path);
-    QByteArray byte;
-    if (file.open(QIODevice::ReadOnly) && file.seek(result.badOffset))
-        byte = file.read(1);
+QString contentText(const SequenceInput& input) {
+    const SequenceFile::ReadResult& result = input.result;
     const QString where = QStringLiteral("ligne %1, colonne %2 : ")
                               .arg(result.badOffset / SequenceFile::RecordSize + 1)
                               .arg(result.badOffset % SequenceFile::RecordSize + 1);
-    const QString what = byte.size() == 1 ? byteText(byte[0]) : QStringLiteral("l'octet");
+    const QString what = byteText(input.bytes.at(result.badOffset));
     switch (result.verdict) {
     case Verdict::BadChannel:
         return where + QStringLiteral("%1 n'est ni 0 ni 1").arg(what);
@@ -67,20 +67,23 @@ QString contentText(const QString& path, const SequenceFile::ReadResult& result)
 
 } // namespace
 
-QString refusalText(const QString& path, const SequenceFile::ReadResult& result) {
+QString refusalText(const SequenceInput& input) {
     QString text;
-    switch (result.verdict) {
-    case Verdict::WrongSize:
-        text = sizeText(path);
-        break;
-    case Verdict::Failed:
+    if (input.systemError == ENOENT)
+        text = QStringLiteral("fichier introuvable");
+    else if (input.systemError != 0)
+        text = QStringLiteral("illisible : %1").arg(systemErrorText(input.systemError));
+    else if (input.result.verdict == Verdict::Failed)
         text = QStringLiteral("mémoire insuffisante pour lire le fichier");
-        break;
-    default:
-        text = contentText(path, result);
-        break;
-    }
-    return text + QStringLiteral(" (%1)").arg(SequenceFile::refusalCaption(result.verdict));
+    else if (startsWithByteOrderMark(input.bytes))
+        text = QStringLiteral("marque d'ordre des octets (BOM) en tête");
+    else if (linesEndWithLineFeedOnly(input.bytes))
+        text = QStringLiteral("les lignes finissent par LF sans CR");
+    else if (input.result.verdict == Verdict::WrongSize)
+        text = sizeText(input);
+    else
+        text = contentText(input);
+    return text + QStringLiteral(" (%1)").arg(SequenceFile::refusalCaption(input.result.verdict));
 }
 
 QString acceptanceText(int steps, int stepMs) {

@@ -4,16 +4,17 @@
 
 #pragma once
 
-#include "core/SequenceFile.h"
+#include "cli/SequenceInput.h"
 
 #include <QString>
 
 // What the window's reader made of a file, in words for `check`, `play` and `show`.
 
 // Where and why it was refused, with the window's error number:
-// "ligne 3, colonne 5 : « 2 » n'est ni 0 ni 1 (Erreur 28)". Looks at the file again to tell a
-// missing, unreadable or ill-sized file apart, which the reader counts as one refusal.
-QString refusalText(const QString& path, const SequenceFile::ReadResult& result);
+// "ligne 3, colonne 5 : « 2 » n'est ni 0 ni 1 (Erreur 28)". The cause is named where the window
+// would only say which of its rules broke: a missing or unreadable file, a byte-order mark,
+// lines ended by a line feed alone.
+QString refusalText(const SequenceInput& input);
 
 // "10 pas, 10 s à 1000 ms le pas".
 QString acceptanceText(int steps, int stepMs);

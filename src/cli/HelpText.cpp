@@ -56,9 +56,10 @@ QString programHelp() {
                "d'une\n"
                "                         commande\n"
                "  --version              la version\n\n"
-               "Codes de sortie : 0 fait, 2 usage, 3 fichier refusé, 4 port impossible à ouvrir,\n"
-               "5 pas de réponse de la carte, 6 mauvaise réponse, 7 port perdu, 130/143\n"
-               "interrompu (SIGINT/SIGTERM). Voir man ondavel-cli.\n");
+               "Codes de sortie : 0 fait, 1 sortie impossible à écrire, 2 usage, 3 fichier\n"
+               "refusé, 4 port impossible à ouvrir, 5 pas de réponse de la carte (ou trop\n"
+               "tardive), 6 mauvaise réponse, 7 port perdu, 129/130/143 interrompu\n"
+               "(SIGHUP/SIGINT/SIGTERM). Voir man ondavel-cli.\n");
 }
 
 } // namespace

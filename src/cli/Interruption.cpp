@@ -17,6 +17,7 @@ volatile std::sig_atomic_t caught = 0;
 int wakePipe[2] = {-1, -1};
 struct sigaction previousInt {};
 struct sigaction previousTerm {};
+struct sigaction previousHup {};
 
 void onSignal(int number) {
     if (caught == 0)
@@ -37,6 +38,7 @@ Interruption::Interruption(QObject* parent) : QObject(parent) {
     action.sa_flags = SA_RESTART;
     ::sigaction(SIGINT, &action, &previousInt);
     ::sigaction(SIGTERM, &action, &previousTerm);
+    ::sigaction(SIGHUP, &action, &previousHup);
     if (wakePipe[0] != -1) {
         notifier_ = new QSocketNotifier(wakePipe[0], QSocketNotifier::Read, this);
         connect(notifier_, &QSocketNotifier::activated, this, &Interruption::drain);
@@ -46,6 +48,7 @@ Interruption::Interruption(QObject* parent) : QObject(parent) {
 Interruption::~Interruption() {
     ::sigaction(SIGINT, &previousInt, nullptr);
     ::sigaction(SIGTERM, &previousTerm, nullptr);
+    ::sigaction(SIGHUP, &previousHup, nullptr);
     delete notifier_;
     for (int& fd : wakePipe) {
         if (fd != -1)
@@ -56,6 +59,17 @@ Interruption::~Interruption() {
 
 int Interruption::signalNumber() const {
     return caught;
+}
+
+QString Interruption::signalName() const {
+    switch (caught) {
+    case SIGTERM:
+        return QStringLiteral("SIGTERM");
+    case SIGHUP:
+        return QStringLiteral("SIGHUP");
+    default:
+        return QStringLiteral("SIGINT");
+    }
 }
 
 // The signal's byte has woken the event loop, which was all it was for.

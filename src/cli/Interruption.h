@@ -8,9 +8,9 @@
 
 class QSocketNotifier;
 
-// SIGINT and SIGTERM, caught for as long as it lives: the handler only notes the signal and
-// wakes the event loop, and the run ends at a point of its own choosing (after the frame in
-// flight and its answer). One at a time in a process.
+// SIGINT, SIGTERM and SIGHUP (a terminal or an SSH session gone), caught for as long as it lives:
+// the handler only notes the signal and wakes the event loop, and the run ends at a point of its
+// own choosing (after the frame in flight and its answer). One at a time in a process.
 class Interruption : public QObject {
     Q_OBJECT
 public:
@@ -20,6 +20,8 @@ public:
     // The signal caught first, 0 while none has come.
     int signalNumber() const;
     bool requested() const { return signalNumber() != 0; }
+    // Its name, "SIGINT".
+    QString signalName() const;
 
 private:
     void drain();

@@ -4,14 +4,12 @@
 
 #include "cli/PortFailureText.h"
 
+#include "cli/SystemErrorText.h"
+#include "link/DevicePath.h"
 #include "link/LineTiming.h"
-
 #include "link/PortErrorText.h"
 
-#include <QFileInfo>
-
 #include <cerrno>
-#include <cstring>
 
 QString openFailureText(const PortSettings& settings, const AppError& error) {
     const QString& port = settings.port;
@@ -24,20 +22,29 @@ QString openFailureText(const PortSettings& settings, const AppError& error) {
     }
     switch (code) {
     case ENOENT:
-        return QStringLiteral("le port %1 n'existe pas : vérifiez le nom, ou branchez "
+        // A bare name is looked up under /dev: the message names the path that was missing.
+        return QStringLiteral("le port %1 n'existe pas%2 : vérifiez le nom, ou branchez "
                               "l'adaptateur ; « ondavel-cli ports » liste les ports série")
-            .arg(port);
+            .arg(port, port.contains(u'/')
+                           ? QString()
+                           : QStringLiteral(" (%1 introuvable)").arg(devicePath(port)));
     case EACCES:
     case EPERM:
         return QStringLiteral("accès refusé au port %1 : ajoutez votre compte au groupe dialout "
                               "(sudo adduser $USER dialout), puis fermez la session et "
                               "reconnectez-vous")
             .arg(port);
-    case EBUSY:
+    case EBUSY: {
+        const QString device = devicePath(port);
+        const QString lock = heldLockFile(device);
+        const QString name = device == port ? port : QStringLiteral("%1 (%2)").arg(port, device);
+        if (lock.isEmpty())
+            return QStringLiteral("le port %1 est occupé par un autre programme : fermez-le")
+                .arg(name);
         return QStringLiteral("le port %1 est occupé par un autre programme : fermez-le, ou "
-                              "supprimez le verrou /run/lock/LCK..%2 si son programme n'existe "
-                              "plus")
-            .arg(port, QFileInfo(port).fileName());
+                              "supprimez le verrou %2 si son programme n'existe plus")
+            .arg(name, lock);
+    }
     case EIO:
     case ENXIO:
     case ENODEV:
@@ -49,5 +56,5 @@ QString openFailureText(const PortSettings& settings, const AppError& error) {
     }
     return QStringLiteral("impossible d'ouvrir le port %1 (%2) : vérifiez le port et ses "
                           "réglages")
-        .arg(port, code > 0 ? QString::fromLocal8Bit(std::strerror(code)) : portErrorText(error));
+        .arg(port, code > 0 ? systemErrorText(code) : portErrorText(error));
 }

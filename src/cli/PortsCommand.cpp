@@ -30,7 +30,9 @@ int runPorts(const Plan&) {
                      .join(u'\t');
     }
     lines.sort();
-    for (const QString& line : lines)
-        printOut(line);
+    for (const QString& line : lines) {
+        if (!printOut(line))
+            break; // said once, at the end
+    }
     return ExitDone;
 }

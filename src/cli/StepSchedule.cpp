@@ -4,6 +4,8 @@
 
 #include "cli/StepSchedule.h"
 
+#include <QStringList>
+
 #include <algorithm>
 
 using namespace std::chrono;
@@ -43,25 +45,51 @@ QString durationText(milliseconds duration) {
 namespace {
 
 // "01:05", "1:02:05": whole seconds, for a line that changes many times a second.
-QString clockText(StepSchedule::Duration duration) {
-    const qint64 total = std::max<qint64>(duration_cast<seconds>(duration).count(), 0);
+QString clockText(qint64 seconds) {
+    const qint64 total = std::max<qint64>(seconds, 0);
     const QString minSec = QStringLiteral("%1:%2")
                                .arg(total / 60 % 60, 2, 10, QLatin1Char('0'))
                                .arg(total % 60, 2, 10, QLatin1Char('0'));
     return total >= 3600 ? QStringLiteral("%1:%2").arg(total / 3600).arg(minSec) : minSec;
 }
 
+// Wide enough for the longest play the options allow (2^31 passes of 1024 steps of 2^31 ms).
+__extension__ using Wide = __int128;
+
+// The time left, in whole seconds rounded up: it reads 00:00 only at the very end, and with
+// the elapsed time (rounded down) it adds up to the whole play.
+qint64 secondsLeft(const StepSchedule& schedule, StepSchedule::Duration elapsed) {
+    const Wide whole = Wide(schedule.step().count()) * schedule.frameCount();
+    const Wide left = std::max<Wide>(whole - elapsed.count(), 0);
+    constexpr Wide NsPerSecond = 1'000'000'000;
+    return qint64((left + NsPerSecond - 1) / NsPerSecond);
+}
+
 } // namespace
 
-QString progressText(const StepSchedule& schedule, qint64 frame, StepSchedule::Duration elapsed) {
-    QString text = QStringLiteral("pas %1/%2, passage %3")
-                       .arg(schedule.placeOf(frame))
-                       .arg(schedule.stepsPerPass())
-                       .arg(schedule.passOf(frame));
-    if (schedule.endless())
-        return text + QStringLiteral(" (en boucle), écoulé %1").arg(clockText(elapsed));
-    const auto left = schedule.dueOf(schedule.frameCount()) - elapsed;
-    return text + QStringLiteral("/%1, écoulé %2, reste %3")
-                      .arg(schedule.passes())
-                      .arg(clockText(elapsed), clockText(left));
+QString progressText(const StepSchedule& schedule, qint64 frame, StepSchedule::Duration elapsed,
+                     int width) {
+    QString step =
+        schedule.firstStep() == 1
+            ? QStringLiteral("pas %1/%2").arg(schedule.stepOf(frame)).arg(schedule.lastStep())
+            : QStringLiteral("pas %1 (%2 à %3)")
+                  .arg(schedule.stepOf(frame))
+                  .arg(schedule.firstStep())
+                  .arg(schedule.lastStep());
+    const QString pass =
+        schedule.endless()
+            ? QStringLiteral("passage %1 (en boucle)").arg(schedule.passOf(frame))
+            : QStringLiteral("passage %1/%2").arg(schedule.passOf(frame)).arg(schedule.passes());
+    const QString spent =
+        QStringLiteral("écoulé %1").arg(clockText(duration_cast<seconds>(elapsed).count()));
+    QStringList parts{step, pass, spent};
+    if (!schedule.endless())
+        parts << QStringLiteral("reste %1").arg(clockText(secondsLeft(schedule, elapsed)));
+    QString text = parts.join(QStringLiteral(", "));
+    if (width <= 0 || text.size() < width)
+        return text;
+    // The last column is left free: a terminal wraps a line that fills it. The elapsed time
+    // goes first, then the line is cut.
+    parts.removeOne(spent);
+    return parts.join(QStringLiteral(", ")).left(width - 1);
 }

@@ -19,6 +19,9 @@ public:
     StepSchedule(int firstStep, int lastStep, int passes, std::chrono::milliseconds step);
 
     bool endless() const { return passes_ == 0; }
+    int firstStep() const { return firstStep_; }
+    int lastStep() const { return lastStep_; }
+    Duration step() const { return step_; }
     int stepsPerPass() const { return lastStep_ - firstStep_ + 1; }
     int passes() const { return passes_; }
     // All frames of the play; for an endless one, -1.
@@ -42,6 +45,8 @@ private:
 // A duration as people read it: "0,4 s", "12 s", "2 min 05 s", "1 h 02 min 05,5 s".
 QString durationText(std::chrono::milliseconds duration);
 
-// The progress of frame k (just sent) at the time elapsed since the start:
-// "pas 3/10, passage 1/3, écoulé 00:02, reste 00:27".
-QString progressText(const StepSchedule& schedule, qint64 frame, StepSchedule::Duration elapsed);
+// The progress of frame k (the last sent) at the time elapsed since the start, in fewer than
+// `width` characters when width > 0: "pas 3/10, passage 1/3, écoulé 00:02, reste 00:28". Steps
+// are the file's: "pas 5 (4 à 9)" in a play of steps 4 to 9.
+QString progressText(const StepSchedule& schedule, qint64 frame, StepSchedule::Duration elapsed,
+                     int width = 0);

@@ -11,20 +11,14 @@
 
 #include <QCoreApplication>
 
-#include <cstdio>
+#include <csignal>
 
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    const auto parsed =
-        parseCommandLine(app.arguments().mid(1), qEnvironmentVariable("ONDAVEL_PORT"));
-    if (const auto* usage = std::get_if<UsageError>(&parsed)) {
-        printError(usage->message);
-        return ExitUsage;
-    }
-    const Plan& plan = std::get<Plan>(parsed);
+namespace {
+
+int run(const Plan& plan) {
     switch (plan.action) {
     case Plan::Action::Help:
-        std::fputs(helpText(plan.command).toUtf8().constData(), stdout);
+        writeOut(helpText(plan.command).toUtf8());
         return ExitDone;
     case Plan::Action::Version:
         printOut(QStringLiteral("ondavel-cli " ONDAVEL_VERSION));
@@ -33,4 +27,23 @@ int main(int argc, char** argv) {
         break;
     }
     return plan.command->run(plan);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // A reader that went away (a pipe into head) is an error of a write, said and counted,
+    // not a silent death that would leave the board's outputs as the last step set them.
+    std::signal(SIGPIPE, SIG_IGN);
+    QCoreApplication app(argc, argv);
+    const auto parsed =
+        parseCommandLine(app.arguments().mid(1), qEnvironmentVariable("ONDAVEL_PORT"));
+    if (const auto* usage = std::get_if<UsageError>(&parsed)) {
+        printError(usage->message);
+        return ExitUsage;
+    }
+    const int code = run(std::get<Plan>(parsed));
+    if (!finishOutput() && code == ExitDone)
+        return ExitOutputFailed;
+    return code;
 }

@@ -5,6 +5,7 @@
 #include "link/ComPort.h"
 
 #include "core/AppError.h"
+#include "link/DevicePath.h"
 
 #include <QDeadlineTimer>
 #include <QSignalBlocker>
@@ -97,7 +98,9 @@ void ComPort::setConnected(bool open) {
 void ComPort::open() {
     ++session_;
     lossPending_ = false;
-    port_.setPortName(settings_.port);
+    // The device itself, not the name it was reached by: its lock file is then the one every
+    // other program takes for it, so that a link and its device cannot be opened side by side.
+    port_.setPortName(devicePath(settings_.port));
     // Open with settings every line accepts, then apply the chosen ones: a device that cannot
     // be opened and a setting the device refuses are different faults for the user.
     port_.setBaudRate(QSerialPort::Baud9600);
@@ -230,6 +233,18 @@ qint64 ComPort::Read(char* data, qint64 count) {
         setRxLight(false);
     }
     return read;
+}
+
+void ComPort::takeWaitingBytes() {
+    if (!port_.isOpen()) {
+        return;
+    }
+    // A wait of no time reads what the system holds and says nothing more than "none" when
+    // nothing is there.
+    if (!port_.waitForReadyRead(0) && port_.error() == QSerialPort::TimeoutError) {
+        port_.clearError();
+    }
+    deliverReceived(session_);
 }
 
 void ComPort::onErrorOccurred(QSerialPort::SerialPortError error) {

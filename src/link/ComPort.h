@@ -37,6 +37,9 @@ public:
     qint64 Write(const char* data, qint64 length);
     // Takes up to count waiting bytes without waiting; throws AppError (ReadFailed).
     qint64 Read(char* data, qint64 count);
+    // Takes the bytes the system already holds for the port, without waiting, and raises the
+    // receive event for them now rather than at the event loop's next turn.
+    void takeWaitingBytes();
 
 signals:
     // Bytes are waiting (count >= 1); delivered from the event loop on the UI thread.

@@ -8,7 +8,9 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <pty.h>
+#include <sched.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -162,6 +164,12 @@ int VirtualBoard::baudOf(const termios& settings) {
         }
     }
     return 0;
+}
+
+bool VirtualBoard::answerAheadOfOrdinaryWork() {
+    sched_param priority{};
+    priority.sched_priority = 2;
+    return ::pthread_setschedparam(reader_.native_handle(), SCHED_FIFO, &priority) == 0;
 }
 
 void VirtualBoard::unplug() {

@@ -68,6 +68,10 @@ public:
     // The speed of lineSettings() in baud; 0 for a rate termios has no constant for.
     static int baudOf(const termios& settings);
 
+    // Runs the board's thread in the real-time class, above ondavel-cli's own, as a board of
+    // its own would answer whatever the computer's load: false when the system refuses.
+    bool answerAheadOfOrdinaryWork();
+
     // Closes the board side, as a pulled adapter: the program's port goes away.
     void unplug();
 

@@ -1,0 +1,49 @@
+// SPDX-FileCopyrightText: 2026 The Ondavel developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#pragma once
+
+#include "cli/StepSchedule.h"
+#include "core/ChannelStates.h"
+
+#include <chrono>
+#include <optional>
+
+// The progress of a play on standard error: one line rewritten in place on a terminal, one
+// line per step with --verbose, nothing otherwise. Each call gives false once standard error
+// can no longer be written (a closed pipe).
+class ProgressLine {
+public:
+    using Duration = StepSchedule::Duration;
+
+    ProgressLine(const StepSchedule& schedule, bool verbose);
+
+    // Frame k went out and was answered `answerDelay` after it; `sinceStart` counts from the
+    // start of the program, `elapsed` from the play's first frame.
+    bool sent(qint64 frame, OutputValue value, Duration sinceStart, Duration elapsed,
+              Duration answerDelay);
+    // Between frames: the line in place is redrawn so that it never looks frozen.
+    bool tick(qint64 lastFrame, Duration elapsed);
+    // When tick() wants to be called next, from the play's first frame; none when no line is
+    // kept in place.
+    std::optional<Duration> nextTick() const;
+    // Ends the line in place, before any message.
+    bool finish();
+
+private:
+    static constexpr std::chrono::milliseconds Refresh{500};
+    // A terminal redrawn a hundred times a second helps nobody, and costs the timing.
+    static constexpr std::chrono::milliseconds Fastest{100};
+
+    bool show(qint64 frame, Duration elapsed);
+
+    const StepSchedule& schedule_;
+    bool verbose_;
+    bool inPlace_;
+    bool shown_ = false;
+    Duration lastShown_{};
+};
+
+// Milliseconds as the verbose lines give them: "12,345 ms".
+QString millisecondsText(std::chrono::nanoseconds duration);
