@@ -73,7 +73,7 @@ bool isLossOfDevice(const QSerialPort& port, QSerialPort::SerialPortError error)
 
 } // namespace
 
-ComPort::ComPort(QObject* parent) : QObject(parent) {
+ComPort::ComPort(QObject* parent) : BoardLine(parent) {
     connect(&port_, &QSerialPort::errorOccurred, this, &ComPort::onErrorOccurred);
     connect(&port_, &QSerialPort::readyRead, this, &ComPort::onReadyRead);
     outputDrained_.setSingleShot(true);

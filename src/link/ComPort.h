@@ -4,16 +4,16 @@
 
 #pragma once
 
+#include "link/BoardLine.h"
 #include "link/PortSettings.h"
 
-#include <QObject>
 #include <QSerialPort>
 #include <QString>
 #include <QTimer>
 
 // The board's serial port: settings, opening and closing, blocking write, immediate read,
 // the received-bytes event and the three light signals.
-class ComPort : public QObject {
+class ComPort : public BoardLine {
     Q_OBJECT
 public:
     explicit ComPort(QObject* parent = nullptr);
@@ -23,28 +23,19 @@ public:
     PortSettings& settings() { return settings_; }
     const PortSettings& settings() const { return settings_; }
 
-    bool Connected() const;
+    bool Connected() const override;
     // Opens (exclusive use, settings applied) or closes (pending bytes dropped).
     // Throws AppError with the user-facing text when the port cannot be opened.
-    void setConnected(bool open);
+    void setConnected(bool open) override;
 
     // Blocks until written or the write time-out (1000 + 100 x length ms); throws AppError.
     // A line paused by flow control is waited for within the time-out; running out of time
     // drops the frame and leaves the port open. A write that fails because the device went
     // away closes the port and emits portLost before the AppError (already shown) ends the
     // caller.
-    qint64 Write(const char* data, qint64 length);
+    qint64 Write(const char* data, qint64 length) override;
     // Takes up to count waiting bytes without waiting; throws AppError.
-    qint64 Read(char* data, qint64 count);
-
-signals:
-    // Bytes are waiting (count >= 1); delivered from the event loop on the UI thread.
-    void OnRxChar(int count);
-    void connLightChanged(bool lit);
-    void txLightChanged(bool lit);
-    void rxLightChanged(bool lit);
-    // The open port failed (device gone, read or write error); it is already closed.
-    void portLost(const QString& reason);
+    qint64 Read(char* data, qint64 count) override;
 
 private:
     void open();

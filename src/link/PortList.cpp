@@ -10,6 +10,10 @@
 
 #include <utility>
 
+QString simulatedBoardName() {
+    return QStringLiteral("Carte simulée");
+}
+
 QStringList availablePortNames() {
     QStringList reported;
     for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
@@ -21,7 +25,7 @@ QStringList availablePortNames() {
          byIdDir.entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
         byId << entry.absoluteFilePath();
     }
-    return portChoices(std::move(reported), byId);
+    return QStringList{simulatedBoardName()} + portChoices(std::move(reported), byId);
 }
 
 QStringList portChoices(QStringList reported, const QStringList& byId) {

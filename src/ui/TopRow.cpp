@@ -30,8 +30,8 @@ void TForm1::connectTopRow() {
     onClick(Button2, &TForm1::Button2Click);
     onClick(Button9, &TForm1::Button9Click);
     // The receive event runs through the window's handler, under the guard like every event.
-    disconnect(ComPort1, &ComPort::OnRxChar, BoardLink1, nullptr);
-    connect(ComPort1, &ComPort::OnRxChar, this,
+    disconnect(BoardLink1, &BoardLink::bytesWaiting, BoardLink1, nullptr);
+    connect(BoardLink1, &BoardLink::bytesWaiting, this,
             guarded([this](int count) { ComPort1RxChar(count); }));
     connect(BoardLink1, &BoardLink::portLost, this,
             guarded([this](const QString& reason) { ComPort1Lost(reason); }));
