@@ -191,6 +191,8 @@ private:
     // Connects a button's click to its handler through the handler guard.
     void onClick(QPushButton* button, void (TForm1::*handler)());
     void connectTopRow();
+    // The caption, and " (simulation)" while the simulated board is open.
+    void showLineInTitle();
     void connectBoardLink();
     void connectSequencer();
     // Puts a step due in the sequencer on the outputs and sends it.

@@ -35,8 +35,15 @@ void TForm1::connectTopRow() {
             guarded([this](int count) { ComPort1RxChar(count); }));
     connect(BoardLink1, &BoardLink::portLost, this,
             guarded([this](const QString& reason) { ComPort1Lost(reason); }));
+    connect(BoardLink1, &BoardLink::opened, this, &TForm1::showLineInTitle);
+    connect(BoardLink1, &BoardLink::closed, this, &TForm1::showLineInTitle);
     connect(BoardLink1, &BoardLink::connLightChanged, ComLed1, &ComLed::setLit);
     connect(BoardLink1, &BoardLink::txLightChanged, ComLed2, &ComLed::setLit);
     connect(BoardLink1, &BoardLink::rxLightChanged, ComLed3, &ComLed::setLit);
     connectBoardLink();
+}
+
+void TForm1::showLineInTitle() {
+    const bool simulation = BoardLink1->isConnected() && BoardLink1->isSimulation();
+    setWindowTitle(caption() + (simulation ? QStringLiteral(" (simulation)") : QString()));
 }
