@@ -170,7 +170,6 @@ void MainWindowTest::startupValuesAndComponents() {
     QCOMPARE(form.optionItemIndex(), 1);
     QVERIFY(!form.Timer1->isActive());
     QCOMPARE(form.Timer1->interval(), 1000);
-    QCOMPARE(form.Timer1->timerType(), Qt::PreciseTimer);
     QVERIFY(!form.ComPort1->Connected());
     for (ComLed* led : {form.ComLed1, form.ComLed2, form.ComLed3})
         QVERIFY(!led->isLit());

@@ -28,7 +28,6 @@ public:
     // Like QTimer's: a running timer starts a full new interval.
     void setInterval(int milliseconds);
     bool isActive() const { return active_; }
-    Qt::TimerType timerType() const { return Qt::PreciseTimer; }
 
     // (Re)starts: the next tick comes one full interval from now, then one per interval.
     void start();

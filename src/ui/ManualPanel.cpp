@@ -2,8 +2,9 @@
 //
 // SPDX-License-Identifier: GPL-3.0-or-later
 
+#include "core/HexEntryCheck.h"
+#include "ui/ErrorBoxes.h"
 #include "ui/FormLook.h"
-#include "ui/HandlerGuard.h"
 #include "ui/Placement.h"
 #include "ui/TForm1.h"
 
@@ -15,6 +16,23 @@
 #include <QRadioButton>
 
 namespace {
+
+template <typename Widget> using Members = std::array<Widget * TForm1::*, TForm1::ChannelCount>;
+
+constexpr Members<QLabel> channelLabels{
+    &TForm1::Labelv1, &TForm1::Labelv2, &TForm1::Labelv3, &TForm1::Labelv4, &TForm1::Labelv5,
+    &TForm1::Labelv6, &TForm1::Labelv7, &TForm1::Labelv8, &TForm1::Labelv9, &TForm1::Labelv10};
+constexpr Members<QLineEdit> channelHeadings{
+    &TForm1::Edit1, &TForm1::Edit2, &TForm1::Edit3, &TForm1::Edit4, &TForm1::Edit5,
+    &TForm1::Edit6, &TForm1::Edit7, &TForm1::Edit8, &TForm1::Edit9, &TForm1::Edit10};
+constexpr Members<QGroupBox> channelBoxes{
+    &TForm1::GroupBoxVoie1, &TForm1::GroupBoxVoie2, &TForm1::GroupBoxVoie3, &TForm1::GroupBoxVoie4,
+    &TForm1::GroupBoxVoie5, &TForm1::GroupBoxVoie6, &TForm1::GroupBoxVoie7, &TForm1::GroupBoxVoie8,
+    &TForm1::GroupBoxVoie9, &TForm1::GroupBoxVoie10};
+constexpr Members<QPushButton> channelToggles{
+    &TForm1::Button1toggle, &TForm1::Button2toggle, &TForm1::Button3toggle, &TForm1::Button4toggle,
+    &TForm1::Button5toggle, &TForm1::Button6toggle, &TForm1::Button7toggle, &TForm1::Button8toggle,
+    &TForm1::Button9toggle, &TForm1::Button10toggle};
 
 // Voie 10, the most significant bit, is the leftmost column.
 int channelColumnLeft(int n) {
@@ -29,6 +47,24 @@ QByteArray numbered(const char* stem, int n, const char* suffix = "") {
     return QByteArray(stem) + QByteArray::number(n) + suffix;
 }
 
+constexpr int ImmediateItem = 0;
+
+// Every manual command: change the states, show the value about to go out, and send it only in
+// "Commande immédiate", one frame per click even when nothing changed.
+template <typename Change> void runManualCommand(TForm1& form, Change change) {
+    change();
+    form.RefreshNewValue();
+    if (form.optionItemIndex() == ImmediateItem)
+        form.SendOutputs();
+}
+
+void toggleChannel(TForm1& form, int n) {
+    runManualCommand(form, [&] {
+        QLabel* state = form.channelLabel(n);
+        state->setText(complementOf(state->text()));
+    });
+}
+
 } // namespace
 
 void TForm1::createManualPanel(QWidget* client) {
@@ -36,7 +72,6 @@ void TForm1::createManualPanel(QWidget* client) {
           QStringLiteral("Commande manuelle des 10 voies"));
     QGroupBox* panel = GroupBoxCommande10voies;
     fillBackground(panel, tooltipBackColour());
-    panel->setEnabled(false);
 
     const QFont bold = pixelFont(11, true);
     const QFont bigBold = pixelFont(32, true);
@@ -91,24 +126,125 @@ void TForm1::createManualPanel(QWidget* client) {
     EditValeurHex->setReadOnly(true);
 }
 
-void TForm1::connectManualPanel() {
-    onClick(Button0, &TForm1::Button0Click);
-    onClick(Button_1, &TForm1::Button_1Click);
-    onClick(Buttontoggle, &TForm1::ButtontoggleClick);
-    using Toggle = void (TForm1::*)();
-    static constexpr std::array<Toggle, ChannelCount> toggles{
-        &TForm1::Button1toggleClick, &TForm1::Button2toggleClick, &TForm1::Button3toggleClick,
-        &TForm1::Button4toggleClick, &TForm1::Button5toggleClick, &TForm1::Button6toggleClick,
-        &TForm1::Button7toggleClick, &TForm1::Button8toggleClick, &TForm1::Button9toggleClick,
-        &TForm1::Button10toggleClick};
+QLabel*& TForm1::channelLabelSlot(int n) {
+    return this->*channelLabels.at(n - 1);
+}
+QLineEdit*& TForm1::channelHeadingSlot(int n) {
+    return this->*channelHeadings.at(n - 1);
+}
+QGroupBox*& TForm1::channelBoxSlot(int n) {
+    return this->*channelBoxes.at(n - 1);
+}
+QPushButton*& TForm1::channelToggleSlot(int n) {
+    return this->*channelToggles.at(n - 1);
+}
+
+QLabel* TForm1::channelLabel(int n) const {
+    return this->*channelLabels.at(n - 1);
+}
+QLineEdit* TForm1::channelHeading(int n) const {
+    return this->*channelHeadings.at(n - 1);
+}
+QPushButton* TForm1::channelToggle(int n) const {
+    return this->*channelToggles.at(n - 1);
+}
+
+ChannelStates TForm1::channelStates() const {
+    ChannelStates states;
     for (int n = 1; n <= ChannelCount; ++n)
-        onClick(channelToggle(n), toggles.at(n - 1));
-    // The handler runs whenever the selected item changes, by the user or by code.
-    connect(RadioGroupOptionItems, &QButtonGroup::idToggled, this,
-            guarded([this](int /*id*/, bool checked) {
-                if (checked)
-                    RadioGroupOptionClick();
-            }));
-    onClick(ButtonValidation, &TForm1::ButtonValidationClick);
-    onClick(ButtonHex, &TForm1::ButtonHexClick);
+        states.at(n - 1) = channelLabel(n)->text();
+    return states;
+}
+
+void TForm1::setChannelStates(const ChannelStates& states) {
+    for (int n = 1; n <= ChannelCount; ++n)
+        channelLabel(n)->setText(states.at(n - 1));
+}
+
+int TForm1::optionItemIndex() const {
+    return RadioGroupOptionItems->checkedId();
+}
+
+void TForm1::setOptionItemIndex(int index) {
+    RadioGroupOptionItems->button(index)->setChecked(true);
+}
+
+void TForm1::RefreshNewValue() {
+    EditNewValeurHex->setText(outputValueText(outputValueOfStates(channelStates())));
+}
+
+void TForm1::Button0Click() {
+    runManualCommand(*this, [this] { setChannelStates(channelStatesOf(0)); });
+}
+
+void TForm1::Button_1Click() {
+    runManualCommand(*this, [this] { setChannelStates(channelStatesOf(MaxOutputValue)); });
+}
+
+void TForm1::ButtontoggleClick() {
+    runManualCommand(*this, [this] {
+        ChannelStates states = channelStates();
+        for (QString& state : states)
+            state = complementOf(state);
+        setChannelStates(states);
+    });
+}
+
+void TForm1::Button1toggleClick() {
+    toggleChannel(*this, 1);
+}
+void TForm1::Button2toggleClick() {
+    toggleChannel(*this, 2);
+}
+void TForm1::Button3toggleClick() {
+    toggleChannel(*this, 3);
+}
+void TForm1::Button4toggleClick() {
+    toggleChannel(*this, 4);
+}
+void TForm1::Button5toggleClick() {
+    toggleChannel(*this, 5);
+}
+void TForm1::Button6toggleClick() {
+    toggleChannel(*this, 6);
+}
+void TForm1::Button7toggleClick() {
+    toggleChannel(*this, 7);
+}
+void TForm1::Button8toggleClick() {
+    toggleChannel(*this, 8);
+}
+void TForm1::Button9toggleClick() {
+    toggleChannel(*this, 9);
+}
+void TForm1::Button10toggleClick() {
+    toggleChannel(*this, 10);
+}
+
+// Runs only when the selection changes. Going to immediate mode sends at once, so that every
+// change made while deferred reaches the board.
+void TForm1::RadioGroupOptionClick() {
+    if (optionItemIndex() == ImmediateItem) {
+        ButtonValidation->setEnabled(false);
+        SendOutputs();
+    } else {
+        ButtonValidation->setEnabled(true);
+    }
+}
+
+void TForm1::ButtonValidationClick() {
+    SendOutputs();
+}
+
+// A valid value goes out at once whatever the send option: the user confirmed it with this
+// button. The field keeps the typed text, which is then the value sent.
+void TForm1::ButtonHexClick() {
+    const auto checked = checkHexEntry(EditNewValeurHex->text());
+    if (const auto* error = std::get_if<HexEntryError>(&checked)) {
+        showErrorBox(error->text, error->caption);
+        EditNewValeurHex->clear();
+        return;
+    }
+    setChannelStates(channelStatesOf(std::get<OutputValue>(checked)));
+    SendOutputs();
 }

@@ -2,27 +2,85 @@
 //
 // SPDX-License-Identifier: GPL-3.0-or-later
 
+#include "core/DurationText.h"
+#include "core/SequenceFile.h"
+#include "core/SequenceSave.h"
+#include "core/Sequencer.h"
+#include "ui/ErrorBoxes.h"
 #include "ui/FormLook.h"
-#include "ui/HandlerGuard.h"
 #include "ui/Placement.h"
 #include "ui/StepGrid.h"
 #include "ui/TForm1.h"
 
+#include <QAbstractItemView>
+#include <QCompleter>
+#include <QDir>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+
+namespace {
+
+constexpr qint32 ShortestDuration = 100;
+
+// The grid's columns run from Voie 10 (column 1) down to Voie 1 (column 10).
+void copyStepToOutputs(TForm1& f, int step) {
+    const StepTable& table = f.Sequencer1->table();
+    for (int col = 1; col <= TForm1::ChannelCount; ++col)
+        f.channelLabel(TForm1::ChannelCount + 1 - col)->setText(table.cell(col, step));
+}
+
+// The paint buttons' own enabled flags are the lock that playback sets, whatever the panel's.
+bool enabledInItself(const QWidget* widget) {
+    return widget->isEnabledTo(widget->parentWidget());
+}
+
+const QString InvalidFile = QStringLiteral("Fichier non valide");
+
+QString refusalCaption(SequenceFile::Verdict verdict) {
+    switch (verdict) {
+    case SequenceFile::Verdict::BadChannel:
+        return QStringLiteral("Erreur 28");
+    case SequenceFile::Verdict::BadCarriageReturn:
+        return QStringLiteral("Erreur 29");
+    case SequenceFile::Verdict::BadLineFeed:
+        return QStringLiteral("Erreur 30");
+    default:
+        return QStringLiteral("Erreur 27");
+    }
+}
+
+// The file chosen in a dialog, or nothing when the user cancels.
+QString chooseFile(QFileDialog* dialog) {
+    const int answer = dialog->exec();
+    // A name typed and confirmed with Enter can leave the name completer's list open over the
+    // window once the dialog has closed, where it would swallow the next click.
+    for (QCompleter* completer : dialog->findChildren<QCompleter*>())
+        if (QAbstractItemView* list = completer->popup(); list && list->isVisible())
+            list->hide();
+    if (answer != QDialog::Accepted)
+        return {};
+    return dialog->selectedFiles().value(0);
+}
+
+QFileDialog* createFileDialog(QWidget* parent, const char* name, QFileDialog::AcceptMode mode) {
+    auto* dialog = new QFileDialog(parent);
+    dialog->setObjectName(QString::fromLatin1(name));
+    dialog->setAcceptMode(mode);
+    // The toolkit's own dialog behaves the same on every desktop and can be driven by tests.
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    return dialog;
+}
+
+} // namespace
 
 void TForm1::createSequencerPanel(QWidget* client) {
     place(GroupBoxSequenceur, "GroupBoxSequenceur", client, 8, 312, 681, 273,
           QStringLiteral("Séquenceur automatique"));
     QGroupBox* panel = GroupBoxSequenceur;
     fillBackground(panel, tooltipBackColour());
-    panel->setEnabled(false);
-
-    // The grid shows the sequencer's table, so the sequencer comes first.
-    Sequencer1 = new Sequencer(this);
-    Sequencer1->setObjectName(QStringLiteral("Sequencer1"));
 
     // Created in tab order.
     place(StringGrid1, "StringGrid1", panel, 10, 15, 655, 178, std::as_const(*Sequencer1));
@@ -50,24 +108,147 @@ void TForm1::createSequencerPanel(QWidget* client) {
     place(Label3, "Label3", panel, 448, 204, 31, 13, QStringLiteral("Pas n°"));
 }
 
-void TForm1::connectSequencerPanel() {
-    onClick(ButtonChoix0, &TForm1::ButtonChoix0Click);
-    onClick(ButtonChoix1, &TForm1::ButtonChoix1Click);
-    onClick(ButtonNouveauPas, &TForm1::ButtonNouveauPasClick);
-    onClick(ButtonSupprimerpas, &TForm1::ButtonSupprimerpasClick);
-    onClick(ButtonLecture, &TForm1::ButtonLectureClick);
-    onClick(Buttonpasapas, &TForm1::ButtonpasapasClick);
-    onClick(ButtonStop, &TForm1::ButtonStopClick);
-    onClick(ButtonValidationDuree, &TForm1::ButtonValidationDureeClick);
-    onClick(ButtonOuvrir, &TForm1::ButtonOuvrirClick);
-    onClick(ButtonEnregistrer, &TForm1::ButtonEnregistrerClick);
-    connect(StringGrid1, &StepGrid::selectCell, this, guarded([this](int col, int row) {
-                bool canSelect = true;
-                StringGrid1SelectCell(col, row, canSelect);
-            }));
-    // The tick runs through the window's handler, under the guard like every event.
-    disconnect(Timer1, &PlaybackTimer::timeout, Sequencer1, nullptr);
-    connect(Timer1, &PlaybackTimer::timeout, this,
-            [this] { runGuarded([this] { Timer1Timer(); }); });
-    connectSequencer();
+QFileDialog* TForm1::openDialog() {
+    if (!OpenDialog1)
+        OpenDialog1 = createFileDialog(this, "OpenDialog1", QFileDialog::AcceptOpen);
+    return OpenDialog1;
+}
+
+QFileDialog* TForm1::saveDialog() {
+    if (!SaveDialog1)
+        SaveDialog1 = createFileDialog(this, "SaveDialog1", QFileDialog::AcceptSave);
+    return SaveDialog1;
+}
+
+void TForm1::ButtonChoix0Click() {
+    PaintValue = QStringLiteral("0");
+}
+
+void TForm1::ButtonChoix1Click() {
+    PaintValue = QStringLiteral("1");
+}
+
+void TForm1::StringGrid1SelectCell(int ACol, int ARow) {
+    if (enabledInItself(ButtonChoix0) && enabledInItself(ButtonChoix1))
+        Sequencer1->paintCell(ACol, ARow, PaintValue);
+}
+
+void TForm1::ButtonNouveauPasClick() {
+    Sequencer1->appendStep();
+}
+
+void TForm1::ButtonSupprimerpasClick() {
+    Sequencer1->removeLastStep();
+}
+
+void TForm1::Sequencer1SequenceEnded() {
+    showErrorBox(QStringLiteral("Fin de séquence !"), QStringLiteral("Avertissement"));
+}
+
+void TForm1::Sequencer1ModeChanged(Sequencer::Mode mode) {
+    if (mode != Sequencer::Mode::Halted)
+        manualPanelGivenBack_ = false;
+    applyControlLocks();
+}
+
+void TForm1::Sequencer1StepDue(int number) {
+    // Step by step, the step number is shown before the frame goes out; in continuous play, once
+    // it has gone.
+    const bool stepByStep = Sequencer1->mode() == Sequencer::Mode::StepByStep;
+    copyStepToOutputs(*this, number);
+    if (stepByStep)
+        EditPasnumero->setText(QString::number(number));
+    RefreshNewValue();
+    try {
+        SendOutputs();
+    } catch (...) {
+        // A frame that could not be written ends a continuous playback: no further tick comes.
+        Sequencer1->abortStep();
+        throw;
+    }
+    if (!stepByStep)
+        EditPasnumero->setText(QString::number(number));
+}
+
+void TForm1::ButtonLectureClick() {
+    Sequencer1->startContinuous();
+}
+
+void TForm1::ButtonpasapasClick() {
+    Sequencer1->playNextStep();
+}
+
+void TForm1::ButtonStopClick() {
+    Sequencer1->stop();
+    // Whichever mode ran, and whatever a receive failure gave back.
+    manualPanelGivenBack_ = false;
+    applyControlLocks();
+}
+
+void TForm1::ButtonValidationDureeClick() {
+    const std::optional<qint32> typed = durationFromText(EditPas->text());
+    if (!typed) {
+        showErrorBox(QStringLiteral("Valeur non valide !"), QStringLiteral("Erreur"));
+        EditPas->setText(QString::number(Sequencer::DefaultStepDuration));
+        Sequencer1->setStepDuration(Sequencer::DefaultStepDuration);
+        return;
+    }
+    qint32 duration = *typed;
+    if (duration < ShortestDuration) {
+        showErrorBox(QStringLiteral("La durée doit être supérieure à 100 ms !"),
+                     QStringLiteral("Erreur"));
+        duration = ShortestDuration;
+    }
+    // The field shows the duration in use in its plain form.
+    EditPas->setText(QString::number(duration));
+    Sequencer1->setStepDuration(duration);
+}
+
+void TForm1::ButtonOuvrirClick() {
+    const QString path = chooseFile(openDialog());
+    if (path.isEmpty())
+        return;
+
+    const SequenceFile::ReadResult read = SequenceFile::read(path);
+    if (read.verdict == SequenceFile::Verdict::Failed) {
+        showErrorBox(QStringLiteral("Impossible d'exécuter l'une des opérations suivantes :\n"
+                                    "Ouvrir, Rechercher, Lire, Fermer."),
+                     QStringLiteral("Erreur 28"));
+        return;
+    }
+
+    // A file that is refused leaves the table as it was: the steps on screen may be the only
+    // copy of the user's work.
+    if (read.verdict != SequenceFile::Verdict::Valid) {
+        showErrorBox(InvalidFile, refusalCaption(read.verdict));
+        return;
+    }
+    Sequencer1->load(read.steps);
+}
+
+void TForm1::ButtonEnregistrerClick() {
+    QFileDialog* dialog = saveDialog();
+    // The file it replaces is kept as its backup, so the dialog does not ask.
+    dialog->setOption(QFileDialog::DontConfirmOverwrite);
+    const QString path = chooseFile(dialog);
+    if (path.isEmpty())
+        return;
+
+    const QByteArray content =
+        SequenceFile::write(Sequencer1->table().steps(Sequencer1->stepCount()));
+    switch (SequenceFile::save(path, content)) {
+    case SequenceFile::SaveFailure::None:
+        return;
+    case SequenceFile::SaveFailure::Write:
+        showErrorBox(QStringLiteral("Impossible d'enregistrer la séquence dans le fichier :\n%1")
+                         .arg(QDir::toNativeSeparators(path)),
+                     QStringLiteral("Erreur 31"));
+        return;
+    case SequenceFile::SaveFailure::Backup:
+        showErrorBox(QStringLiteral("Impossible de créer la copie de sauvegarde :\n%1\n"
+                                    "La séquence n'a pas été enregistrée.")
+                         .arg(QDir::toNativeSeparators(SequenceFile::backupPath(path))),
+                     QStringLiteral("Erreur 32"));
+        return;
+    }
 }

@@ -112,10 +112,6 @@ const QString& StepGrid::cell(int col, int row) const {
     return model_->table().cell(col, row);
 }
 
-const StepTable& StepGrid::table() const {
-    return model_->table();
-}
-
 int StepGrid::currentCol() const {
     const QModelIndex current = currentIndex();
     return current.isValid() ? current.column() + 1 : 0;

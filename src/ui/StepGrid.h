@@ -10,7 +10,6 @@
 class QAbstractButton;
 class Sequencer;
 class StepGridModel;
-class StepTable;
 
 // The step grid: 11 columns and 1025 rows addressed (col, row) as the table is, with row 0 and
 // column 0 fixed (headings and row labels). Cells are not typed into; selecting a cell raises
@@ -31,7 +30,6 @@ public:
     StepGrid(const Sequencer& sequencer, QWidget* parent = nullptr);
 
     const QString& cell(int col, int row) const;
-    const StepTable& table() const;
 
     // The current cell in the grid's own (col, row) coordinates, or 0 when there is none.
     int currentCol() const;

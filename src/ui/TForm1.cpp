@@ -4,23 +4,26 @@
 
 #include "ui/TForm1.h"
 
+#include "core/ControlLocks.h"
 #include "core/Version.h"
 #include "link/BoardLink.h"
 #include "link/ComPort.h"
 #include "ui/AccessibleNames.h"
+#include "ui/ComLed.h"
 #include "ui/FocusKeeper.h"
 #include "ui/FormLook.h"
 #include "ui/HandlerGuard.h"
 #include "ui/Placement.h"
 #include "ui/QuitConfirmation.h"
 #include "ui/ScreenCentre.h"
+#include "ui/StepGrid.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
-#include <QFileDialog>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -31,23 +34,6 @@ namespace {
 // The client area that the window's controls are placed in.
 constexpr int ClientWidth = 696;
 constexpr int ClientHeight = 610;
-
-template <typename Widget> using Members = std::array<Widget * TForm1::*, TForm1::ChannelCount>;
-
-constexpr Members<QLabel> channelLabels{
-    &TForm1::Labelv1, &TForm1::Labelv2, &TForm1::Labelv3, &TForm1::Labelv4, &TForm1::Labelv5,
-    &TForm1::Labelv6, &TForm1::Labelv7, &TForm1::Labelv8, &TForm1::Labelv9, &TForm1::Labelv10};
-constexpr Members<QLineEdit> channelHeadings{
-    &TForm1::Edit1, &TForm1::Edit2, &TForm1::Edit3, &TForm1::Edit4, &TForm1::Edit5,
-    &TForm1::Edit6, &TForm1::Edit7, &TForm1::Edit8, &TForm1::Edit9, &TForm1::Edit10};
-constexpr Members<QGroupBox> channelBoxes{
-    &TForm1::GroupBoxVoie1, &TForm1::GroupBoxVoie2, &TForm1::GroupBoxVoie3, &TForm1::GroupBoxVoie4,
-    &TForm1::GroupBoxVoie5, &TForm1::GroupBoxVoie6, &TForm1::GroupBoxVoie7, &TForm1::GroupBoxVoie8,
-    &TForm1::GroupBoxVoie9, &TForm1::GroupBoxVoie10};
-constexpr Members<QPushButton> channelToggles{
-    &TForm1::Button1toggle, &TForm1::Button2toggle, &TForm1::Button3toggle, &TForm1::Button4toggle,
-    &TForm1::Button5toggle, &TForm1::Button6toggle, &TForm1::Button7toggle, &TForm1::Button8toggle,
-    &TForm1::Button9toggle, &TForm1::Button10toggle};
 
 } // namespace
 
@@ -79,15 +65,17 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     setCentralWidget(scrollArea_);
     resize(ClientWidth, ClientHeight);
 
+    createComponents();
     createTopRow(client);
     createManualPanel(client);
     createSequencerPanel(client);
     createBottomLabel(client);
-    createComponents();
     narrowCaptionsToFit(client);
     setTabOrders();
     nameForScreenReaders(*this);
     connectHandlers();
+    // What is usable at start follows from the state like every later change.
+    applyControlLocks();
     Button1->setFocus();
     keepFocusOnAControl(this);
     centreOnScreenWhenFirstShown(this);
@@ -99,12 +87,14 @@ TForm1::~TForm1() {
 }
 
 void TForm1::createComponents() {
+    Sequencer1 = new Sequencer(this);
+    Sequencer1->setObjectName(QStringLiteral("Sequencer1"));
+    Timer1 = &Sequencer1->timer();
+    Timer1->setObjectName(QStringLiteral("Timer1"));
     BoardLink1 = new BoardLink(this);
     BoardLink1->setObjectName(QStringLiteral("BoardLink1"));
     ComPort1 = &BoardLink1->port();
     ComPort1->setObjectName(QStringLiteral("ComPort1"));
-    Timer1 = &Sequencer1->timer();
-    Timer1->setObjectName(QStringLiteral("Timer1"));
 }
 
 void TForm1::createBottomLabel(QWidget* client) {
@@ -114,10 +104,64 @@ void TForm1::createBottomLabel(QWidget* client) {
     setTextColour(Label5, purpleColour);
 }
 
+// Every connection of the window, panel by panel. The port's receive event and the timer's tick
+// are the board link's and the sequencer's own: their slots report their failures themselves.
 void TForm1::connectHandlers() {
-    connectTopRow();
-    connectManualPanel();
-    connectSequencerPanel();
+    // The port
+    onClick(Button1, &TForm1::Button1Click);
+    onClick(Button2, &TForm1::Button2Click);
+    onClick(Button9, &TForm1::Button9Click);
+    connect(BoardLink1, &BoardLink::opened, this, &TForm1::showLineInTitle);
+    connect(BoardLink1, &BoardLink::closed, this, &TForm1::showLineInTitle);
+    connect(BoardLink1, &BoardLink::connLightChanged, ComLed1, &ComLed::setLit);
+    connect(BoardLink1, &BoardLink::txLightChanged, ComLed2, &ComLed::setLit);
+    connect(BoardLink1, &BoardLink::rxLightChanged, ComLed3, &ComLed::setLit);
+    connect(BoardLink1, &BoardLink::portLost, this,
+            guarded([this](const QString& reason) { ComPort1Lost(reason); }));
+    connect(BoardLink1, &BoardLink::answerMissing, this, &TForm1::BoardLink1AnswerMissing);
+    connect(BoardLink1, &BoardLink::wrongAnswer, this, &TForm1::BoardLink1WrongAnswer);
+    connect(BoardLink1, &BoardLink::receiveFailed, this, &TForm1::BoardLink1ReceiveFailed);
+
+    // The manual panel
+    onClick(Button0, &TForm1::Button0Click);
+    onClick(Button_1, &TForm1::Button_1Click);
+    onClick(Buttontoggle, &TForm1::ButtontoggleClick);
+    using Toggle = void (TForm1::*)();
+    static constexpr std::array<Toggle, ChannelCount> toggles{
+        &TForm1::Button1toggleClick, &TForm1::Button2toggleClick, &TForm1::Button3toggleClick,
+        &TForm1::Button4toggleClick, &TForm1::Button5toggleClick, &TForm1::Button6toggleClick,
+        &TForm1::Button7toggleClick, &TForm1::Button8toggleClick, &TForm1::Button9toggleClick,
+        &TForm1::Button10toggleClick};
+    for (int n = 1; n <= ChannelCount; ++n)
+        onClick(channelToggle(n), toggles.at(n - 1));
+    // The handler runs whenever the selected item changes, by the user or by code.
+    connect(RadioGroupOptionItems, &QButtonGroup::idToggled, this,
+            guarded([this](int /*id*/, bool checked) {
+                if (checked)
+                    RadioGroupOptionClick();
+            }));
+    onClick(ButtonValidation, &TForm1::ButtonValidationClick);
+    onClick(ButtonHex, &TForm1::ButtonHexClick);
+
+    // The sequencer panel
+    onClick(ButtonChoix0, &TForm1::ButtonChoix0Click);
+    onClick(ButtonChoix1, &TForm1::ButtonChoix1Click);
+    onClick(ButtonNouveauPas, &TForm1::ButtonNouveauPasClick);
+    onClick(ButtonSupprimerpas, &TForm1::ButtonSupprimerpasClick);
+    onClick(ButtonLecture, &TForm1::ButtonLectureClick);
+    onClick(Buttonpasapas, &TForm1::ButtonpasapasClick);
+    onClick(ButtonStop, &TForm1::ButtonStopClick);
+    onClick(ButtonValidationDuree, &TForm1::ButtonValidationDureeClick);
+    onClick(ButtonOuvrir, &TForm1::ButtonOuvrirClick);
+    onClick(ButtonEnregistrer, &TForm1::ButtonEnregistrerClick);
+    connect(StringGrid1, &StepGrid::selectCell, this,
+            guarded([this](int col, int row) { StringGrid1SelectCell(col, row); }));
+    connect(Sequencer1, &Sequencer::stepDue, this,
+            guarded([this](int number, OutputValue) { Sequencer1StepDue(number); }));
+    connect(Sequencer1, &Sequencer::sequenceEnded, this, &TForm1::Sequencer1SequenceEnded);
+    connect(Sequencer1, &Sequencer::modeChanged, this, &TForm1::Sequencer1ModeChanged);
+
+    // The session
     connect(qApp, &QGuiApplication::commitDataRequest, this,
             [this](QSessionManager& manager) { commitSessionData(manager); });
 }
@@ -134,57 +178,26 @@ void TForm1::setTabOrders() {
     setTabOrder(GroupBoxCommande10voies, GroupBoxSequenceur);
 }
 
-static QFileDialog* createFileDialog(QWidget* parent, const char* name,
-                                     QFileDialog::AcceptMode mode) {
-    auto* dialog = new QFileDialog(parent);
-    dialog->setObjectName(QString::fromLatin1(name));
-    dialog->setAcceptMode(mode);
-    // The toolkit's own dialog behaves the same on every desktop and can be driven by tests.
-    dialog->setOption(QFileDialog::DontUseNativeDialog);
-    return dialog;
+void TForm1::SendOutputs() {
+    const OutputValue value = outputValueOfStates(channelStates());
+    // Shown before the write, so that the field tells what was tried even if the write fails.
+    EditValeurHex->setText(outputValueText(value));
+    BoardLink1->write(value);
 }
 
-QFileDialog* TForm1::openDialog() {
-    if (!OpenDialog1)
-        OpenDialog1 = createFileDialog(this, "OpenDialog1", QFileDialog::AcceptOpen);
-    return OpenDialog1;
-}
-
-QFileDialog* TForm1::saveDialog() {
-    if (!SaveDialog1)
-        SaveDialog1 = createFileDialog(this, "SaveDialog1", QFileDialog::AcceptSave);
-    return SaveDialog1;
-}
-
-QLabel*& TForm1::channelLabelSlot(int n) {
-    return this->*channelLabels.at(n - 1);
-}
-QLineEdit*& TForm1::channelHeadingSlot(int n) {
-    return this->*channelHeadings.at(n - 1);
-}
-QGroupBox*& TForm1::channelBoxSlot(int n) {
-    return this->*channelBoxes.at(n - 1);
-}
-QPushButton*& TForm1::channelToggleSlot(int n) {
-    return this->*channelToggles.at(n - 1);
-}
-
-QLabel* TForm1::channelLabel(int n) const {
-    return this->*channelLabels.at(n - 1);
-}
-QLineEdit* TForm1::channelHeading(int n) const {
-    return this->*channelHeadings.at(n - 1);
-}
-QPushButton* TForm1::channelToggle(int n) const {
-    return this->*channelToggles.at(n - 1);
-}
-
-int TForm1::optionItemIndex() const {
-    return RadioGroupOptionItems->checkedId();
-}
-
-void TForm1::setOptionItemIndex(int index) {
-    RadioGroupOptionItems->button(index)->setChecked(true);
+void TForm1::applyControlLocks() {
+    const ControlLocks locks =
+        controlLocksFor(Sequencer1->mode(), BoardLink1->isConnected(), manualPanelGivenBack_);
+    Button1->setEnabled(locks.openPort);
+    Button2->setEnabled(locks.closePort);
+    Button9->setEnabled(locks.setUpPort);
+    GroupBoxCommande10voies->setEnabled(locks.manualPanel);
+    GroupBoxSequenceur->setEnabled(locks.sequencerPanel);
+    for (QWidget* control :
+         {ButtonLecture, ButtonChoix0, ButtonChoix1, ButtonNouveauPas, ButtonSupprimerpas,
+          ButtonValidationDuree, ButtonOuvrir, ButtonEnregistrer})
+        control->setEnabled(locks.sequenceEditing);
+    Buttonpasapas->setEnabled(locks.stepByStep);
 }
 
 void TForm1::FormCloseQuery(bool& CanClose) {

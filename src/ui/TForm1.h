@@ -4,6 +4,7 @@
 
 #pragma once
 
+#include "core/ChannelStates.h"
 #include "core/PlaybackTimer.h"
 #include "core/Sequencer.h"
 
@@ -30,8 +31,9 @@ class QSessionManager;
 
 // The program's one window: it owns every control and component and carries every handler.
 // Controls are public members named as they are known to users of the program's design, with the
-// same objectName, so that tests and accessibility tools find them by name. The handlers are
-// defined next to their subsystem (src/output, src/link, src/sequencer).
+// same objectName, so that tests and accessibility tools find them by name. TForm1.cpp builds the
+// window and lists every connection; each panel's controls and handlers are in its own file:
+// PortRow.cpp (the port and the board link's reports), ManualPanel.cpp, SequencerPanel.cpp.
 class TForm1 : public QMainWindow {
     Q_OBJECT
 public:
@@ -122,6 +124,10 @@ public:
     QLineEdit* channelHeading(int n) const;
     QPushButton* channelToggle(int n) const;
 
+    // The channel states live in the captions of Labelv1 to Labelv10; there is no other copy.
+    ChannelStates channelStates() const;
+    void setChannelStates(const ChannelStates& states);
+
     // The selected item of RadioGroupOption (0 or 1); selecting another item runs its handler.
     int optionItemIndex() const;
     void setOptionItemIndex(int index);
@@ -156,21 +162,30 @@ public:
 
     // ---- Handlers: device link ----
     void SendOutputs();
+    // The port's receive event goes to the board link by its own connection; this hands it a
+    // receive event the same way.
     void ComPort1RxChar(int Count);
     void Button1Click();
     void Button2Click();
     void Button9Click();
     // The open port went away (adapter pulled, device gone, write failed).
     void ComPort1Lost(const QString& reason);
+    // The board link's reports of a frame's answer.
+    void BoardLink1AnswerMissing();
+    void BoardLink1WrongAnswer();
+    void BoardLink1ReceiveFailed();
 
     // ---- Handlers: sequencer ----
     void ButtonChoix0Click();
     void ButtonChoix1Click();
-    void StringGrid1SelectCell(int ACol, int ARow, bool& CanSelect);
+    void StringGrid1SelectCell(int ACol, int ARow);
     void ButtonNouveauPasClick();
     void ButtonSupprimerpasClick();
     void ButtonLectureClick();
-    void Timer1Timer();
+    // Puts a step due in the sequencer on the outputs and sends it.
+    void Sequencer1StepDue(int number);
+    void Sequencer1SequenceEnded();
+    void Sequencer1ModeChanged(Sequencer::Mode mode);
     void ButtonpasapasClick();
     void ButtonStopClick();
     void ButtonValidationDureeClick();
@@ -190,15 +205,10 @@ private:
     void connectHandlers();
     // Connects a button's click to its handler through the handler guard.
     void onClick(QPushButton* button, void (TForm1::*handler)());
-    void connectTopRow();
+    // The window as "Fermeture du port" leaves it, once the port is closed.
+    void showPortClosed();
     // The caption, and " (simulation)" while the simulated board is open.
     void showLineInTitle();
-    void connectBoardLink();
-    void connectSequencer();
-    // Puts a step due in the sequencer on the outputs and sends it.
-    void outputStep(int number);
-    void connectManualPanel();
-    void connectSequencerPanel();
     void commitSessionData(QSessionManager& manager);
     // Where the members of channel n live, for the code that creates them.
     QLabel*& channelLabelSlot(int n);
