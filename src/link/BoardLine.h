@@ -32,4 +32,15 @@ signals:
     void rxLightChanged(bool lit);
     // The open line failed (device gone, read or write error); it is already closed.
     void portLost(const QString& reason);
+
+protected:
+    // Each says a change of its light once.
+    void setConnLight(bool lit);
+    void setTxLight(bool lit);
+    void setRxLight(bool lit);
+
+private:
+    bool connLit_ = false;
+    bool txLit_ = false;
+    bool rxLit_ = false;
 };

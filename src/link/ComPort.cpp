@@ -289,24 +289,3 @@ void ComPort::checkOutputDrained() {
     const qint64 bitTimesMs = qint64(pending) * 12 * 1000 / std::max(settings_.baudRate, 1);
     outputDrained_.start(static_cast<int>(std::clamp<qint64>(bitTimesMs + 1, 1, 1000)));
 }
-
-void ComPort::setConnLight(bool lit) {
-    if (connLit_ != lit) {
-        connLit_ = lit;
-        emit connLightChanged(lit);
-    }
-}
-
-void ComPort::setTxLight(bool lit) {
-    if (txLit_ != lit) {
-        txLit_ = lit;
-        emit txLightChanged(lit);
-    }
-}
-
-void ComPort::setRxLight(bool lit) {
-    if (rxLit_ != lit) {
-        rxLit_ = lit;
-        emit rxLightChanged(lit);
-    }
-}

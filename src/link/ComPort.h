@@ -50,17 +50,10 @@ private:
     void deliverReceived(quint64 session);
     void checkOutputDrained();
 
-    void setConnLight(bool lit);
-    void setTxLight(bool lit);
-    void setRxLight(bool lit);
-
     PortSettings settings_;
     QSerialPort port_;
     // Counts openings, so that work queued for one opening never acts on a later one.
     quint64 session_ = 0;
     bool lossPending_ = false;
     QTimer outputDrained_;
-    bool connLit_ = false;
-    bool txLit_ = false;
-    bool rxLit_ = false;
 };

@@ -158,24 +158,3 @@ void SimulatedBoard::armTimer() {
         std::chrono::ceil<std::chrono::milliseconds>(arrivals_.front().due - Clock::now());
     nextArrival_.start(std::max(wait, std::chrono::milliseconds(0)));
 }
-
-void SimulatedBoard::setConnLight(bool lit) {
-    if (connLit_ != lit) {
-        connLit_ = lit;
-        emit connLightChanged(lit);
-    }
-}
-
-void SimulatedBoard::setTxLight(bool lit) {
-    if (txLit_ != lit) {
-        txLit_ = lit;
-        emit txLightChanged(lit);
-    }
-}
-
-void SimulatedBoard::setRxLight(bool lit) {
-    if (rxLit_ != lit) {
-        rxLit_ = lit;
-        emit rxLightChanged(lit);
-    }
-}

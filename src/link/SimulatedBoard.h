@@ -60,10 +60,6 @@ private:
     void reachProgram(const QByteArray& bytes);
     void armTimer();
 
-    void setConnLight(bool lit);
-    void setTxLight(bool lit);
-    void setRxLight(bool lit);
-
     const PortSettings& settings_;
     LineFormat format_;
     BoardModel board_;
@@ -74,7 +70,4 @@ private:
     std::deque<Arrival> arrivals_; // in the order they fall due
     QByteArray received_;          // at the program, not yet read
     QTimer nextArrival_;
-    bool connLit_ = false;
-    bool txLit_ = false;
-    bool rxLit_ = false;
 };
