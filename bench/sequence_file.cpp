@@ -5,6 +5,7 @@
 // Load and save of a 1024-step sequence through the window's own handlers, from the moment the
 // file dialog has closed to the grid drawn again: median, fastest and slowest of repeated runs.
 
+#include "RunFigures.h"
 #include "TableRow.h"
 #include "ui/StepGrid.h"
 #include "ui/TForm1.h"
@@ -27,21 +28,6 @@
 namespace {
 
 constexpr int Runs = 50;
-
-struct Figures {
-    double median, fastest, slowest;
-};
-
-Figures figuresOf(std::vector<double> times) {
-    std::sort(times.begin(), times.end());
-    return {times[times.size() / 2], times.front(), times.back()};
-}
-
-Figures print(const char* what, const Figures& figures) {
-    std::printf("%-44s median %7.3f ms   min %7.3f ms   max %7.3f ms   (%d runs)\n", what,
-                figures.median, figures.fastest, figures.slowest, Runs);
-    return figures;
-}
 
 // Clicks the button, answers its file dialog with path, and times from the dialog's closing to
 // the grid drawn with its new contents.
@@ -97,8 +83,9 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "the runs did not load and save the 1024 steps\n");
         return 1;
     }
-    const Figures load = print("load 1024 steps (read, check, refill grid)", figuresOf(loads));
-    const Figures save = print("save 1024 steps (backup, atomic write)", figuresOf(saves));
+    const RunFigures load =
+        print("load 1024 steps (read, check, refill grid)", figuresOf(loads), Runs);
+    const RunFigures save = print("save 1024 steps (backup, atomic write)", figuresOf(saves), Runs);
     tableRow("Load and save of 1024 steps, median", "under 10 ms each",
              "load %.1f ms (read, check, refill grid), save %.1f ms (backup, atomic write, sync)",
              load.median, save.median);

@@ -14,8 +14,11 @@ if(ONDAVEL_FUZZ)
     set(ONDAVEL_FUZZ_SANITIZERS -fsanitize=address,undefined -fno-sanitize-recover=all
                                 -fno-omit-frame-pointer -g)
 
-    # The core library, built again here with the fuzzer's coverage.
-    target_compile_options(ondavel_core PRIVATE -fsanitize=fuzzer-no-link ${ONDAVEL_FUZZ_SANITIZERS})
+    # The core library and the daemon's command rules, built again here with the fuzzer's
+    # coverage.
+    foreach(fuzzed ondavel_core ondavel_mqtt_commands)
+        target_compile_options(${fuzzed} PRIVATE -fsanitize=fuzzer-no-link ${ONDAVEL_FUZZ_SANITIZERS})
+    endforeach()
 
     add_custom_target(fuzzers)
     file(GLOB ONDAVEL_FUZZERS CONFIGURE_DEPENDS fuzz/*.cpp)
@@ -23,7 +26,7 @@ if(ONDAVEL_FUZZ)
         get_filename_component(fuzz_name ${fuzz_source} NAME_WE)
         add_executable(fuzz_${fuzz_name} EXCLUDE_FROM_ALL ${fuzz_source})
         set_target_properties(fuzz_${fuzz_name} PROPERTIES AUTOMOC OFF)
-        target_link_libraries(fuzz_${fuzz_name} PRIVATE ondavel_core)
+        target_link_libraries(fuzz_${fuzz_name} PRIVATE ondavel_core ondavel_mqtt_commands)
         target_compile_options(fuzz_${fuzz_name} PRIVATE ${ONDAVEL_WARNINGS}
                                -fsanitize=fuzzer ${ONDAVEL_FUZZ_SANITIZERS})
         target_link_options(fuzz_${fuzz_name} PRIVATE -fsanitize=fuzzer ${ONDAVEL_FUZZ_SANITIZERS})

@@ -17,8 +17,8 @@ set(ONDAVEL_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/ondavel)
 # The programs the package installs, each with its man page data/man/<program>.1.in. All but the
 # window program, which takes no options, answer --version; a test checks that they give the
 # project's version.
-set(ONDAVEL_PROGRAMS ondavel ondavel-cli ondavel-virtual-board)
-set(ONDAVEL_PROGRAMS_WITH_VERSION ondavel-cli ondavel-virtual-board)
+set(ONDAVEL_PROGRAMS ondavel ondavel-cli ondavel-mqtt ondavel-virtual-board)
+set(ONDAVEL_PROGRAMS_WITH_VERSION ondavel-cli ondavel-mqtt ondavel-virtual-board)
 
 file(GLOB ONDAVEL_ICON_PNGS CONFIGURE_DEPENDS ${ONDAVEL_DATA}/icons/png/ondavel-*.png)
 # Bash completions, one file per program, named after it.
@@ -47,6 +47,10 @@ foreach(png ${ONDAVEL_ICON_PNGS})
 endforeach()
 install(FILES ${ONDAVEL_BASH_COMPLETIONS}
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+# ondavel-mqtt as a service, one instance per board, and the example of its settings.
+install(FILES ${ONDAVEL_DATA}/systemd/ondavel-mqtt@.service DESTINATION lib/systemd/system)
+install(FILES ${ONDAVEL_DATA}/mqtt-example.conf DESTINATION ${ONDAVEL_DOC_DIR}/examples
+        RENAME mqtt.conf)
 
 # NEWS gives the package's changelog and the software centres' release list.
 ondavel_read_news(${PROJECT_SOURCE_DIR}/NEWS "${ONDAVEL_MAINTAINER}")
@@ -123,8 +127,10 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
     "enregistré dans un petit fichier texte. La carte acquitte chaque trame."
     ""
     "ondavel-cli commande la même carte et lit les mêmes fichiers depuis un"
-    "terminal ou un script. Le paquet contient aussi ondavel-virtual-board, une"
-    "carte virtuelle sur un pseudo-terminal pour essayer sans le matériel.")
+    "terminal ou un script. ondavel-mqtt relie une carte à un broker MQTT pour la"
+    "domotique (Home Assistant) et les tableaux de bord, comme service systemd."
+    "Le paquet contient aussi ondavel-virtual-board, une carte virtuelle sur un"
+    "pseudo-terminal pour essayer sans le matériel.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 # The Qt libraries come from the programs' own links; the X11 platform plugin and the font

@@ -20,8 +20,15 @@ cmake -S . -B "$build" -DONDAVEL_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++-14 -DBUILD
     -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" --target fuzzers -j"$(nproc)"
 
-# Room for a file one record past the largest valid one; a typed text needs far less.
-max_len() { [ "$1" = sequence_file ] && echo 12300 || echo 1024; }
+# Room for a file one record past the largest valid one, and for a command payload past the
+# longest taken; a typed text needs far less.
+max_len() {
+    case "$1" in
+    sequence_file) echo 12300 ;;
+    command_payload) echo 5000 ;;
+    *) echo 1024 ;;
+    esac
+}
 
 for target in "${targets[@]}"; do
     corpus="$build/fuzz-corpus/$target"

@@ -5,9 +5,9 @@
 // The command line of ondavel-cli: values, options into a plan, the shortest step the line
 // allows, and what is said when the port does not open.
 #include "cli/CommandLine.h"
-#include "cli/LineTiming.h"
 #include "cli/PortFailureText.h"
-#include "cli/ValueArgument.h"
+#include "core/ValueArgument.h"
+#include "link/LineTiming.h"
 
 #include <QTest>
 

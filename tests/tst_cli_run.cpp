@@ -16,7 +16,9 @@
 #include <QTest>
 #include <QXmlStreamReader>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -46,6 +48,40 @@ QList<int> longSequence() {
     return values;
 }
 
+// Whether bytes are a whole picture of the lanes.
+bool isWholeSvg(const QByteArray& bytes) {
+    QXmlStreamReader xml(bytes);
+    int lanes = 0;
+    while (!xml.atEnd())
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"path")
+            ++lanes;
+    return !xml.hasError() && lanes == 10;
+}
+
+// All a FIFO gives until the program writing it has ended (at most 30 s): a program that put
+// a file in its place leaves it without a writer, and the reader is not held for good.
+QByteArray readFifo(const QString& path, QProcess& writer) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    QByteArray bytes;
+    char buffer[4096];
+    for (int wait = 0; fd >= 0 && wait < 3000; ++wait) {
+        const bool ended = writer.state() == QProcess::NotRunning || writer.waitForFinished(10);
+        ssize_t count = 0;
+        while ((count = ::read(fd, buffer, sizeof buffer)) > 0)
+            bytes.append(buffer, count);
+        if (ended)
+            break;
+    }
+    if (fd >= 0)
+        ::close(fd);
+    return bytes;
+}
+
+mode_t typeOf(const QString& path) {
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & S_IFMT : 0;
+}
+
 QStringList hexOf(const QList<int>& values) {
     QStringList texts;
     for (int value : values)
@@ -71,6 +107,10 @@ private slots:
     void checkFiles();
     void showAsSvgReadBack();
     void showOnAPipe();
+    void showSvgTargets_data();
+    void showSvgTargets();
+    void showSvgUnderADiskFault_data();
+    void showSvgUnderADiskFault();
     void portsListsNoPseudoTerminal();
     void helpAndVersion_data();
     void helpAndVersion();
@@ -85,11 +125,13 @@ private:
     std::unique_ptr<VirtualBoard> board_;
     std::unique_ptr<QTemporaryDir> dir_;
     std::unique_ptr<QProcess> process_;
+    QProcessEnvironment extraEnvironment_; // for the next programs started
 };
 
 void CliRunTest::init() {
     board_ = std::make_unique<VirtualBoard>();
     dir_ = std::make_unique<QTemporaryDir>();
+    extraEnvironment_.clear();
     writeFile(dir_->filePath("three.txt"), fileOf(ThreeSteps));
     writeFile(dir_->filePath("long.txt"), fileOf(longSequence()));
     writeFile(dir_->filePath("bad.txt"), "0000000000\r\n0000020000\r\n");
@@ -119,6 +161,7 @@ QProcess* CliRunTest::start(const QStringList& arguments, const QString& environ
     environment.remove("ONDAVEL_PORT");
     if (!environmentPort.isEmpty())
         environment.insert("ONDAVEL_PORT", environmentPort);
+    environment.insert(extraEnvironment_);
     process_->setProcessEnvironment(environment);
     process_->start(ONDAVEL_CLI, expanded(arguments));
     if (!process_->waitForStarted())
@@ -128,7 +171,9 @@ QProcess* CliRunTest::start(const QStringList& arguments, const QString& environ
 
 Finished CliRunTest::finish(QProcess* process, int timeoutMs) {
     Finished finished;
-    if (!process->waitForFinished(timeoutMs) || process->exitStatus() != QProcess::NormalExit)
+    // A process may have been waited for already (reading a FIFO it writes, for one).
+    if ((process->state() != QProcess::NotRunning && !process->waitForFinished(timeoutMs)) ||
+        process->exitStatus() != QProcess::NormalExit)
         return finished;
     finished.exitCode = process->exitCode();
     finished.out = QString::fromUtf8(process->readAllStandardOutput());
@@ -416,6 +461,131 @@ void CliRunTest::showOnAPipe() {
     for (const QString& line : wide.out.split(u'\n'))
         QVERIFY2(line.size() <= 80, qPrintable(line));
     QCOMPARE(wide.out.count("Voie 10 "), 2);
+}
+
+void CliRunTest::showSvgTargets_data() {
+    QTest::addColumn<QString>("target"); // in the folder, but for standard output
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("new file") << "out.svg"
+                              << "none" << 0;
+    QTest::newRow("existing file, replaced") << "out.svg"
+                                             << "file" << 0;
+    QTest::newRow("FIFO, written in place") << "out.svg"
+                                            << "fifo" << 0;
+    QTest::newRow("character device, written in place") << "out.svg"
+                                                        << "device" << 0;
+    QTest::newRow("standard output") << "-"
+                                     << "none" << 0;
+    QTest::newRow("standard output by its name") << "/dev/stdout"
+                                                 << "none" << 0;
+    QTest::newRow("the sequence itself") << "three.txt"
+                                         << "none" << 2;
+    QTest::newRow("a hard link to the sequence") << "out.svg"
+                                                 << "hard link" << 2;
+    QTest::newRow("a symbolic link to the sequence") << "out.svg"
+                                                     << "symbolic link" << 2;
+}
+
+// A node that is not a regular file stays what it is; the sequence is never written over.
+void CliRunTest::showSvgTargets() {
+    QFETCH(QString, target);
+    QFETCH(QString, kind);
+    QFETCH(int, exitCode);
+    const QString path =
+        target.startsWith(u'/') || target == u"-" ? target : dir_->filePath(target);
+    const QString sequence = dir_->filePath("three.txt");
+    const QByteArray sequenceBytes = readAll(sequence);
+    const QByteArray encoded = QFile::encodeName(path);
+    if (kind == u"file") {
+        writeFile(path, "former");
+    } else if (kind == u"fifo") {
+        QVERIFY(::mkfifo(encoded.constData(), 0600) == 0);
+    } else if (kind == u"device") {
+        // /dev/null's own numbers: written to, it takes everything and keeps nothing.
+        if (::mknod(encoded.constData(), S_IFCHR | 0600, makedev(1, 3)) != 0)
+            QSKIP("no right to make a device node here");
+    } else if (kind == u"hard link") {
+        QVERIFY(::link(QFile::encodeName(sequence).constData(), encoded.constData()) == 0);
+    } else if (kind == u"symbolic link") {
+        QVERIFY(QFile::link(sequence, path));
+    }
+    const mode_t type = typeOf(path);
+
+    QProcess* process = start({"show", "--svg", path, "%DIR%/three.txt"});
+    const QByteArray fromFifo = kind == u"fifo" ? readFifo(path, *process) : QByteArray();
+    const Finished finished = finish(process);
+    QCOMPARE(finished.exitCode, exitCode);
+    QCOMPARE(readAll(sequence), sequenceBytes);
+    if (exitCode != 0) {
+        QCOMPARE(finished.err, "ondavel-cli : --svg « " + path +
+                                   " » est le fichier de la séquence : l'image le remplacerait ; "
+                                   "choisissez un autre nom\n");
+        QCOMPARE(typeOf(path), type);
+        return;
+    }
+    QCOMPARE(finished.err, QString());
+    if (target == u"/dev/stdout" || target == u"-") {
+        QVERIFY(isWholeSvg(finished.out.toUtf8()));
+        return;
+    }
+    if (kind == u"fifo")
+        QVERIFY(isWholeSvg(fromFifo));
+    else if (kind != u"device")
+        QVERIFY(isWholeSvg(readAll(path)));
+    QCOMPARE(typeOf(path), kind == u"none" || kind == u"file" ? mode_t(S_IFREG) : type);
+    // The three sequences and the target, nothing more.
+    QCOMPARE(QDir(dir_->path())
+                 .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot)
+                 .size(),
+             4);
+}
+
+void CliRunTest::showSvgUnderADiskFault_data() {
+    QTest::addColumn<QByteArray>("rule"); // %D stands for the folder
+    QTest::addColumn<bool>("existing");
+    const struct {
+        const char* name;
+        const char* rule;
+    } faults[] = {{"creating the new content", "open:EIO:%D/#*"},
+                  {"writing it", "write:ENOSPC:%D/*"},
+                  {"syncing it", "sync:EDQUOT:%D/*"},
+                  {"naming it", "rename:EROFS:%D/out.svg"},
+                  {"syncing the folder", "sync:EIO:%D"}};
+    for (const auto& fault : faults) {
+        QTest::addRow("%s, new file", fault.name) << QByteArray(fault.rule) << false;
+        QTest::addRow("%s, existing file", fault.name) << QByteArray(fault.rule) << true;
+    }
+}
+
+// One line says the picture could not be written; the target holds its whole former content or
+// the whole picture, and no temporary file is left beside it.
+void CliRunTest::showSvgUnderADiskFault() {
+    QFETCH(QByteArray, rule);
+    QFETCH(bool, existing);
+    const QString path = dir_->filePath("out.svg");
+    if (existing)
+        writeFile(path, "former");
+    const QStringList before = entries(dir_->path());
+    extraEnvironment_.insert("LD_PRELOAD", DISK_FAULTS_LIBRARY);
+    extraEnvironment_.insert("DISK_FAULTS", rule.replace("%D", QFile::encodeName(dir_->path())));
+    // The sanitizers' own library then comes second; it still sees every call.
+    extraEnvironment_.insert("ASAN_OPTIONS",
+                             qEnvironmentVariable("ASAN_OPTIONS") + ":verify_asan_link_order=0");
+
+    const Finished finished = run({"show", "--svg", path, "%DIR%/three.txt"});
+    QCOMPARE(finished.exitCode, 1);
+    QVERIFY2(finished.err.startsWith("ondavel-cli : impossible d'écrire " + path + " (") &&
+                 finished.err.count(u'\n') == 1,
+             qPrintable(finished.err));
+    const QByteArray content = readAll(path);
+    QVERIFY2(content == (existing ? QByteArray("former") : QByteArray("<missing>")) ||
+                 isWholeSvg(content),
+             content.constData());
+    QStringList after = entries(dir_->path());
+    if (!existing)
+        after.removeOne("out.svg");
+    QCOMPARE(after, before);
 }
 
 void CliRunTest::portsListsNoPseudoTerminal() {

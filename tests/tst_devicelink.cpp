@@ -167,10 +167,8 @@ void DeviceLinkTest::answerProtocol() {
             QTRY_COMPARE(answers.count(), frame + (beforeFirstFrame.isEmpty() ? 0 : 1));
         }
         boxes << int(catcher_->boxes().size());
-        // Only the missing-answer box stops playback.
-        const bool noSignalBox = catcher_->boxes().size() > boxesBefore &&
-                                 catcher_->boxes().last().caption == "Erreur RS232";
-        QCOMPARE(form_->Timer1->isActive(), !noSignalBox);
+        // A missing answer and a wrong one both stop playback.
+        QCOMPARE(form_->Timer1->isActive(), catcher_->boxes().size() == boxesBefore);
     }
     QCOMPARE(boxes, boxesAfterFrame);
     for (const CaughtBox& box : catcher_->boxes()) {

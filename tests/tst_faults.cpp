@@ -6,10 +6,12 @@
 // shown at most one message for it, and has lost nothing: the step table and the files on disk are
 // as they were.
 #include "BoxCatcher.h"
+#include "FileDialogs.h"
 #include "SequencerWindow.h"
 #include "StepValues.h"
 #include "TestFiles.h"
 #include "VirtualBoard.h"
+#include "core/Sequencer.h"
 #include "core/StepTable.h"
 #include "link/BoardLink.h"
 #include "link/ComPort.h"
@@ -20,11 +22,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QSignalSpy>
@@ -61,24 +61,6 @@ QStringList tableOf(const TForm1& form) {
         for (int col = 0; col < StepTable::ColumnCount; ++col)
             cells << form.StringGrid1->cell(col, row);
     return cells;
-}
-
-// Answers every file dialog with the given file. A name the dialog does not take (it opens a
-// folder instead of returning it) cancels it, rather than leaving it open for good.
-void chooseInFileDialogs(BoxCatcher& catcher, const QString& path) {
-    catcher.onDialog = [path](QDialog* dialog) {
-        auto* files = qobject_cast<QFileDialog*>(dialog);
-        if (files) {
-            files->selectFile(path);
-            // selectFile leaves the name field alone while it has the focus, as it has when the
-            // dialog is shown again.
-            if (auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
-                name->setText(path);
-            static_cast<QDialog*>(files)->accept(); // as the dialog's own button does
-        }
-        if (dialog->isVisible())
-            dialog->reject();
-    };
 }
 
 // Handles events until no bytes have come in for a while.
@@ -201,6 +183,9 @@ private slots:
     // The board and the line.
     void floodOfRandomBytes();
     void lateAnswersHaltContinuousPlayOnce();
+    void wrongAnswersHaltContinuousPlayOnce_data();
+    void wrongAnswersHaltContinuousPlayOnce();
+    void wrongAnswerWhileItsBoxIsOpen();
     void portClosedAndReopenedManyTimes();
 
     // Sequence files that cannot be read.
@@ -318,6 +303,74 @@ void FaultsTest::lateAnswersHaltContinuousPlayOnce() {
     QTRY_COMPARE(form_->BoardLink1->pendingAnswers(), 0);
     QCOMPARE(boxes.boxes().size(), 1);
     QCOMPARE(tableOf(*form_), table);
+}
+
+// A board that answers every frame wrongly: one box, not one per frame, and play waits on "Arrêt",
+// which has the keyboard focus once the box is answered.
+void FaultsTest::wrongAnswersHaltContinuousPlayOnce_data() {
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("wrong byte") << QByteArray("x") << QStringLiteral("Erreur 07");
+    QTest::newRow("no answer") << QByteArray() << QStringLiteral("Erreur RS232");
+}
+
+void FaultsTest::wrongAnswersHaltContinuousPlayOnce() {
+    QFETCH(QByteArray, answer);
+    QFETCH(QString, caption);
+    form_ = std::make_unique<TForm1>();
+    form_->show();
+    QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+    openPort();
+    setStepValues(*form_, {0x001, 0x002, 0x004, 0x008, 0x010, 0x020});
+    form_->EditPas->setText(QStringLiteral("100"));
+    form_->ButtonValidationDuree->click();
+    board_->setAnswer(answer);
+    BoxCatcher boxes;
+    // The user takes a while to read the box; ticks would come meanwhile if play went on.
+    boxes.onBox = [](QMessageBox*) { QTest::qWait(350); };
+
+    form_->ButtonLecture->click();
+    QVERIFY(boxes.waitForBoxes(1));
+    QTest::qWait(350);
+    QCOMPARE(boxes.captions(), QStringList{caption});
+    QCOMPARE(form_->Sequencer1->mode(), Sequencer::Mode::Halted);
+    QVERIFY(!form_->Timer1->isActive());
+    const int frames = board_->frameCount();
+    QVERIFY(frames <= 2);
+    // The offscreen platform gives the window back no activation after a box: the focus it
+    // gets again when it does is the one it keeps.
+    QCOMPARE(form_->focusWidget(), form_->ButtonStop);
+
+    QTest::keyClick(form_->focusWidget(), Qt::Key_Space);
+    QCOMPARE(form_->Sequencer1->mode(), Sequencer::Mode::Idle);
+    QVERIFY(form_->ButtonLecture->isEnabled());
+    QCOMPARE(board_->frameCount(), frames);
+    QCOMPARE(boxes.boxes().size(), 1);
+}
+
+// Wrong answers that come while "Erreur de transmission !" is open are not shown on top of it.
+void FaultsTest::wrongAnswerWhileItsBoxIsOpen() {
+    openPort();
+    board_->setAnswer("x");
+    BoxCatcher boxes;
+    boxes.onBox = [&](QMessageBox*) {
+        if (boxes.boxes().size() > 1)
+            return;
+        // A frame that goes out while the box is shown is answered wrongly too.
+        form_->SendOutputs();
+        QVERIFY(board_->waitForFrames(2));
+        QVERIFY(board_->waitForOutputSent());
+        QTest::qWait(100);
+    };
+    form_->Button1toggle->click();
+    form_->ButtonValidation->click();
+    QVERIFY(boxes.waitForBoxes(1));
+    QTest::qWait(200);
+    QCOMPARE(boxes.captions(), QStringList{"Erreur 07"});
+    // Once it is answered, the next wrong answer is shown again.
+    form_->ButtonValidation->click();
+    QVERIFY(boxes.waitForBoxes(2));
+    QCOMPARE(boxes.captions(), QStringList({"Erreur 07", "Erreur 07"}));
 }
 
 void FaultsTest::portClosedAndReopenedManyTimes() {

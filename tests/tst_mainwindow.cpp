@@ -161,7 +161,8 @@ void MainWindowTest::startupControls() {
 
 void MainWindowTest::startupValuesAndComponents() {
     TForm1 form;
-    QCOMPARE(form.windowTitle(), QStringLiteral("Ondavel     v1.1.1"));
+    form.winId(); // the title as the window system shows it
+    QCOMPARE(form.windowHandle()->title(), QStringLiteral("Ondavel     v1.1.1"));
     QCOMPARE(form.objectName(), QStringLiteral("Form1"));
     QCOMPARE(form.PaintValue, QStringLiteral("1"));
     QCOMPARE(form.Sequencer1->stepCount(), 1);

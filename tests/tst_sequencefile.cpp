@@ -149,6 +149,53 @@ private slots:
             QCOMPARE(SequenceFile::write(result.steps), bytes);
     }
 
+    // Steps copied as text and pasted back: the file's rules, a lone line feed also ending a
+    // line, any number of steps.
+    void readsText_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<Verdict>("verdict");
+        QTest::addColumn<QByteArray>("steps"); // as the file writes them
+
+        QTest::newRow("the file's own records")
+            << QByteArray("1000000001\r\n0000000000\r\n") << Verdict::Valid
+            << QByteArray("1000000001\r\n0000000000\r\n");
+        QTest::newRow("lone line feeds, as a text editor leaves them")
+            << QByteArray("1000000001\n0110000000\n") << Verdict::Valid
+            << QByteArray("1000000001\r\n0110000000\r\n");
+        QTest::newRow("both line ends mixed")
+            << QByteArray("1111111111\n0000000001\r\n") << Verdict::Valid
+            << QByteArray("1111111111\r\n0000000001\r\n");
+        QTest::newRow("more steps than a file holds")
+            << records(1500) << Verdict::Valid << records(1500);
+        QTest::newRow("empty") << QByteArray() << Verdict::WrongSize << QByteArray();
+        QTest::newRow("last line end missing")
+            << QByteArray("0000000000\n1111111111") << Verdict::WrongSize << QByteArray();
+        QTest::newRow("carriage return without its line feed at the end")
+            << QByteArray("0000000000\r") << Verdict::WrongSize << QByteArray();
+        QTest::newRow("a line too short")
+            << QByteArray("000000000\n") << Verdict::BadChannel << QByteArray();
+        QTest::newRow("a line too long")
+            << QByteArray("00000000001\n") << Verdict::BadCarriageReturn << QByteArray();
+        QTest::newRow("an empty line")
+            << QByteArray("0000000000\n\n") << Verdict::BadChannel << QByteArray();
+        QTest::newRow("lone carriage return")
+            << QByteArray("0000000000\r0000000000\r") << Verdict::BadLineFeed << QByteArray();
+        QTest::newRow("words") << QByteArray("Voie 1\n") << Verdict::BadChannel << QByteArray();
+        QTest::newRow("a bad line after good ones") << records(3) + "00x0000000\n"
+                                                    << Verdict::BadChannel << QByteArray();
+    }
+
+    void readsText() {
+        QFETCH(QByteArray, text);
+        QFETCH(Verdict, verdict);
+        QFETCH(QByteArray, steps);
+        const SequenceFile::ReadResult result = SequenceFile::parseText(text);
+        QCOMPARE(result.verdict, verdict);
+        QCOMPARE(SequenceFile::write(result.steps), steps);
+        if (verdict == Verdict::Valid)
+            QCOMPARE(SequenceFile::text(result.steps), QString::fromLatin1(steps));
+    }
+
     void writesRecordsInColumnOrder() {
         StepTable::Step first{};
         first.front() = true; // Voie 10
@@ -184,9 +231,7 @@ private slots:
 
     void fiveStepsRoundTrip() {
         StepTable table;
-        qint32 count = 1;
-        for (int i = 0; i < 4; ++i)
-            count = table.appendStep(count);
+        const qint32 count = table.fill(std::vector<StepTable::Step>(5));
         table.setCell(1, 1, QStringLiteral("1"));
         table.setCell(10, 5, QStringLiteral("1"));
         table.setCell(5, 3, QStringLiteral("1"));

@@ -184,8 +184,8 @@ void SequencerTest::editingAndLoading() {
     sequencer.appendStep();
     QCOMPARE(sequencer.stepCount(), 2);
     QCOMPARE(sequencer.table().cell(0, 2), QStringLiteral("2 >>"));
-    QVERIFY(sequencer.paintCell(1, 2, QStringLiteral("1")));
-    QVERIFY(!sequencer.paintCell(1, 3, QStringLiteral("1"))); // past the last step
+    QVERIFY(!sequencer.paintCell(1, 2, QStringLiteral("1")).isEmpty());
+    QVERIFY(sequencer.paintCell(1, 3, QStringLiteral("1")).isEmpty()); // past the last step
     QCOMPARE(sequencer.table().cell(1, 3), QString());
     QCOMPARE(sequencer.stepValue(2), OutputValue(0x200));
     QCOMPARE(cell.count(), 1);

@@ -52,9 +52,11 @@ QString folderOf(const QString& path) {
     return path.left(path.lastIndexOf(u'/') + 1);
 }
 
+// Steps added as a test's starting point, not as the user's unsaved work: opening a file asks
+// nothing first.
 void appendSteps(TForm1& form, int count) {
     for (int i = 0; i < count; ++i)
-        form.ButtonNouveauPas->click();
+        form.Sequencer1->appendStep();
 }
 
 QString rowText(const StepGrid* grid, int row) {

@@ -176,6 +176,7 @@ private slots:
         StepGrid* grid = form->StringGrid1;
         for (int i = 0; i < 29; ++i)
             form->ButtonNouveauPas->click();
+        grid->scrollToRow(1); // each new step was scrolled into view
         const int partial = firstPartialRow(grid);
         QVERIFY(partial > 2 && partial < 20);
 
@@ -213,6 +214,7 @@ private slots:
         StepGrid* grid = form->StringGrid1;
         for (int i = 0; i < 29; ++i)
             form->ButtonNouveauPas->click();
+        grid->scrollToRow(1); // each new step was scrolled into view
         const int partial = firstPartialRow(grid);
         QWidget* cells = grid->viewport();
         const QPoint held(cellCentre(grid, 5, 1).x(), cells->height() - 3);

@@ -98,14 +98,15 @@ QList<QByteArray> SimulatedBoardWindowTest::framesAtBoard() const {
 }
 
 void SimulatedBoardWindowTest::chosenInTheSetupDialogAndShownInTheTitle() {
-    QCOMPARE(form_->windowTitle(), TForm1::caption());
+    const QString closedTitle = form_->windowTitle();
+    QVERIFY(!closedTitle.endsWith(simulationSuffix));
     chooseSimulatedBoardAndOpen();
-    QCOMPARE(form_->windowTitle(), TForm1::caption() + simulationSuffix);
+    QCOMPARE(form_->windowTitle(), closedTitle + simulationSuffix);
     QVERIFY(form_->ComLed1->isLit());
     QVERIFY(!form_->ComPort1->Connected()); // no device was opened
 
     form_->Button2->click();
-    QCOMPARE(form_->windowTitle(), TForm1::caption());
+    QCOMPARE(form_->windowTitle(), closedTitle);
     QVERIFY(!form_->ComLed1->isLit());
 
     // A serial port opened afterwards is no simulation.
@@ -113,7 +114,7 @@ void SimulatedBoardWindowTest::chosenInTheSetupDialogAndShownInTheTitle() {
     form_->BoardLink1->settings().port = board.portPath();
     form_->Button1->click();
     QVERIFY(form_->ComPort1->Connected());
-    QCOMPARE(form_->windowTitle(), TForm1::caption());
+    QCOMPARE(form_->windowTitle(), closedTitle);
 }
 
 void SimulatedBoardWindowTest::manualCommandsAndPlaybackReachTheBoard() {

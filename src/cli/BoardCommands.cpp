@@ -8,12 +8,12 @@
 #include "cli/ExitCode.h"
 #include "cli/FileVerdictText.h"
 #include "cli/Interruption.h"
-#include "cli/LineTiming.h"
 #include "cli/PortFailureText.h"
 #include "cli/StepSchedule.h"
-#include "cli/ValueArgument.h"
 #include "core/AppError.h"
 #include "core/SequenceFile.h"
+#include "core/ValueArgument.h"
+#include "link/LineTiming.h"
 
 #include <QLocale>
 

@@ -4,8 +4,8 @@
 
 #include "cli/CommandLine.h"
 
-#include "cli/LineTiming.h"
-#include "cli/ValueArgument.h"
+#include "core/ValueArgument.h"
+#include "link/LineTiming.h"
 
 #include <QLocale>
 

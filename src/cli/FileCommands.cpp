@@ -8,8 +8,8 @@
 #include "cli/FileVerdictText.h"
 #include "cli/LaneSvg.h"
 #include "cli/LaneText.h"
-
-#include <QSaveFile>
+#include "cli/OutputFile.h"
+#include "core/DurableFile.h"
 
 #include <cstdio>
 
@@ -30,6 +30,13 @@ int runCheck(const Plan& plan) {
 
 int runShow(const Plan& plan) {
     const QString& path = plan.files.front();
+    // The picture written over the sequence it shows would lose the sequence.
+    if (!plan.svgOut.isEmpty() && plan.svgOut != u"-" && sameFileOnDisk(plan.svgOut, path)) {
+        printError(QStringLiteral("--svg « %1 » est le fichier de la séquence : l'image le "
+                                  "remplacerait ; choisissez un autre nom")
+                       .arg(plan.svgOut));
+        return ExitUsage;
+    }
     const auto result = SequenceFile::read(path);
     if (result.verdict != SequenceFile::Verdict::Valid) {
         printError(path + QStringLiteral(" : ") + refusalText(path, result));
@@ -48,10 +55,9 @@ int runShow(const Plan& plan) {
         std::fwrite(svg.constData(), 1, std::size_t(svg.size()), stdout);
         return ExitDone;
     }
-    QSaveFile out(plan.svgOut);
-    if (!out.open(QIODevice::WriteOnly) || out.write(svg) != svg.size() || !out.commit()) {
+    if (const QString error = writeOutputFile(plan.svgOut, svg); !error.isEmpty()) {
         printError(QStringLiteral("impossible d'écrire %1 (%2) : vérifiez le dossier et ses droits")
-                       .arg(plan.svgOut, out.errorString()));
+                       .arg(plan.svgOut, error));
         return 1;
     }
     return ExitDone;

@@ -4,7 +4,7 @@
 
 #include "cli/PortFailureText.h"
 
-#include "cli/LineTiming.h"
+#include "link/LineTiming.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>

@@ -17,7 +17,10 @@ struct ControlLocks {
     bool sequencerPanel = false; // the sequencer panel as a whole
     // Inside the sequencer panel: "Lecture continue", the paint buttons, "Nouveau pas",
     // "Supprimer le dernier pas", the duration's "Validation", "Ouvrir…" and "Enregistrer…".
-    // They keep the mode's locks while the panel is locked with the port.
+    // They keep the mode's locks while the panel is locked with the port. The same holds for
+    // the grid's editing commands, and, outside the panel and so with the port closed too, for
+    // the table's undo and redo and the file buttons' keys: work made before the board went
+    // away can still be taken back and saved.
     bool sequenceEditing = false;
     bool stepByStep = false; // "Lecture pas à pas": it plays the next step of its own mode
 };

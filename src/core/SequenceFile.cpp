@@ -17,29 +17,55 @@ constexpr char On = '1';
 constexpr char CarriageReturn = '\r';
 constexpr char LineFeed = '\n';
 constexpr int ChannelCount = StepTable::ChannelCount;
+
+// The records of the bytes in order; a line ending may be a lone line feed when allowed.
+ReadResult parseRecords(QByteArrayView bytes, bool loneLineFeed) {
+    std::vector<StepTable::Step> steps;
+    steps.reserve(std::size_t(bytes.size() / RecordSize));
+    StepTable::Step step{};
+    int place = 0;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const char byte = bytes[i];
+        if (place < ChannelCount) {
+            if (byte != Off && byte != On)
+                return {Verdict::BadChannel, {}, i};
+            step[std::size_t(place++)] = byte == On;
+        } else if (place == ChannelCount) {
+            if (byte == CarriageReturn) {
+                ++place;
+            } else if (loneLineFeed && byte == LineFeed) {
+                steps.push_back(step);
+                place = 0;
+            } else {
+                return {Verdict::BadCarriageReturn, {}, i};
+            }
+        } else {
+            if (byte != LineFeed)
+                return {Verdict::BadLineFeed, {}, i};
+            steps.push_back(step);
+            place = 0;
+        }
+    }
+    if (place != 0 || steps.empty())
+        return {Verdict::WrongSize, {}};
+    return {Verdict::Valid, std::move(steps), -1};
+}
+
 } // namespace
 
 ReadResult parse(QByteArrayView bytes) {
     const qsizetype count = bytes.size();
     if (count == 0 || count % RecordSize != 0 || count > MaxSize)
         return {Verdict::WrongSize, {}};
+    return parseRecords(bytes, false);
+}
 
-    std::vector<StepTable::Step> steps(std::size_t(count / RecordSize));
-    for (qsizetype i = 0; i < count; ++i) {
-        const char byte = bytes[i];
-        const auto place = int(i % RecordSize);
-        if (place < ChannelCount) {
-            if (byte != Off && byte != On)
-                return {Verdict::BadChannel, {}, i};
-            steps[std::size_t(i / RecordSize)][std::size_t(place)] = byte == On;
-        } else if (place == ChannelCount) {
-            if (byte != CarriageReturn)
-                return {Verdict::BadCarriageReturn, {}, i};
-        } else if (byte != LineFeed) {
-            return {Verdict::BadLineFeed, {}, i};
-        }
-    }
-    return {Verdict::Valid, std::move(steps), -1};
+ReadResult parseText(QByteArrayView text) {
+    return parseRecords(text, true);
+}
+
+QString text(const std::vector<StepTable::Step>& steps) {
+    return QString::fromLatin1(write(steps));
 }
 
 ReadResult read(const QString& path) {

@@ -46,4 +46,11 @@ ReadResult read(const QString& path);
 // The records of the given steps.
 QByteArray write(const std::vector<StepTable::Step>& steps);
 
+// Steps as text, the way they are copied and pasted: the records of the file, read by the file's
+// rules except that a line may also end with a lone line feed (text editors drop the carriage
+// return), and that the text may hold any number of steps. A text that is empty or ends inside
+// a step is WrongSize; otherwise the first faulty byte decides, as in a file.
+ReadResult parseText(QByteArrayView text);
+QString text(const std::vector<StepTable::Step>& steps);
+
 } // namespace SequenceFile

@@ -4,52 +4,27 @@
 
 #include "core/SequenceSave.h"
 
+#include "core/DurableFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace SequenceFile {
 
 namespace {
-
-// Opens unbuffered: with a buffer, the last write happens inside commit(), whose failure
-// Qt 6.4 does not report, so a truncated file would replace the good one.
-bool openForWriting(QSaveFile& file) {
-    return file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
-}
-
-// Forces the content to disk and reports a late failure (a full disk on some file systems
-// only shows then), before anything is renamed.
-bool syncToDisk(QSaveFile& file) {
-    return file.error() == QFileDevice::NoError && ::fsync(file.handle()) == 0;
-}
-
-// Whether two names lead to one file on disk. Not by canonical paths: those cannot always be
-// had (a folder seen through another process's /proc/<pid>/root, for one), and QFileInfo takes
-// two that cannot be had for the same file.
-bool sameFile(const QString& a, const QString& b) {
-    struct stat first {};
-    struct stat second {};
-    return ::stat(QFile::encodeName(a).constData(), &first) == 0 &&
-           ::stat(QFile::encodeName(b).constData(), &second) == 0 &&
-           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
-}
 
 // Copies the file's content to its backup name; an older backup is only replaced once the
 // copy is complete.
 bool keepBackup(const QString& path) {
     const QString backup = backupPath(path);
     // A link to the file under the backup's name: the copy would land on the file itself.
-    if (sameFile(backup, path))
+    if (sameFileOnDisk(backup, path))
         return false;
 
     QFile current(path);
-    QSaveFile copy(backup);
-    if (!current.open(QIODevice::ReadOnly) || !openForWriting(copy))
+    DurableFile copy(backup);
+    if (!current.open(QIODevice::ReadOnly) || !copy.open())
         return false;
     copy.setPermissions(current.permissions());
     char buffer[64 * 1024];
@@ -59,10 +34,11 @@ bool keepBackup(const QString& path) {
             return false;
         if (count == 0)
             break;
-        if (copy.write(buffer, count) != count)
+        if (!copy.write(QByteArrayView(buffer, count)))
             return false;
     }
-    return syncToDisk(copy) && copy.commit();
+    // Synced before the file's own rename: the backup must outlive the content it keeps.
+    return copy.commit();
 }
 
 // "seq.BAK" is its own backup name: there is no other name to keep its former content under.
@@ -82,10 +58,10 @@ QString backupPath(const QString& path) {
 }
 
 SaveFailure save(const QString& path, const QByteArray& content) {
-    // The new content goes to a temporary file beside the chosen one, which takes the
-    // chosen name only at commit; destroying an uncommitted QSaveFile discards it.
-    QSaveFile file(path);
-    if (!openForWriting(file) || file.write(content) != content.size() || !syncToDisk(file))
+    // The new content is on disk before the backup is touched, so that a full disk leaves the
+    // former backup too as it was; it takes the chosen name only once the backup is safe.
+    DurableFile file(path);
+    if (!file.open() || !file.write(content) || !file.sync())
         return SaveFailure::Write;
     if (QFileInfo(path).isFile() && !isOwnBackup(path) && !keepBackup(path))
         return SaveFailure::Backup;

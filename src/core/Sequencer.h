@@ -7,6 +7,7 @@
 #include "core/ChannelStates.h"
 #include "core/PlaybackTimer.h"
 #include "core/StepTable.h"
+#include "core/TableEdit.h"
 
 #include <QObject>
 #include <QString>
@@ -50,12 +51,33 @@ public:
     PlaybackTimer& timer() { return timer_; }
 
     // ---- Editing ----
-    void appendStep();
-    void removeLastStep();
-    // Paints a channel cell of a step; a row past the last step is left alone. True if painted.
-    bool paintCell(int col, int row, const QString& text);
+    // Each edit returns what it changed: apply() makes the change again, and the edit's
+    // reversed() takes it back. An edit that changes nothing returns an empty one. Edits are
+    // made while no playback runs.
+
+    // A new step of zeros after the last one; at the limit nothing changes.
+    TableEdit appendStep();
+    // The last step goes; the only step is turned to zeros instead.
+    TableEdit removeLastStep();
+    // Paints a channel cell of a step; a row past the last step is left alone.
+    TableEdit paintCell(int col, int row, const QString& text);
+    // Whether `count` more steps fit in the table.
+    bool hasRoomFor(qsizetype count) const;
+    // The steps go before step `row`, the steps from there on move down; a row past the last
+    // step adds them after it. Steps that do not fit change nothing.
+    TableEdit insertSteps(qint32 row, const std::vector<StepTable::Step>& steps);
+    // One step of zeros before step `row`, as insertSteps.
+    TableEdit insertStep(qint32 row);
+    // The given steps go (rows past the last step are ignored) and the steps after them move up.
+    // When every step goes, one step of zeros stays: the table never has none.
+    TableEdit deleteSteps(const std::vector<qint32>& rows);
+    // The given steps in order, rows past the last step left out.
+    std::vector<StepTable::Step> steps(const std::vector<qint32>& rows) const;
     // Replaces the table with the given steps (1..StepTable::MaxSteps) and rewinds playback.
-    void load(const std::vector<StepTable::Step>& steps);
+    TableEdit load(const std::vector<StepTable::Step>& steps);
+    // Makes an edit's change (again), or, given edit.reversed(), takes it back. The edit must
+    // have been made on the table as it is now.
+    void apply(const TableEdit& edit);
 
     // ---- Playback ----
     // Continuous play from step 1: the first step is due one step duration from now.
@@ -80,7 +102,7 @@ signals:
     // The call after the last step: slots run (a box may be shown) before playback is rewound.
     void sequenceEnded();
     void cellChanged(int col, int row);
-    // Many cells changed at once (steps added, removed, loaded).
+    // Many cells changed at once (steps added, removed, inserted, deleted, loaded).
     void tableChanged();
 
 private:
@@ -88,6 +110,8 @@ private:
     // Emits stepDue for the current step and advances unless the step was aborted.
     void outputCurrentStep();
     void endSequence();
+    // Applies and returns an edit made of one splice.
+    TableEdit make(StepSplice splice);
 
     StepTable table_;
     qint32 stepCount_ = 1;

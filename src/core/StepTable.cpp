@@ -26,27 +26,8 @@ QString StepTable::rowLabel(int row, int stepCount) {
     return row == stepCount ? QString::number(row) + RowMarker : QString::number(row);
 }
 
-qint32 StepTable::appendStep(qint32 stepCount) {
-    ++stepCount;
-    if (stepCount > MaxSteps)
-        stepCount = MaxSteps; // the last row keeps its states
-    else
-        setChannels(stepCount, Zero);
-    setCell(0, stepCount, rowLabel(stepCount, stepCount));
-    setCell(0, stepCount - 1, rowLabel(stepCount - 1, stepCount));
-    return stepCount;
-}
-
-qint32 StepTable::removeLastStep(qint32 stepCount) {
-    setChannels(stepCount, QString());
-    --stepCount;
-    if (stepCount < 1) {
-        stepCount = 1;
-        setChannels(1, Zero);
-    }
-    setCell(0, stepCount, rowLabel(stepCount, stepCount));
-    setCell(0, stepCount + 1, rowLabel(stepCount + 1, stepCount));
-    return stepCount;
+const QString& StepTable::channelText(bool on) {
+    return on ? One : Zero;
 }
 
 qint32 StepTable::fill(const std::vector<Step>& steps) {
@@ -66,16 +47,23 @@ void StepTable::relabel(qint32 stepCount) {
 }
 
 std::vector<StepTable::Step> StepTable::steps(qint32 stepCount) const {
-    std::vector<Step> result(std::size_t(qMax(stepCount, 0)));
+    std::vector<Step> result;
+    result.reserve(std::size_t(qMax(stepCount, 0)));
     for (int row = 1; row <= stepCount; ++row)
-        for (int col = 1; col < ColumnCount; ++col)
-            result[std::size_t(row - 1)][std::size_t(col - 1)] = cell(col, row) != Zero;
+        result.push_back(step(row));
+    return result;
+}
+
+StepTable::Step StepTable::step(int row) const {
+    Step result;
+    for (int col = 1; col < ColumnCount; ++col)
+        result[std::size_t(col - 1)] = cell(col, row) != Zero;
     return result;
 }
 
 void StepTable::setStep(int row, const Step& step) {
     for (int col = 1; col < ColumnCount; ++col)
-        setCell(col, row, step[std::size_t(col - 1)] ? One : Zero);
+        setCell(col, row, channelText(step[std::size_t(col - 1)]));
 }
 
 void StepTable::setChannels(int row, const QString& text) {

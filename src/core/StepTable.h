@@ -36,11 +36,9 @@ public:
 
     // The label of a row: its number, with the marker when it is the last step.
     static QString rowLabel(int row, int stepCount);
+    // The text of a channel cell: "1" for on, "0" for off.
+    static const QString& channelText(bool on);
 
-    // A new step of zeros after the last one; at the limit nothing changes. Returns the count.
-    qint32 appendStep(qint32 stepCount);
-    // Empties the last step; the only step is turned to zeros instead. Returns the count.
-    qint32 removeLastStep(qint32 stepCount);
     // The given steps (1..MaxSteps of them) in rows 1.., every other row empty. Returns the count.
     qint32 fill(const std::vector<Step>& steps);
     // Rewrites every row label for the given count.
@@ -48,6 +46,7 @@ public:
 
     // Steps 1..stepCount; a cell counts as on unless its text is exactly "0".
     std::vector<Step> steps(qint32 stepCount) const;
+    Step step(int row) const;
 
 private:
     static int index(int col, int row) { return row * ColumnCount + col; }

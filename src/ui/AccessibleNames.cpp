@@ -92,8 +92,17 @@ void nameForScreenReaders(TForm1& form) {
     caption(form.Label1, form.EditValeurHex);
 
     form.StringGrid1->setAccessibleName(QStringLiteral("Table des pas"));
-    form.ButtonChoix0->setAccessibleName(QStringLiteral("0, valeur des cases choisies"));
-    form.ButtonChoix1->setAccessibleName(QStringLiteral("1, valeur des cases choisies"));
+    // The paint buttons also say which one is the value that cells receive.
+    for (QPushButton* paint : {form.ButtonChoix0, form.ButtonChoix1}) {
+        const auto name = [paint] {
+            paint->setAccessibleName(QStringLiteral("%1, valeur des cases choisies%2")
+                                         .arg(paint->text(), paint->isChecked()
+                                                                 ? QStringLiteral(", active")
+                                                                 : QString()));
+        };
+        name();
+        QObject::connect(paint, &QAbstractButton::toggled, paint, name);
+    }
     form.ButtonValidationDuree->setAccessibleName(
         QStringLiteral("Validation de la durée d'un pas"));
     caption(form.LabelPas, form.EditPas);

@@ -2,6 +2,7 @@
 //
 // SPDX-License-Identifier: GPL-3.0-or-later
 
+#include "core/Sequencer.h"
 #include "link/BoardLink.h"
 #include "ui/ComLed.h"
 #include "ui/ErrorBoxes.h"
@@ -11,6 +12,7 @@
 #include "ui/TForm1.h"
 
 #include <QPushButton>
+#include <QScopedValueRollback>
 
 void TForm1::createTopRow(QWidget* client) {
     const QFont bold = pixelFont(11, true);
@@ -50,11 +52,6 @@ void TForm1::showPortClosed() {
     ButtonValidation->setEnabled(true);
 }
 
-void TForm1::showLineInTitle() {
-    const bool simulation = BoardLink1->isConnected() && BoardLink1->isSimulation();
-    setWindowTitle(caption() + (simulation ? QStringLiteral(" (simulation)") : QString()));
-}
-
 void TForm1::ComPort1Lost(const QString& /*reason*/) {
     // Closed state first, playback included: the box's nested event loop would go on ticking.
     manualPanelGivenBack_ = false;
@@ -75,10 +72,23 @@ void TForm1::ComPort1RxChar(int Count) {
 void TForm1::BoardLink1AnswerMissing() {
     Sequencer1->halt();
     showErrorBox(QStringLiteral("Pas de signal de réception !"), QStringLiteral("Erreur RS232"));
+    focusStopIfHalted();
 }
 
+// A wrong answer stops continuous play as a missing one does: a board that answers every frame
+// wrongly would otherwise bury the window under a box per step.
 void TForm1::BoardLink1WrongAnswer() {
+    if (wrongAnswerShown_)
+        return;
+    const QScopedValueRollback shown(wrongAnswerShown_, true);
+    Sequencer1->halt();
     showErrorBox(QStringLiteral("Erreur de transmission !"), QStringLiteral("Erreur 07"));
+    focusStopIfHalted();
+}
+
+void TForm1::focusStopIfHalted() {
+    if (Sequencer1->mode() == Sequencer::Mode::Halted && ButtonStop->isEnabled())
+        ButtonStop->setFocus(Qt::OtherFocusReason);
 }
 
 void TForm1::BoardLink1ReceiveFailed() {

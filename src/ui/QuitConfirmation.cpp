@@ -39,3 +39,25 @@ bool confirmQuit(QWidget* parent) {
     box.exec();
     return box.clickedButton() == ok;
 }
+
+UnsavedChanges askAboutUnsavedChanges(QWidget* parent, const QString& beforeWhat) {
+    ScreenCentredBox box(
+        QMessageBox::Warning, QStringLiteral("Confirmation"),
+        QStringLiteral("La séquence a été modifiée depuis son dernier enregistrement."),
+        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, parent);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.setInformativeText(beforeWhat);
+    box.button(QMessageBox::Save)->setText(QStringLiteral("Enregistrer"));
+    box.button(QMessageBox::Discard)->setText(QStringLiteral("Ne pas enregistrer"));
+    box.button(QMessageBox::Cancel)->setText(QStringLiteral("Annuler"));
+    box.setDefaultButton(QMessageBox::Save);
+    box.setEscapeButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+    case QMessageBox::Save:
+        return UnsavedChanges::Save;
+    case QMessageBox::Discard:
+        return UnsavedChanges::Discard;
+    default:
+        return UnsavedChanges::Cancel;
+    }
+}

@@ -4,8 +4,17 @@
 
 #pragma once
 
+class QString;
 class QWidget;
 
 // Asks "Voulez-vous vraiment quitter l'application ?"; true only for "OK".
 // "Annuler", Escape and the box's own close button all answer no.
 bool confirmQuit(QWidget* parent);
+
+// What to do with unsaved changes before they would be lost.
+enum class UnsavedChanges { Save, Discard, Cancel };
+
+// Asks whether the sequence's changes are to be saved first, the informative text saying before
+// what: "Enregistrer", "Ne pas enregistrer" or "Annuler" (Escape and the box's own close button
+// answer "Annuler").
+UnsavedChanges askAboutUnsavedChanges(QWidget* parent, const QString& beforeWhat);

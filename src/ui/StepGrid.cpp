@@ -63,7 +63,8 @@ StepGrid::StepGrid(const Sequencer& sequencer, QWidget* parent)
     setModel(model_);
     setFont(pixelFont(11, true));
     setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setSelectionMode(QAbstractItemView::SingleSelection);
+    // Steps are selected by their labels, several at once; a cell is selected alone.
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setShowGrid(true);
     setWordWrap(false);
@@ -82,6 +83,9 @@ StepGrid::StepGrid(const Sequencer& sequencer, QWidget* parent)
         header->setFont(pixelFont(11, true));
         header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     }
+    verticalHeader()->setSectionsClickable(true);
+    connect(verticalHeader(), &QHeaderView::sectionPressed, this,
+            [this] { setFocus(Qt::MouseFocusReason); });
     horizontalHeader()->setDefaultSectionSize(CellWidth);
     horizontalHeader()->setFixedHeight(CellHeight);
     verticalHeader()->setDefaultSectionSize(CellHeight);
@@ -142,6 +146,7 @@ void StepGrid::press(QMouseEvent* event) {
         return;
     dragging_ = true;
     pointer_ = event->position().toPoint();
+    emit strokeStarted();
     select(index);
     // A press on a half-shown cell scrolls it into view, which can leave a still pointer beyond
     // the whole cells: the held press scrolls on from there, as a move would.
@@ -257,12 +262,41 @@ void StepGrid::keyPressEvent(QKeyEvent* event) {
     }
     event->accept();
     const QModelIndex next = moveCursor(*action, event->modifiers());
-    if (next.isValid() && next != currentIndex())
+    if (next.isValid() && next != currentIndex()) {
+        emit strokeStarted();
         select(next);
+    }
 }
 
 void StepGrid::select(const QModelIndex& index) {
     emit selectCell(index.column() + 1, index.row() + 1);
-    setCurrentIndex(index);
+    // The cell alone, whatever keys are held: ranges are for the steps' labels.
+    selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
     scrollTo(index);
+}
+
+std::vector<qint32> StepGrid::selectedSteps() const {
+    std::vector<qint32> steps;
+    for (const QModelIndex& index : selectionModel()->selectedRows())
+        steps.push_back(index.row() + 1);
+    std::sort(steps.begin(), steps.end());
+    if (steps.empty() && currentIndex().isValid())
+        steps.push_back(currentRow());
+    return steps;
+}
+
+void StepGrid::setCurrentRow(int row) {
+    const QModelIndex index = model_->index(row - 1, qMax(currentIndex().column(), 0));
+    selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    scrollTo(index);
+}
+
+void StepGrid::scrollToRow(int row) {
+    scrollTo(model_->index(row - 1, qMax(columnAt(0), 0)));
+}
+
+void StepGrid::setPlayingStep(int row) {
+    model_->setPlayingRow(row);
+    if (row > 0)
+        scrollToRow(row);
 }

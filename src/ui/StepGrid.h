@@ -7,6 +7,8 @@
 #include <QTableView>
 #include <QTimer>
 
+#include <vector>
+
 class QAbstractButton;
 class Sequencer;
 class StepGridModel;
@@ -16,7 +18,9 @@ class StepGridModel;
 // selectCell before it becomes the current cell. A cell is selected by a press of the left
 // button (also on the current cell), by dragging over it with the left button held, by the
 // drag's scrolling when the pointer is held outside the fully visible cells, and by the keys
-// that move the current cell. The fixed row and column never become current.
+// that move the current cell. The fixed row and column never become current. A press on a row's
+// label selects that whole step and paints nothing: Shift extends the selection to a range of
+// steps, Ctrl adds a step to it.
 // It shows the sequencer's table and edits nothing itself.
 class StepGrid : public QTableView {
     Q_OBJECT
@@ -34,8 +38,20 @@ public:
     // The current cell in the grid's own (col, row) coordinates, or 0 when there is none.
     int currentCol() const;
     int currentRow() const;
+    // The steps whose labels are selected, in order; without any, the current cell's step.
+    std::vector<qint32> selectedSteps() const;
+    // Makes a cell of the row current, in the current column, without selecting it (nothing is
+    // painted), and scrolls it into view.
+    void setCurrentRow(int row);
+    // Scrolls the row into view; the columns on show stay.
+    void scrollToRow(int row);
+    // Marks the step last put on the board (0: none) and scrolls it into view.
+    void setPlayingStep(int row);
 
 signals:
+    // A press on a cell or a key that moves the current cell: the cells selected until the next
+    // one are one stroke.
+    void strokeStarted();
     void selectCell(int col, int row);
 
 protected:

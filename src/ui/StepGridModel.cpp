@@ -6,6 +6,9 @@
 
 #include "core/Sequencer.h"
 
+#include <QGuiApplication>
+#include <QPalette>
+
 StepGridModel::StepGridModel(const Sequencer& sequencer, QObject* parent)
     : QAbstractTableModel(parent), sequencer_(sequencer) {
     connect(&sequencer, &Sequencer::cellChanged, this, &StepGridModel::showCell);
@@ -31,6 +34,20 @@ void StepGridModel::showTable() {
     emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::DisplayRole});
 }
 
+void StepGridModel::setPlayingRow(int row) {
+    if (row == playingRow_)
+        return;
+    const int before = playingRow_;
+    playingRow_ = row;
+    showRow(before);
+    showRow(row);
+}
+
+void StepGridModel::showRow(int row) {
+    if (row >= 1 && row <= rowCount())
+        emit dataChanged(index(row - 1, 0), index(row - 1, columnCount() - 1));
+}
+
 int StepGridModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : StepTable::RowCount - 1;
 }
@@ -45,15 +62,30 @@ QVariant StepGridModel::data(const QModelIndex& index, int role) const {
     const int col = index.column() + 1;
     const int row = index.row() + 1;
     const QString& shown = table().cell(col, row);
-    if (role == Qt::DisplayRole)
+    const bool playing = row == playingRow_;
+    switch (role) {
+    case Qt::DisplayRole:
         return shown;
-    // What a screen reader says of a cell: what it shows, then its step and its channel.
-    if (role == Qt::AccessibleTextRole) {
-        const QString where = QStringLiteral("pas %1, %2").arg(row).arg(table().cell(col, 0));
+    // The playing step in the colours of a selection, which every theme, a high-contrast one
+    // included, keeps apart from the other cells.
+    case Qt::BackgroundRole:
+        return playing ? QVariant(QGuiApplication::palette().brush(QPalette::Highlight))
+                       : QVariant();
+    case Qt::ForegroundRole:
+        return playing ? QVariant(QGuiApplication::palette().brush(QPalette::HighlightedText))
+                       : QVariant();
+    // What a screen reader says of a cell: what it shows, then its step and its channel, and
+    // whether the step is the one on the board.
+    case Qt::AccessibleTextRole: {
+        QString where = QStringLiteral("pas %1, %2").arg(row).arg(table().cell(col, 0));
+        if (playing)
+            where += QStringLiteral(", en cours");
         return shown.isEmpty() ? where.at(0).toUpper() + where.mid(1)
                                : QStringLiteral("%1, %2").arg(shown, where);
     }
-    return {};
+    default:
+        return {};
+    }
 }
 
 QVariant StepGridModel::headerData(int section, Qt::Orientation orientation, int role) const {

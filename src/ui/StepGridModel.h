@@ -18,6 +18,10 @@ public:
 
     const StepTable& table() const;
 
+    // The step last put on the board during a playback, marked on the grid; 0 for none.
+    int playingRow() const { return playingRow_; }
+    void setPlayingRow(int row);
+
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -29,5 +33,8 @@ private:
     // Refreshes the view once; it keeps its current cell.
     void showTable();
 
+    void showRow(int row);
+
     const Sequencer& sequencer_;
+    int playingRow_ = 0;
 };

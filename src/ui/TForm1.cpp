@@ -10,15 +10,20 @@
 #include "link/ComPort.h"
 #include "ui/AccessibleNames.h"
 #include "ui/ComLed.h"
+#include "ui/EnterKey.h"
 #include "ui/FocusKeeper.h"
 #include "ui/FormLook.h"
 #include "ui/HandlerGuard.h"
 #include "ui/Placement.h"
 #include "ui/QuitConfirmation.h"
 #include "ui/ScreenCentre.h"
+#include "ui/SequenceEditor.h"
 #include "ui/StepGrid.h"
+#include "ui/WindowTitle.h"
 
+#include <QAction>
 #include <QButtonGroup>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -43,7 +48,6 @@ QString TForm1::caption() {
 
 TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(caption());
     setFont(pixelFont(11));
 
     scrollArea_ = new QScrollArea(this);
@@ -74,6 +78,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     setTabOrders();
     nameForScreenReaders(*this);
     connectHandlers();
+    clickButtonsOnEnter(this);
+    showTitle();
     // What is usable at start follows from the state like every later change.
     applyControlLocks();
     Button1->setFocus();
@@ -84,6 +90,10 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
 TForm1::~TForm1() {
     // The timer stops and the port closes with the window; nothing is sent on the way out.
     Timer1->stop();
+    // The controls go one by one from here: what they still report finds no window.
+    disconnect(StringGrid1->selectionModel(), nullptr, this, nullptr);
+    disconnect(&SequenceEditor1->undoStack(), nullptr, this, nullptr);
+    disconnect(QGuiApplication::clipboard(), nullptr, this, nullptr);
 }
 
 void TForm1::createComponents() {
@@ -91,6 +101,8 @@ void TForm1::createComponents() {
     Sequencer1->setObjectName(QStringLiteral("Sequencer1"));
     Timer1 = &Sequencer1->timer();
     Timer1->setObjectName(QStringLiteral("Timer1"));
+    SequenceEditor1 = new SequenceEditor(*Sequencer1, this);
+    SequenceEditor1->setObjectName(QStringLiteral("SequenceEditor1"));
     BoardLink1 = new BoardLink(this);
     BoardLink1->setObjectName(QStringLiteral("BoardLink1"));
     ComPort1 = &BoardLink1->port();
@@ -111,8 +123,8 @@ void TForm1::connectHandlers() {
     onClick(Button1, &TForm1::Button1Click);
     onClick(Button2, &TForm1::Button2Click);
     onClick(Button9, &TForm1::Button9Click);
-    connect(BoardLink1, &BoardLink::opened, this, &TForm1::showLineInTitle);
-    connect(BoardLink1, &BoardLink::closed, this, &TForm1::showLineInTitle);
+    connect(BoardLink1, &BoardLink::opened, this, &TForm1::showTitle);
+    connect(BoardLink1, &BoardLink::closed, this, &TForm1::showTitle);
     connect(BoardLink1, &BoardLink::connLightChanged, ComLed1, &ComLed::setLit);
     connect(BoardLink1, &BoardLink::txLightChanged, ComLed2, &ComLed::setLit);
     connect(BoardLink1, &BoardLink::rxLightChanged, ComLed3, &ComLed::setLit);
@@ -154,8 +166,31 @@ void TForm1::connectHandlers() {
     onClick(ButtonValidationDuree, &TForm1::ButtonValidationDureeClick);
     onClick(ButtonOuvrir, &TForm1::ButtonOuvrirClick);
     onClick(ButtonEnregistrer, &TForm1::ButtonEnregistrerClick);
+    connect(StringGrid1, &StepGrid::strokeStarted, SequenceEditor1, &SequenceEditor::startStroke);
     connect(StringGrid1, &StepGrid::selectCell, this,
             guarded([this](int col, int row) { StringGrid1SelectCell(col, row); }));
+    onTrigger(ActionAnnuler, &TForm1::ActionAnnulerExecute);
+    onTrigger(ActionRetablir, &TForm1::ActionRetablirExecute);
+    onTrigger(ActionCouper, &TForm1::ActionCouperExecute);
+    onTrigger(ActionCopier, &TForm1::ActionCopierExecute);
+    onTrigger(ActionColler, &TForm1::ActionCollerExecute);
+    onTrigger(ActionInsererPas, &TForm1::ActionInsererPasExecute);
+    onTrigger(ActionSupprimerPas, &TForm1::ActionSupprimerPasExecute);
+    onTrigger(ActionOuvrir, &TForm1::ButtonOuvrirClick);
+    onTrigger(ActionEnregistrer, &TForm1::ButtonEnregistrerClick);
+    // Which editing commands can apply follows the history, the clipboard and the selection.
+    const auto applyLocks = [this] {
+        applyEditActionLocks(
+            controlLocksFor(Sequencer1->mode(), BoardLink1->isConnected(), manualPanelGivenBack_)
+                .sequenceEditing);
+    };
+    connect(&SequenceEditor1->undoStack(), &QUndoStack::indexChanged, this, applyLocks);
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, applyLocks);
+    connect(StringGrid1->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            applyLocks);
+    connect(StringGrid1->selectionModel(), &QItemSelectionModel::currentChanged, this, applyLocks);
+    connect(SequenceEditor1, &SequenceEditor::unsavedChangesChanged, this, &TForm1::showTitle);
+    connect(SequenceEditor1, &SequenceEditor::fileNameChanged, this, &TForm1::showTitle);
     connect(Sequencer1, &Sequencer::stepDue, this,
             guarded([this](int number, OutputValue) { Sequencer1StepDue(number); }));
     connect(Sequencer1, &Sequencer::sequenceEnded, this, &TForm1::Sequencer1SequenceEnded);
@@ -168,6 +203,11 @@ void TForm1::connectHandlers() {
 
 void TForm1::onClick(QPushButton* button, void (TForm1::*handler)()) {
     connect(button, &QPushButton::clicked, this,
+            [this, handler] { runGuarded([&] { (this->*handler)(); }); });
+}
+
+void TForm1::onTrigger(QAction* action, void (TForm1::*handler)()) {
+    connect(action, &QAction::triggered, this,
             [this, handler] { runGuarded([&] { (this->*handler)(); }); });
 }
 
@@ -198,11 +238,35 @@ void TForm1::applyControlLocks() {
           ButtonValidationDuree, ButtonOuvrir, ButtonEnregistrer})
         control->setEnabled(locks.sequenceEditing);
     Buttonpasapas->setEnabled(locks.stepByStep);
+    applyEditActionLocks(locks.sequenceEditing);
+}
+
+void TForm1::showTitle() {
+    showWindowTitle(*this, SequenceEditor1->fileName(), SequenceEditor1->hasUnsavedChanges(),
+                    BoardLink1->isConnected() && BoardLink1->isSimulation());
 }
 
 void TForm1::FormCloseQuery(bool& CanClose) {
-    if (!confirmQuit(this))
+    // Unsaved work is asked about instead: a second question after it would be one too many.
+    if (SequenceEditor1->hasUnsavedChanges())
+        CanClose =
+            mayDropUnsavedChanges(QStringLiteral("Voulez-vous l'enregistrer avant de quitter ?"));
+    else if (!confirmQuit(this))
         CanClose = false;
+}
+
+bool TForm1::mayDropUnsavedChanges(const QString& beforeWhat) {
+    if (!SequenceEditor1->hasUnsavedChanges())
+        return true;
+    switch (askAboutUnsavedChanges(this, beforeWhat)) {
+    case UnsavedChanges::Save:
+        return saveSequence();
+    case UnsavedChanges::Discard:
+        return true;
+    case UnsavedChanges::Cancel:
+        return false;
+    }
+    return false;
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

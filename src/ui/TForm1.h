@@ -17,7 +17,9 @@
 class BoardLink;
 class ComLed;
 class ComPort;
+class SequenceEditor;
 class StepGrid;
+class QAction;
 class QButtonGroup;
 class QCloseEvent;
 class QFileDialog;
@@ -101,6 +103,18 @@ public:
     QPushButton* ButtonValidationDuree = nullptr;
     QLabel* LabelPas = nullptr;
     QLabel* Label3 = nullptr;
+    QButtonGroup* ButtonChoixGroup = nullptr; // the paint buttons, one of them checked
+    // The grid's editing commands, in its context menu with their keys.
+    QAction* ActionAnnuler = nullptr;      // Ctrl+Z, anywhere in the window
+    QAction* ActionRetablir = nullptr;     // Ctrl+Shift+Z and Ctrl+Y, anywhere in the window
+    QAction* ActionCouper = nullptr;       // Ctrl+X
+    QAction* ActionCopier = nullptr;       // Ctrl+C
+    QAction* ActionColler = nullptr;       // Ctrl+V
+    QAction* ActionInsererPas = nullptr;   // Insert
+    QAction* ActionSupprimerPas = nullptr; // Ctrl+Delete
+    // The file buttons' keys, anywhere in the window and whether the port is open or not.
+    QAction* ActionOuvrir = nullptr;      // Ctrl+O
+    QAction* ActionEnregistrer = nullptr; // Ctrl+S
 
     QLabel* Label5 = nullptr; // the web address under the panels
 
@@ -109,6 +123,8 @@ public:
     ComPort* ComPort1 = nullptr; // the link's port
     Sequencer* Sequencer1 = nullptr;
     PlaybackTimer* Timer1 = nullptr; // the sequencer's step timer
+    // The user's edits of the table, undone and redone, and whether it holds unsaved changes.
+    SequenceEditor* SequenceEditor1 = nullptr;
     // Created on first use, and kept so that each proposes the name last chosen in it; building a
     // file dialog would otherwise weigh on start-up.
     QFileDialog* OpenDialog1 = nullptr;
@@ -191,6 +207,13 @@ public:
     void ButtonValidationDureeClick();
     void ButtonOuvrirClick();
     void ButtonEnregistrerClick();
+    void ActionAnnulerExecute();
+    void ActionRetablirExecute();
+    void ActionCouperExecute();
+    void ActionCopierExecute();
+    void ActionCollerExecute();
+    void ActionInsererPasExecute();
+    void ActionSupprimerPasExecute();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -205,10 +228,22 @@ private:
     void connectHandlers();
     // Connects a button's click to its handler through the handler guard.
     void onClick(QPushButton* button, void (TForm1::*handler)());
+    void onTrigger(QAction* action, void (TForm1::*handler)());
+    void createEditActions();
+    // Which editing commands can apply now, within what the lock rule allows.
+    void applyEditActionLocks(bool editing);
+    // The title from the file's name and the unsaved changes.
+    void showTitle();
+    // Unsaved changes are saved, or dropped, before what is about to replace them; false when
+    // the user cancels, or the save does not succeed.
+    bool mayDropUnsavedChanges(const QString& beforeWhat);
+    // Runs the save dialog and saves; true once the file is written.
+    bool saveSequence();
     // The window as "Fermeture du port" leaves it, once the port is closed.
     void showPortClosed();
-    // The caption, and " (simulation)" while the simulated board is open.
-    void showLineInTitle();
+    // Once the box of a board fault is answered: a continuous play that the fault halted waits
+    // on "Arrêt", so it gets the keyboard focus, and Space or Enter ends the play.
+    void focusStopIfHalted();
     void commitSessionData(QSessionManager& manager);
     // Where the members of channel n live, for the code that creates them.
     QLabel*& channelLabelSlot(int n);
@@ -222,4 +257,7 @@ private:
     bool manualPanelGivenBack_ = false;
     // Set once the user has answered "OK", so that a quit that follows is not asked twice.
     bool quitConfirmed_ = false;
+    // "Erreur de transmission !" is on screen: a board that answers every frame wrongly would
+    // otherwise stack one box per frame over it.
+    bool wrongAnswerShown_ = false;
 };

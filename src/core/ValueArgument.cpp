@@ -2,7 +2,7 @@
 //
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "cli/ValueArgument.h"
+#include "core/ValueArgument.h"
 
 #include "core/SequenceFile.h"
 

@@ -2,7 +2,7 @@
 //
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "cli/LineTiming.h"
+#include "link/LineTiming.h"
 
 #include "core/BoardModel.h"
 

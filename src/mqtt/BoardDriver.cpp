@@ -1,0 +1,170 @@
+// SPDX-FileCopyrightText: 2026 The Ondavel developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "mqtt/BoardDriver.h"
+
+#include "core/AppError.h"
+#include "link/LineTiming.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+
+namespace {
+
+QString bytesText(const QByteArray& bytes) {
+    QStringList codes;
+    for (const char byte : bytes.first(std::min<qsizetype>(bytes.size(), 8)))
+        codes << QStringLiteral("0x%1").arg(QString::number(static_cast<unsigned char>(byte), 16)
+                                                .toUpper()
+                                                .rightJustified(2, u'0'));
+    return codes.join(u' ');
+}
+
+} // namespace
+
+BoardDriver::BoardDriver(const PortSettings& line, int answerTimeoutMs, QObject* parent)
+    : QObject(parent), answerTimeoutMs_(answerTimeoutMs) {
+    link_.settings() = line;
+    answerTimer_.setSingleShot(true);
+    answerTimer_.setTimerType(Qt::PreciseTimer);
+    connect(&answerTimer_, &QTimer::timeout, this, &BoardDriver::onAnswerTimeout);
+    reopenTimer_.setInterval(ReopenIntervalMs);
+    connect(&reopenTimer_, &QTimer::timeout, this, &BoardDriver::tryOpen);
+    connect(&link_, &BoardLink::answered, this, &BoardDriver::onAnswered);
+    connect(&link_, &BoardLink::wrongAnswer, this, &BoardDriver::onWrongAnswer);
+    connect(&link_, &BoardLink::portLost, this, &BoardDriver::onPortLost);
+    connect(&link_, &BoardLink::receiveFailed, this, &BoardDriver::onPortLost);
+}
+
+void BoardDriver::start() {
+    tryOpen();
+}
+
+void BoardDriver::stop() {
+    reopenTimer_.stop();
+    answerTimer_.stop();
+    waiting_.clear();
+    inFlight_.reset();
+    link_.close();
+}
+
+void BoardDriver::tryOpen() {
+    try {
+        link_.open();
+    } catch (const AppError& error) {
+        if (!unavailableSaid_) {
+            unavailableSaid_ = true;
+            emit portUnavailable(QStringLiteral("le port %1 ne s'ouvre pas (%2)")
+                                     .arg(link_.settings().port, error.message()));
+        }
+        reopenTimer_.start();
+        return;
+    }
+    reopenTimer_.stop();
+    unavailableSaid_ = false;
+    emit portOpened();
+    // The board may have been powered off meanwhile: it gets its outputs back.
+    if (commanded_ && isIdle())
+        waiting_.push_back(*commanded_);
+    sendNext();
+}
+
+void BoardDriver::submit(OutputValue value) {
+    commanded_ = value;
+    waiting_.push_back(value);
+    if (!inFlight_)
+        sendNext();
+}
+
+void BoardDriver::dropWaiting() {
+    waiting_.clear();
+}
+
+bool BoardDriver::drain(int timeoutMs) {
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!isIdle() && isOpen() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    return isIdle();
+}
+
+void BoardDriver::sendNext() {
+    if (inFlight_ || waiting_.empty() || !link_.isConnected())
+        return;
+    const OutputValue value = waiting_.front();
+    waiting_.pop_front();
+    inFlight_ = value;
+    emit frameSent(value);
+    try {
+        link_.write(value);
+    } catch (const AppError& error) {
+        // The device went away: portLost has said it and cleared the line.
+        if (error.alreadyShown() || !inFlight_)
+            return;
+        inFlight_.reset();
+        emit frameFailed(value, Fault::PortLost,
+                         QStringLiteral("le port %1 a échoué à la valeur %2 (%3) : vérifiez le "
+                                        "câble et le contrôle de flux (--flow)")
+                             .arg(link_.settings().port, outputValueText(value), error.message()));
+        sendNext();
+        return;
+    }
+    if (inFlight_)
+        answerTimer_.start(answerTimeoutMs_);
+}
+
+void BoardDriver::onAnswered() {
+    if (!inFlight_)
+        return; // a late answer to a frame already given up
+    const OutputValue value = *inFlight_;
+    confirmed_ = value;
+    inFlight_.reset();
+    answerTimer_.stop();
+    emit answered(value);
+    sendNext();
+}
+
+void BoardDriver::onWrongAnswer(const QByteArray& bytes) {
+    if (!inFlight_)
+        return;
+    const OutputValue value = *inFlight_;
+    const QString text =
+        QStringLiteral("la carte a répondu %1 au lieu de « U » à la valeur %2 : vérifiez que la "
+                       "ligne est réglée comme la carte (%3)")
+            .arg(bytesText(bytes), outputValueText(value), lineSettingsText(link_.settings()));
+    inFlight_.reset();
+    answerTimer_.stop();
+    emit frameFailed(value, Fault::WrongAnswer, text);
+    sendNext();
+}
+
+void BoardDriver::onAnswerTimeout() {
+    if (!inFlight_)
+        return;
+    const OutputValue value = *inFlight_;
+    const PortSettings& line = link_.settings();
+    const QString text = QStringLiteral("la carte n'a pas répondu à la valeur %1 en %2 ms : "
+                                        "vérifiez qu'elle est sous tension et reliée à %3, et "
+                                        "qu'elle parle à %4")
+                             .arg(outputValueText(value))
+                             .arg(answerTimeoutMs_)
+                             .arg(line.port, lineSettingsText(line));
+    inFlight_.reset();
+    emit frameFailed(value, Fault::NoAnswer, text);
+    sendNext();
+}
+
+void BoardDriver::onPortLost(const QString& reason) {
+    answerTimer_.stop();
+    inFlight_.reset();
+    waiting_.clear();
+    if (link_.isConnected())
+        link_.close(); // a receive failure leaves it open
+    unavailableSaid_ = true;
+    emit portUnavailable(
+        QStringLiteral("le port %1 a été perdu%2 : vérifiez le câble ou "
+                       "l'adaptateur USB et l'alimentation de la carte")
+            .arg(link_.settings().port,
+                 reason.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(reason)));
+    reopenTimer_.start();
+}

@@ -1,0 +1,66 @@
+// SPDX-FileCopyrightText: 2026 The Ondavel developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#pragma once
+
+#include "core/ChannelStates.h"
+#include "link/PortSettings.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+#include <variant>
+
+// What the daemon runs with, checked: the board's line, the broker, the names it publishes under.
+struct BridgeOptions {
+    enum class Action { Run, Help, Version };
+    Action action = Action::Run;
+
+    PortSettings line;
+    int answerTimeoutMs = 100;
+    QString brokerHost = QStringLiteral("localhost");
+    int brokerPort = 1883;
+    QString id; // empty until chosen from the port
+    QString topicPrefix = QStringLiteral("ondavel");
+    QString tlsCaFile;
+    QString username;
+    QString password; // from --password-file or ONDAVEL_MQTT_PASSWORD only
+    QString sequencesDir;
+    QString discoveryPrefix = QStringLiteral("homeassistant");
+    bool discovery = true;
+    std::optional<OutputValue> finalValue;
+    bool verbose = false;
+
+    // "PREFIX/ID/"
+    QString topicBase() const { return topicPrefix + u'/' + id + u'/'; }
+};
+
+struct OptionError {
+    QString message; // French, shown after "ondavel-mqtt : "
+};
+
+// Where the options come from besides the arguments: the environment and the files they name.
+struct OptionSources {
+    QString portVariable;     // ONDAVEL_PORT
+    QString passwordVariable; // ONDAVEL_MQTT_PASSWORD
+    // The whole content of a file, or nullopt when it cannot be read.
+    std::function<std::optional<QByteArray>(const QString&)> readFile;
+};
+
+// The arguments after the program's name. Keys of a --config file are the long options without
+// their dashes ("broker = host:1883", "no-discovery"); the command line wins over the file.
+std::variant<BridgeOptions, OptionError> parseBridgeOptions(const QStringList& arguments,
+                                                            const OptionSources& sources);
+
+// The name a board is known by when --id is not given: the port's name under
+// /dev/serial/by-id when one leads to it, else the device's own name.
+QString defaultBoardId(const QString& port, const QStringList& byIdNames,
+                       const std::function<QString(const QString&)>& resolve);
+
+// A name that can stand in a topic level: no wildcard, no separator, no control character.
+bool isTopicLevel(const QString& name);
+
+QString bridgeHelpText();

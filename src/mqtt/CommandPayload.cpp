@@ -1,0 +1,187 @@
+// SPDX-FileCopyrightText: 2026 The Ondavel developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "mqtt/CommandPayload.h"
+
+#include "core/ValueArgument.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+
+#include <climits>
+
+namespace BoardCommand {
+
+namespace {
+
+Refusal refused(QString text) {
+    return Refusal{std::move(text)};
+}
+
+std::optional<int> channelOfTopic(const QString& topic) {
+    static const QRegularExpression pattern(QStringLiteral("^voie/(10|[1-9])/set$"));
+    const auto match = pattern.match(topic);
+    if (!match.hasMatch())
+        return std::nullopt;
+    return match.captured(1).toInt();
+}
+
+std::variant<Command, Refusal> channelCommand(int channel, const QString& text) {
+    const QString word = text.trimmed().toUpper();
+    if (word == u"ON")
+        return SetChannel{channel, Switch::On};
+    if (word == u"OFF")
+        return SetChannel{channel, Switch::Off};
+    if (word == u"TOGGLE")
+        return SetChannel{channel, Switch::Toggle};
+    return refused(QStringLiteral("« %1 » non valide pour Voie %2 : ON, OFF ou TOGGLE est attendu")
+                       .arg(text.left(40))
+                       .arg(channel));
+}
+
+// A whole number of a JSON field, from `low` to `high`.
+std::variant<int, Refusal> wholeNumber(const QJsonValue& field, const char* key, int low,
+                                       int high) {
+    const double number = field.toDouble(-1);
+    if (!field.isDouble() || number != double(qint64(number)) || number < low || number > high)
+        return refused(QStringLiteral("« %1 » : un nombre entier de %2 à %3 est attendu")
+                           .arg(QLatin1String(key))
+                           .arg(low)
+                           .arg(high));
+    return int(number);
+}
+
+std::variant<Command, Refusal> playCommand(const QByteArray& payload, const Context& context) {
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(payload, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return refused(QStringLiteral("JSON non valide : un objet {\"file\": \"NOM\", \"step\": "
+                                      "MS, \"repeat\": N} est attendu"));
+    const QJsonObject object = document.object();
+    static const QStringList known = {QStringLiteral("file"), QStringLiteral("step"),
+                                      QStringLiteral("repeat"), QStringLiteral("loop"),
+                                      QStringLiteral("final")};
+    for (const QString& key : object.keys()) {
+        if (!known.contains(key))
+            return refused(QStringLiteral("champ « %1 » inconnu : file, step, repeat, loop ou "
+                                          "final est attendu")
+                               .arg(key.left(40)));
+    }
+    Play play;
+    const QJsonValue file = object.value(u"file");
+    if (!file.isString() || file.toString().isEmpty())
+        return refused(QStringLiteral("« file » manque : le nom d'un fichier du dossier des "
+                                      "séquences est attendu"));
+    play.name = file.toString();
+    if (object.contains(u"step")) {
+        const auto step = wholeNumber(object.value(u"step"), "step", 1, INT_MAX);
+        if (const auto* refusal = std::get_if<Refusal>(&step))
+            return *refusal;
+        play.stepMs = std::get<int>(step);
+        if (play.stepMs < context.shortestStepMs)
+            return refused(QStringLiteral("« step » %1 est trop court : le pas doit durer au "
+                                          "moins %2 ms")
+                               .arg(play.stepMs)
+                               .arg(context.shortestStepMs));
+    }
+    if (object.contains(u"repeat")) {
+        if (object.contains(u"loop"))
+            return refused(QStringLiteral("« repeat » et « loop » s'excluent : choisissez l'un "
+                                          "ou l'autre"));
+        const auto repeat = wholeNumber(object.value(u"repeat"), "repeat", 1, INT_MAX);
+        if (const auto* refusal = std::get_if<Refusal>(&repeat))
+            return *refusal;
+        play.repeat = std::get<int>(repeat);
+    }
+    if (object.contains(u"loop")) {
+        if (!object.value(u"loop").isBool())
+            return refused(QStringLiteral("« loop » : true ou false est attendu"));
+        play.loop = object.value(u"loop").toBool();
+    }
+    if (object.contains(u"final")) {
+        const QJsonValue final = object.value(u"final");
+        play.finalValue = final.isString() ? parseValueArgument(final.toString()) : std::nullopt;
+        if (!play.finalValue)
+            return refused(badValueText(final.isString() ? final.toString().left(40)
+                                                         : QStringLiteral("final")));
+    }
+    const auto path = fileInFolder(play.name, context.sequencesDir);
+    if (const auto* refusal = std::get_if<Refusal>(&path))
+        return *refusal;
+    play.filePath = std::get<QString>(path);
+    return play;
+}
+
+std::variant<Command, Refusal> stopCommand(const QByteArray& payload) {
+    if (payload.trimmed().isEmpty())
+        return Stop{};
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(payload, &error);
+    const QJsonObject object = document.object();
+    if (error.error != QJsonParseError::NoError || !document.isObject() || object.size() != 1 ||
+        !object.value(u"file").isString())
+        return refused(QStringLiteral("JSON non valide : rien, ou un objet {\"file\": \"NOM\"} "
+                                      "est attendu"));
+    return Stop{object.value(u"file").toString()};
+}
+
+} // namespace
+
+QString badValueText(const QString& text) {
+    return QStringLiteral("valeur « %1 » non valide : de 0 à 3FF en hexadécimal, ou dix chiffres "
+                          "0 ou 1 (Voie 10 en tête)")
+        .arg(text);
+}
+
+std::variant<QString, Refusal> fileInFolder(const QString& name, const QString& folder) {
+    const QString shown = name.left(80);
+    if (folder.isEmpty())
+        return refused(QStringLiteral("fichier « %1 » inconnu : aucun dossier de séquences "
+                                      "(--sequences)")
+                           .arg(shown));
+    // A plain name, nothing that walks: the folder's own files are the only choice.
+    if (name.contains(u'/') || name.contains(QChar(0)) || name == u"." || name == u"..")
+        return refused(QStringLiteral("« %1 » refusé : seul le nom d'un fichier du dossier des "
+                                      "séquences est accepté")
+                           .arg(shown));
+    const QString realFolder = QFileInfo(folder).canonicalFilePath();
+    const QFileInfo file(QDir(folder).filePath(name));
+    const QString realFile = file.canonicalFilePath();
+    if (realFolder.isEmpty() || realFile.isEmpty())
+        return refused(QStringLiteral("fichier « %1 » inconnu dans %2").arg(shown, folder));
+    // A symbolic link may name a file of the folder, never one elsewhere.
+    if (QFileInfo(realFile).absolutePath() != realFolder)
+        return refused(QStringLiteral("« %1 » refusé : le lien mène hors du dossier des "
+                                      "séquences")
+                           .arg(shown));
+    if (!QFileInfo(realFile).isFile())
+        return refused(QStringLiteral("« %1 » n'est pas un fichier ordinaire").arg(shown));
+    return realFile;
+}
+
+std::variant<Command, Refusal> parse(const QString& topic, const QByteArray& payload,
+                                     const Context& context) {
+    if (payload.size() > MaxPayload)
+        return refused(QStringLiteral("message de %1 octets refusé : %2 au plus")
+                           .arg(payload.size())
+                           .arg(MaxPayload));
+    if (const auto channel = channelOfTopic(topic))
+        return channelCommand(*channel, QString::fromUtf8(payload));
+    if (topic == u"value/set") {
+        const QString text = QString::fromUtf8(payload).trimmed();
+        if (const auto value = parseValueArgument(text))
+            return SetValue{*value};
+        return refused(badValueText(text.left(40)));
+    }
+    if (topic == u"sequence/play")
+        return playCommand(payload, context);
+    if (topic == u"sequence/stop")
+        return stopCommand(payload);
+    return refused(QStringLiteral("sujet « %1 » inconnu").arg(topic.left(80)));
+}
+
+} // namespace BoardCommand

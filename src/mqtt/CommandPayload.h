@@ -1,0 +1,67 @@
+// SPDX-FileCopyrightText: 2026 The Ondavel developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#pragma once
+
+#include "core/ChannelStates.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+#include <variant>
+
+// What a message on one of the command topics asks of the board, checked: a channel in range,
+// a value a value, a sequence file that is a file of the sequences' folder and nothing else.
+namespace BoardCommand {
+
+enum class Switch { On, Off, Toggle };
+
+struct SetChannel {
+    int channel = 1; // 1..10, "Voie 1" is the lowest bit
+    Switch action = Switch::On;
+};
+struct SetValue {
+    OutputValue value = 0;
+};
+struct Play {
+    QString name;     // as given, for states and messages
+    QString filePath; // inside the sequences' folder, symbolic links resolved
+    int stepMs = 1000;
+    int repeat = 1;
+    bool loop = false;
+    std::optional<OutputValue> finalValue;
+};
+// Stops the play; with a file name, only when that file is the one playing.
+struct Stop {
+    QString name;
+};
+
+using Command = std::variant<SetChannel, SetValue, Play, Stop>;
+
+struct Refusal {
+    QString text; // French, for the error topic and the log
+};
+
+// A command payload longer than this is refused unread: none needs a tenth of it.
+inline constexpr qsizetype MaxPayload = 4096;
+
+struct Context {
+    QString sequencesDir; // empty: no file may be played
+    int shortestStepMs = 4;
+};
+
+// `topic` is what follows "PREFIX/ID/" ("voie/3/set", "value/set", "sequence/play",
+// "sequence/stop").
+std::variant<Command, Refusal> parse(const QString& topic, const QByteArray& payload,
+                                     const Context& context);
+
+// The file `name` of the folder, resolved; nullopt with the refusal's text when `name` is not a
+// plain name of a regular file whose real place is in the folder itself.
+std::variant<QString, Refusal> fileInFolder(const QString& name, const QString& folder);
+
+// The text that refuses `text` as a value.
+QString badValueText(const QString& text);
+
+} // namespace BoardCommand

@@ -1,0 +1,116 @@
+// SPDX-FileCopyrightText: 2026 The Ondavel developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "mqtt/Discovery.h"
+
+#include <QCryptographicHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace Discovery {
+
+namespace {
+
+QString reduced(const QString& name) {
+    QString out;
+    for (const QChar c : name) {
+        const bool plain = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') ||
+                           (c >= u'0' && c <= u'9') || c == u'_' || c == u'-';
+        out += plain ? c : u'_';
+    }
+    return out.left(60);
+}
+
+QString nodeId(const Board& board) {
+    return QStringLiteral("ondavel_") + entityKey(board.id);
+}
+
+QJsonObject common(const Board& board, const QString& name, const QString& key) {
+    const QString node = nodeId(board);
+    return QJsonObject{
+        {QStringLiteral("name"), name},
+        {QStringLiteral("unique_id"), node + u'_' + key},
+        {QStringLiteral("availability_topic"), board.topicBase + QStringLiteral("status")},
+        {QStringLiteral("payload_available"), QStringLiteral("online")},
+        {QStringLiteral("payload_not_available"), QStringLiteral("offline")},
+        {QStringLiteral("qos"), 1},
+        {QStringLiteral("device"),
+         QJsonObject{{QStringLiteral("identifiers"), QJsonArray{node}},
+                     {QStringLiteral("name"), QStringLiteral("Ondavel ") + board.id},
+                     {QStringLiteral("manufacturer"), QStringLiteral("Ondavel")},
+                     {QStringLiteral("model"), QStringLiteral("Carte de dix sorties")},
+                     {QStringLiteral("sw_version"), board.version}}},
+    };
+}
+
+Message message(const Board& board, const QString& component, const QString& key,
+                const QJsonObject& document) {
+    return {QStringLiteral("%1/%2/%3/%4/config")
+                .arg(board.discoveryPrefix, component, nodeId(board), key),
+            QJsonDocument(document).toJson(QJsonDocument::Compact)};
+}
+
+} // namespace
+
+QString entityKey(const QString& name) {
+    const QByteArray hash =
+        QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha256).toHex().left(8);
+    return reduced(name) + u'_' + QString::fromLatin1(hash);
+}
+
+QList<Message> boardEntities(const Board& board) {
+    QList<Message> messages;
+    for (int channel = 1; channel <= 10; ++channel) {
+        const QString key = QStringLiteral("voie_%1").arg(channel);
+        QJsonObject document = common(board, QStringLiteral("Voie %1").arg(channel), key);
+        const QString topic = board.topicBase + QStringLiteral("voie/%1/").arg(channel);
+        document.insert(QStringLiteral("command_topic"), topic + QStringLiteral("set"));
+        document.insert(QStringLiteral("state_topic"), topic + QStringLiteral("state"));
+        document.insert(QStringLiteral("payload_on"), QStringLiteral("ON"));
+        document.insert(QStringLiteral("payload_off"), QStringLiteral("OFF"));
+        document.insert(QStringLiteral("state_on"), QStringLiteral("ON"));
+        document.insert(QStringLiteral("state_off"), QStringLiteral("OFF"));
+        document.insert(QStringLiteral("optimistic"), false);
+        document.insert(QStringLiteral("retain"), false);
+        messages << message(board, QStringLiteral("switch"), key, document);
+    }
+    QJsonObject value = common(board, QStringLiteral("Valeur"), QStringLiteral("valeur"));
+    value.insert(QStringLiteral("state_topic"), board.topicBase + QStringLiteral("value/state"));
+    value.insert(QStringLiteral("icon"), QStringLiteral("mdi:numeric"));
+    messages << message(board, QStringLiteral("sensor"), QStringLiteral("valeur"), value);
+    return messages;
+}
+
+QList<Message> fileEntities(const Board& board, const QString& name) {
+    const QString key = entityKey(name);
+    const QByteArray press =
+        QJsonDocument(QJsonObject{{QStringLiteral("file"), name}}).toJson(QJsonDocument::Compact);
+    QList<Message> messages;
+    for (const bool play : {true, false}) {
+        const QString entity = (play ? QStringLiteral("jouer_") : QStringLiteral("arreter_")) + key;
+        QJsonObject document = common(
+            board, (play ? QStringLiteral("Jouer ") : QStringLiteral("Arrêter ")) + name, entity);
+        document.insert(QStringLiteral("command_topic"),
+                        board.topicBase + (play ? QStringLiteral("sequence/play")
+                                                : QStringLiteral("sequence/stop")));
+        document.insert(QStringLiteral("payload_press"), QString::fromUtf8(press));
+        document.insert(QStringLiteral("retain"), false);
+        messages << message(board, QStringLiteral("button"), entity, document);
+    }
+    return messages;
+}
+
+QString buttonsFilter(const Board& board) {
+    return QStringLiteral("%1/button/%2/+/config").arg(board.discoveryPrefix, nodeId(board));
+}
+
+QList<Message> removals(const QList<Message>& published) {
+    QList<Message> messages;
+    for (const Message& m : published)
+        messages << Message{m.topic, {}};
+    return messages;
+}
+
+} // namespace Discovery

@@ -1,0 +1,40 @@
+// SPDX-FileCopyrightText: 2026 The Ondavel developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "mqtt/BridgeOptions.h"
+
+QString bridgeHelpText() {
+    return QStringLiteral(
+        "Usage : ondavel-mqtt [OPTIONS]\n"
+        "Relie une carte Ondavel à un broker MQTT (domotique, tableaux de bord).\n"
+        "\n"
+        "Ligne série (comme ondavel-cli) :\n"
+        "  -p, --port CHEMIN        port de la carte (ou la variable ONDAVEL_PORT)\n"
+        "      --baud N             vitesse (9600)\n"
+        "      --data-bits N        5, 6, 7 ou 8 (8)\n"
+        "      --parity P           none, odd, even, mark ou space (none)\n"
+        "      --stop-bits S        1, 1.5 ou 2 (1)\n"
+        "      --flow F             none, hardware ou software (none)\n"
+        "      --answer-timeout MS  attente de la réponse « U » (100)\n"
+        "\n"
+        "Broker :\n"
+        "      --broker HÔTE[:PORT] (localhost:1883)\n"
+        "      --id NOM             nom de la carte dans les sujets (son nom sous\n"
+        "                           /dev/serial/by-id, sinon celui du port)\n"
+        "      --topic-prefix P     début des sujets (ondavel) : P/NOM/...\n"
+        "      --tls-ca FICHIER     certificat de l'autorité du broker (TLS)\n"
+        "      --username NOM       utilisateur du broker\n"
+        "      --password-file F    mot de passe lu dans F (ou ONDAVEL_MQTT_PASSWORD)\n"
+        "      --sequences DOSSIER  fichiers de séquence jouables à distance\n"
+        "      --discovery-prefix P découverte Home Assistant sous P (homeassistant)\n"
+        "      --no-discovery       sans découverte Home Assistant\n"
+        "      --final VALEUR       valeur envoyée à l'arrêt (SIGTERM)\n"
+        "      --config FICHIER     les mêmes réglages, une clé par ligne (clé = valeur)\n"
+        "      --verbose            chaque trame dans le journal\n"
+        "      --help, --version\n"
+        "\n"
+        "Sujets sous P/NOM/ : status, voie/N/set et voie/N/state (ON, OFF, TOGGLE),\n"
+        "value/set et value/state, sequence/play, sequence/stop, sequence/state, error.\n"
+        "Voir « man ondavel-mqtt ».\n");
+}

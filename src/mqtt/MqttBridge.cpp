@@ -1,0 +1,341 @@
+// SPDX-FileCopyrightText: 2026 The Ondavel developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "mqtt/MqttBridge.h"
+
+#include "core/SequenceFile.h"
+#include "core/ValueArgument.h"
+#include "core/Version.h"
+#include "link/LineTiming.h"
+#include "mqtt/Log.h"
+
+#include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <cmath>
+
+namespace {
+
+const QString Online = QStringLiteral("online");
+const QString Offline = QStringLiteral("offline");
+const QString PortGone = QStringLiteral("port perdu");
+
+MqttConnection connectionOf(const BridgeOptions& options) {
+    MqttConnection connection;
+    connection.host = options.brokerHost;
+    connection.port = options.brokerPort;
+    connection.clientId = QStringLiteral("ondavel-") + options.id;
+    connection.username = options.username;
+    connection.password = options.password;
+    connection.tlsCaFile = options.tlsCaFile;
+    connection.willTopic = options.topicBase() + QStringLiteral("status");
+    connection.willPayload = Offline.toUtf8();
+    return connection;
+}
+
+QByteArray json(const QJsonObject& object) {
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+} // namespace
+
+MqttBridge::MqttBridge(const BridgeOptions& options, QObject* parent)
+    : QObject(parent), options_(options), base_(options.topicBase()),
+      client_(connectionOf(options)), driver_(options.line, options.answerTimeoutMs) {
+    context_.sequencesDir = options.sequencesDir;
+    context_.shortestStepMs = int(std::ceil(exchangeMilliseconds(options.line)));
+    board_ = {options.discoveryPrefix, base_, options.id, QStringLiteral(ONDAVEL_VERSION)};
+
+    connect(&client_, &MqttClient::connected, this, &MqttBridge::onConnected);
+    connect(&client_, &MqttClient::disconnected, this, [this](const QString& reason) {
+        Log::warning(QStringLiteral("broker %1:%2 injoignable (%3) : nouvel essai dans %4 s")
+                         .arg(options_.brokerHost)
+                         .arg(options_.brokerPort)
+                         .arg(reason)
+                         .arg(client_.currentRetry().count() / 1000));
+    });
+    connect(&client_, &MqttClient::messageReceived, this, &MqttBridge::onMessage);
+
+    connect(&driver_, &BoardDriver::answered, this, &MqttBridge::onAnswered);
+    connect(&driver_, &BoardDriver::frameSent, this, [](OutputValue value) {
+        Log::debug(QStringLiteral("trame %1").arg(outputValueText(value)));
+    });
+    connect(
+        &driver_, &BoardDriver::frameFailed, this,
+        [this](OutputValue, BoardDriver::Fault, const QString& text) { reportBoardFault(text); });
+    connect(&driver_, &BoardDriver::portOpened, this, [this] {
+        Log::info(QStringLiteral("port %1 ouvert").arg(options_.line.port));
+        status_ = Online;
+        publishStatus();
+    });
+    connect(&driver_, &BoardDriver::portUnavailable, this, [this](const QString& text) {
+        status_ = PortGone;
+        publishStatus();
+        reportBoardFault(text + QStringLiteral(" ; nouvel essai toutes les %1 s")
+                                    .arg(BoardDriver::ReopenIntervalMs / 1000));
+    });
+
+    connect(&player_, &SequencePlayer::stepDue, this, [this](OutputValue value) {
+        // A step still waiting behind an unanswered frame when the next one is due is given
+        // up, so that the play keeps its time instead of piling steps up behind a slow board.
+        if (driver_.waitingCount() > 0) {
+            Log::warning(QStringLiteral("séquence « %1 » : un pas sauté, la carte n'a pas encore "
+                                        "répondu au précédent")
+                             .arg(player_.state().name));
+            driver_.dropWaiting();
+        }
+        driver_.submit(value);
+    });
+    connect(&player_, &SequencePlayer::stateChanged, this, &MqttBridge::publishSequenceState);
+    connect(&player_, &SequencePlayer::finished, this, [this](std::optional<OutputValue> last) {
+        Log::info(QStringLiteral("séquence « %1 » terminée").arg(player_.state().name));
+        if (last)
+            driver_.submit(*last);
+    });
+
+    connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, &MqttBridge::rescanSequences);
+}
+
+bool MqttBridge::start(QString* error) {
+    status_ = PortGone;
+    driver_.start();
+    if (!options_.sequencesDir.isEmpty())
+        watcher_.addPath(options_.sequencesDir);
+    Log::info(QStringLiteral("carte « %1 » sur %2, broker %3:%4, sujets %5#")
+                  .arg(options_.id, options_.line.port, options_.brokerHost)
+                  .arg(options_.brokerPort)
+                  .arg(base_));
+    return client_.start(error);
+}
+
+void MqttBridge::shutdown() {
+    player_.stop();
+    if (options_.finalValue && driver_.isOpen()) {
+        driver_.dropWaiting();
+        driver_.submit(*options_.finalValue);
+        driver_.drain(options_.answerTimeoutMs + 1000);
+    }
+    client_.finish(base_ + QStringLiteral("status"), Offline.toUtf8(),
+                   std::chrono::milliseconds(2000));
+    driver_.stop();
+    Log::info(QStringLiteral("arrêt : « offline » publié, port %1 fermé").arg(options_.line.port));
+}
+
+void MqttBridge::onConnected() {
+    Log::info(QStringLiteral("connecté au broker %1:%2")
+                  .arg(options_.brokerHost)
+                  .arg(options_.brokerPort));
+    for (const char* command : {"voie/+/set", "value/set", "sequence/play", "sequence/stop"})
+        client_.subscribe(base_ + QLatin1String(command));
+    if (options_.discovery)
+        client_.subscribe(Discovery::buttonsFilter(board_));
+    publishStatus();
+    publishStates(true);
+    publishSequenceState();
+    publishDiscovery();
+}
+
+void MqttBridge::onMessage(const QString& topic, const QByteArray& payload, bool retained) {
+    if (!topic.startsWith(base_)) {
+        removeStaleButton(topic, payload);
+        return;
+    }
+    const QString suffix = topic.mid(base_.size());
+    Log::debug(QStringLiteral("reçu %1 : %2").arg(topic, QString::fromUtf8(payload.left(200))));
+    // A command left retained on the broker would run again at every reconnection (a toggle,
+    // a play): only commands published for now are taken.
+    if (retained) {
+        if (!payload.isEmpty())
+            refuse(topic, payload,
+                   QStringLiteral("commande retenue par le broker ignorée : publiez les "
+                                  "commandes sans « retain »"));
+        return;
+    }
+    const auto parsed = BoardCommand::parse(suffix, payload, context_);
+    if (const auto* refusal = std::get_if<BoardCommand::Refusal>(&parsed)) {
+        refuse(topic, payload, refusal->text);
+        return;
+    }
+    execute(std::get<BoardCommand::Command>(parsed), topic);
+}
+
+void MqttBridge::execute(const BoardCommand::Command& command, const QString& topic) {
+    using namespace BoardCommand;
+    if (const auto* stop = std::get_if<Stop>(&command)) {
+        if (player_.isPlaying() && (stop->name.isEmpty() || stop->name == player_.state().name)) {
+            player_.stop();
+            driver_.dropWaiting();
+            Log::info(QStringLiteral("séquence « %1 » arrêtée").arg(player_.state().name));
+        }
+        return;
+    }
+    if (!driver_.isOpen()) {
+        refuse(topic, {},
+               QStringLiteral("le port %1 a été perdu : commande refusée tant qu'il n'est pas "
+                              "revenu")
+                   .arg(options_.line.port));
+        return;
+    }
+    if (const auto* playCommand = std::get_if<Play>(&command)) {
+        play(*playCommand, topic);
+        return;
+    }
+    if (player_.isPlaying()) {
+        refuse(topic, {},
+               QStringLiteral("la séquence « %1 » est en cours : arrêtez-la d'abord "
+                              "(sequence/stop)")
+                   .arg(player_.state().name));
+        return;
+    }
+    const OutputValue current = driver_.commanded().value_or(0);
+    OutputValue value = current;
+    if (const auto* set = std::get_if<SetValue>(&command)) {
+        value = set->value;
+    } else if (const auto* channel = std::get_if<SetChannel>(&command)) {
+        const OutputValue bit = OutputValue(1u << (channel->channel - 1));
+        value = channel->action == Switch::On    ? OutputValue(current | bit)
+                : channel->action == Switch::Off ? OutputValue(current & ~bit)
+                                                 : OutputValue(current ^ bit);
+    }
+    driver_.submit(value);
+}
+
+void MqttBridge::play(const BoardCommand::Play& command, const QString& topic) {
+    const auto file = SequenceFile::read(command.filePath);
+    if (file.verdict != SequenceFile::Verdict::Valid) {
+        refuse(topic, {},
+               QStringLiteral("fichier « %1 » refusé : ce n'est pas un fichier de séquence "
+                              "valide (dix chiffres 0 ou 1 par ligne, de 1 à 1024 lignes)")
+                   .arg(command.name));
+        return;
+    }
+    SequencePlayer::Play play;
+    play.name = command.name;
+    for (const auto& step : file.steps)
+        play.steps.push_back(valueOfStep(step));
+    play.step = std::chrono::milliseconds(command.stepMs);
+    play.passes = command.loop ? 0 : command.repeat;
+    play.finalValue = command.finalValue;
+    driver_.dropWaiting();
+    Log::info(QStringLiteral("séquence « %1 » : %2 pas de %3 ms, %4")
+                  .arg(command.name)
+                  .arg(play.steps.size())
+                  .arg(command.stepMs)
+                  .arg(command.loop ? QStringLiteral("en boucle")
+                                    : QStringLiteral("%1 passage(s)").arg(command.repeat)));
+    player_.start(std::move(play));
+}
+
+void MqttBridge::refuse(const QString& topic, const QByteArray& payload, const QString& text) {
+    Log::warning(QStringLiteral("%1 : %2").arg(topic, text));
+    QJsonObject error{{QStringLiteral("topic"), topic}, {QStringLiteral("error"), text}};
+    if (!payload.isEmpty())
+        error.insert(QStringLiteral("payload"), QString::fromUtf8(payload.left(200)));
+    publish(QStringLiteral("error"), json(error), false);
+}
+
+void MqttBridge::reportBoardFault(const QString& text) {
+    Log::error(text);
+    if (player_.isPlaying()) {
+        player_.stop();
+        driver_.dropWaiting();
+        Log::info(QStringLiteral("séquence « %1 » arrêtée").arg(player_.state().name));
+    }
+    publish(QStringLiteral("error"), json(QJsonObject{{QStringLiteral("error"), text}}), false);
+}
+
+void MqttBridge::onAnswered(OutputValue value) {
+    Log::debug(QStringLiteral("réponse « U » à %1").arg(outputValueText(value)));
+    publishStates(false);
+}
+
+void MqttBridge::publishStates(bool all) {
+    const auto confirmed = driver_.confirmed();
+    if (!confirmed)
+        return;
+    const bool unknown = !publishedValue_;
+    for (int channel = 1; channel <= 10; ++channel) {
+        const unsigned bit = 1u << (channel - 1);
+        const bool on = *confirmed & bit;
+        if (!all && !unknown && bool(*publishedValue_ & bit) == on)
+            continue;
+        publish(QStringLiteral("voie/%1/state").arg(channel), on ? "ON" : "OFF");
+    }
+    if (all || unknown || *publishedValue_ != *confirmed)
+        publish(QStringLiteral("value/state"), outputValueText(*confirmed).toUtf8());
+    if (client_.isConnected())
+        publishedValue_ = confirmed;
+}
+
+void MqttBridge::publishStatus() {
+    publish(QStringLiteral("status"), status_.toUtf8());
+}
+
+void MqttBridge::publishSequenceState() {
+    const auto& state = player_.state();
+    QJsonObject object{{QStringLiteral("playing"), state.playing}};
+    object.insert(QStringLiteral("file"),
+                  state.name.isEmpty() ? QJsonValue() : QJsonValue(state.name));
+    object.insert(QStringLiteral("step"), state.step);
+    object.insert(QStringLiteral("pass"), state.pass);
+    publish(QStringLiteral("sequence/state"), json(object));
+}
+
+void MqttBridge::publish(const QString& suffix, const QByteArray& payload, bool retain) {
+    client_.publish(base_ + suffix, payload, retain);
+}
+
+void MqttBridge::publishDiscovery() {
+    if (!options_.discovery)
+        return;
+    for (const auto& message : Discovery::boardEntities(board_))
+        client_.publish(message.topic, message.payload, true);
+    fileEntities_.clear();
+    rescanSequences();
+}
+
+// A button the broker still holds for a file that is no longer in the folder (it went while the
+// daemon was stopped) is removed; the buttons of this run's files come back here too, and stay.
+void MqttBridge::removeStaleButton(const QString& topic, const QByteArray& payload) {
+    if (payload.isEmpty() || !options_.discovery)
+        return;
+    for (const auto& messages : std::as_const(fileEntities_)) {
+        for (const auto& message : messages) {
+            if (message.topic == topic)
+                return;
+        }
+    }
+    Log::info(QStringLiteral("découverte : %1 retiré (fichier disparu)").arg(topic));
+    client_.publish(topic, {}, true);
+}
+
+void MqttBridge::rescanSequences() {
+    if (!options_.discovery || options_.sequencesDir.isEmpty() || !client_.isConnected())
+        return;
+    QStringList present;
+    const QDir folder(options_.sequencesDir);
+    for (const QString& name : folder.entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name)) {
+        if (std::holds_alternative<QString>(
+                BoardCommand::fileInFolder(name, options_.sequencesDir)))
+            present << name;
+    }
+    for (auto it = fileEntities_.begin(); it != fileEntities_.end();) {
+        if (present.contains(it.key())) {
+            ++it;
+            continue;
+        }
+        for (const auto& message : Discovery::removals(it.value()))
+            client_.publish(message.topic, message.payload, true);
+        it = fileEntities_.erase(it);
+    }
+    for (const QString& name : present) {
+        if (fileEntities_.contains(name))
+            continue;
+        const auto messages = Discovery::fileEntities(board_, name);
+        for (const auto& message : messages)
+            client_.publish(message.topic, message.payload, true);
+        fileEntities_.insert(name, messages);
+    }
+}

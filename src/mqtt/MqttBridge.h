@@ -1,0 +1,65 @@
+// SPDX-FileCopyrightText: 2026 The Ondavel developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#pragma once
+
+#include "mqtt/BoardDriver.h"
+#include "mqtt/BridgeOptions.h"
+#include "mqtt/CommandPayload.h"
+#include "mqtt/Discovery.h"
+#include "mqtt/MqttClient.h"
+#include "mqtt/SequencePlayer.h"
+
+#include <QFileSystemWatcher>
+#include <QMap>
+#include <QObject>
+
+#include <array>
+#include <optional>
+
+// One board on the broker: commands from the command topics go to the board, and what the board
+// answered comes back as retained states. Broker and port each come and go on their own; when
+// the broker is back everything retained is published again, when the port is back the last
+// commanded value is sent again.
+class MqttBridge : public QObject {
+    Q_OBJECT
+public:
+    explicit MqttBridge(const BridgeOptions& options, QObject* parent = nullptr);
+
+    // False (with the reason) when the broker settings are refused outright.
+    bool start(QString* error);
+    // The final value if one is set, "offline" published, the port closed; bounded in time.
+    void shutdown();
+
+private:
+    void onConnected();
+    void onMessage(const QString& topic, const QByteArray& payload, bool retained);
+    void execute(const BoardCommand::Command& command, const QString& topic);
+    void play(const BoardCommand::Play& command, const QString& topic);
+    void refuse(const QString& topic, const QByteArray& payload, const QString& text);
+    void reportBoardFault(const QString& text);
+
+    void onAnswered(OutputValue value);
+    void publishStates(bool all);
+    void publishStatus();
+    void publishSequenceState();
+    void publish(const QString& suffix, const QByteArray& payload, bool retain = true);
+    void publishDiscovery();
+    void rescanSequences();
+    void removeStaleButton(const QString& topic, const QByteArray& payload);
+
+    BridgeOptions options_;
+    QString base_;
+    BoardCommand::Context context_;
+    MqttClient client_;
+    BoardDriver driver_;
+    SequencePlayer player_;
+    QFileSystemWatcher watcher_;
+    Discovery::Board board_;
+    // The discovery documents of each sequence file published so far.
+    QMap<QString, QList<Discovery::Message>> fileEntities_;
+    // What the broker holds of the channel states, to publish only those that changed.
+    std::optional<OutputValue> publishedValue_;
+    QString status_;
+};

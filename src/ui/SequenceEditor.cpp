@@ -1,0 +1,99 @@
+// SPDX-FileCopyrightText: 2026 The Ondavel developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "ui/SequenceEditor.h"
+
+#include "core/Sequencer.h"
+#include "core/TableEdit.h"
+
+#include <QFileInfo>
+#include <QUndoCommand>
+
+namespace {
+
+// An edit the sequencer has made already: pushing it does not make it a second time.
+class TableEditCommand : public QUndoCommand {
+public:
+    // Commands of one paint stroke share an id of their stroke and merge into the first.
+    static constexpr int StrokeId = 1;
+
+    TableEditCommand(Sequencer& sequencer, TableEdit edit, int stroke = -1)
+        : sequencer_(sequencer), edit_(std::move(edit)), stroke_(stroke) {}
+
+    void undo() override { sequencer_.apply(edit_.reversed()); }
+    void redo() override {
+        if (made_)
+            made_ = false;
+        else
+            sequencer_.apply(edit_);
+    }
+    int id() const override { return stroke_ < 0 ? -1 : StrokeId; }
+    bool mergeWith(const QUndoCommand* other) override {
+        const auto* later = static_cast<const TableEditCommand*>(other);
+        if (later->stroke_ != stroke_)
+            return false;
+        edit_.add(later->edit_);
+        return true;
+    }
+
+private:
+    Sequencer& sequencer_;
+    TableEdit edit_;
+    int stroke_;
+    bool made_ = true;
+};
+
+void push(QUndoStack& stack, Sequencer& sequencer, TableEdit edit, int stroke = -1) {
+    if (!edit.isEmpty())
+        stack.push(new TableEditCommand(sequencer, std::move(edit), stroke));
+}
+
+} // namespace
+
+SequenceEditor::SequenceEditor(Sequencer& sequencer, QObject* parent)
+    : QObject(parent), sequencer_(sequencer) {
+    connect(&stack_, &QUndoStack::cleanChanged, this,
+            [this](bool clean) { emit unsavedChangesChanged(!clean); });
+}
+
+void SequenceEditor::paintCell(int col, int row, const QString& text) {
+    push(stack_, sequencer_, sequencer_.paintCell(col, row, text), stroke_);
+}
+
+void SequenceEditor::appendStep() {
+    push(stack_, sequencer_, sequencer_.appendStep());
+}
+
+void SequenceEditor::removeLastStep() {
+    push(stack_, sequencer_, sequencer_.removeLastStep());
+}
+
+bool SequenceEditor::insertSteps(qint32 row, const std::vector<StepTable::Step>& steps) {
+    if (!sequencer_.hasRoomFor(qsizetype(steps.size())))
+        return false;
+    push(stack_, sequencer_, sequencer_.insertSteps(row, steps));
+    return true;
+}
+
+void SequenceEditor::deleteSteps(const std::vector<qint32>& rows) {
+    push(stack_, sequencer_, sequencer_.deleteSteps(rows));
+}
+
+void SequenceEditor::loaded(const std::vector<StepTable::Step>& steps, const QString& path) {
+    push(stack_, sequencer_, sequencer_.load(steps));
+    saved(path);
+}
+
+void SequenceEditor::saved(const QString& path) {
+    stack_.setClean();
+    setFileName(path);
+}
+
+void SequenceEditor::setFileName(const QString& path) {
+    const QString name = QFileInfo(path).fileName();
+    if (name == fileName_)
+        return;
+    fileName_ = name;
+    emit fileNameChanged(fileName_);
+}

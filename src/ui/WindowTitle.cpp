@@ -1,0 +1,21 @@
+// SPDX-FileCopyrightText: 2026 The Ondavel developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "ui/WindowTitle.h"
+
+#include "ui/TForm1.h"
+
+void showWindowTitle(QWidget& window, const QString& fileName, bool unsaved, bool simulation) {
+    QString title = TForm1::caption();
+    if (!fileName.isEmpty())
+        title += QStringLiteral(" – ") + fileName;
+    // The toolkit shows "*" in place of "[*]" while the window is marked modified; a "[*]" in
+    // the file's own name is doubled so that it shows as it is.
+    title.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+    title += QStringLiteral("[*]");
+    if (simulation)
+        title += QStringLiteral(" (simulation)");
+    window.setWindowTitle(title);
+    window.setWindowModified(unsaved);
+}

@@ -1,0 +1,14 @@
+// SPDX-FileCopyrightText: 2026 The Ondavel developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// The window's title, made in this one place: the program's caption; once a file has been
+// loaded or saved, " – " and the file's name; the toolkit's mark of unsaved changes (an asterisk
+// while there are some); and " (simulation)" while the simulated board is in use.
+void showWindowTitle(QWidget& window, const QString& fileName, bool unsaved, bool simulation);

@@ -1,0 +1,83 @@
+// SPDX-FileCopyrightText: 2026 The Ondavel developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "MqttBroker.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QTest>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+bool acceptsConnection(int port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(quint16(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return ok;
+}
+
+} // namespace
+
+int MqttBroker::freePort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    int port = 0;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+        port = ntohs(address.sin_port);
+    ::close(fd);
+    return port;
+}
+
+MqttBroker::MqttBroker() {
+    port_ = freePort();
+    QFile config(dir_.filePath(QStringLiteral("mosquitto.conf")));
+    if (config.open(QIODevice::WriteOnly)) {
+        config.write(QStringLiteral("listener %1 127.0.0.1\n"
+                                    "allow_anonymous true\n"
+                                    "persistence false\n"
+                                    "max_queued_messages 10000\n")
+                         .arg(port_)
+                         .toUtf8());
+    }
+    process_.setProcessChannelMode(QProcess::MergedChannels);
+}
+
+MqttBroker::~MqttBroker() {
+    kill();
+}
+
+bool MqttBroker::start() {
+    process_.start(QStringLiteral("mosquitto"),
+                   {QStringLiteral("-c"), dir_.filePath(QStringLiteral("mosquitto.conf"))});
+    if (!process_.waitForStarted(5000))
+        return false;
+    const QDeadlineTimer deadline(5000);
+    while (!deadline.hasExpired() && isRunning()) {
+        if (acceptsConnection(port_))
+            return true;
+        QTest::qWait(20);
+    }
+    qWarning("mosquitto: %s", process_.readAll().constData());
+    return false;
+}
+
+void MqttBroker::kill() {
+    if (process_.state() == QProcess::NotRunning)
+        return;
+    process_.kill();
+    process_.waitForFinished(5000);
+}

@@ -1,0 +1,38 @@
+// SPDX-FileCopyrightText: 2026 The Ondavel developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+
+// A Mosquitto broker of the test's own: on 127.0.0.1 only, on a port that was free, with a
+// configuration file of its own and no persistence. It can be killed and started again on the
+// same port, as a broker restarted under the clients' feet.
+class MqttBroker {
+public:
+    MqttBroker();
+    ~MqttBroker();
+    MqttBroker(const MqttBroker&) = delete;
+    MqttBroker& operator=(const MqttBroker&) = delete;
+
+    // Starts it and waits until it takes connections; false (with its output in the test's
+    // log) when it does not within a few seconds.
+    bool start();
+    // Kills it at once (SIGKILL): no goodbye to the clients.
+    void kill();
+    bool isRunning() const { return process_.state() == QProcess::Running; }
+
+    int port() const { return port_; }
+    QString address() const { return QStringLiteral("127.0.0.1:%1").arg(port_); }
+
+    // A port of 127.0.0.1 that nothing listened on a moment ago.
+    static int freePort();
+
+private:
+    QTemporaryDir dir_;
+    QProcess process_;
+    int port_ = 0;
+};

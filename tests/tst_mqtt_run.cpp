@@ -1,0 +1,548 @@
+// SPDX-FileCopyrightText: 2026 The Ondavel developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+// ondavel-mqtt as a service runs it: a real Mosquitto on the loopback, two virtual boards, two
+// daemons, and a client that publishes commands and reads what comes back.
+#include "Frames.h"
+#include "MqttBroker.h"
+#include "MqttProbe.h"
+#include "TestFiles.h"
+#include "VirtualBoard.h"
+#include "core/ChannelStates.h"
+#include "core/Version.h"
+#include "mqtt/MqttClient.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <memory>
+
+namespace {
+
+QByteArray sequenceOf(const QList<int>& values) {
+    QByteArray bytes;
+    for (int value : values)
+        bytes += QByteArray::number(value, 2).rightJustified(10, '0') + "\r\n";
+    return bytes;
+}
+
+QByteArray hex(int value) {
+    return outputValueText(OutputValue(value)).toUtf8();
+}
+
+QJsonObject objectOf(const QByteArray& payload) {
+    return QJsonDocument::fromJson(payload).object();
+}
+
+// A daemon of the test, ended by SIGTERM (or killed) when it goes.
+class Daemon {
+public:
+    Daemon(const QStringList& arguments) {
+        process_.setProcessChannelMode(QProcess::MergedChannels);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("ONDAVEL_PORT"));
+        environment.remove(QStringLiteral("ONDAVEL_MQTT_PASSWORD"));
+        environment.remove(QStringLiteral("JOURNAL_STREAM"));
+        process_.setProcessEnvironment(environment);
+        process_.start(QStringLiteral(ONDAVEL_MQTT), arguments);
+        process_.waitForStarted(5000);
+    }
+    ~Daemon() {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.kill();
+            process_.waitForFinished(5000);
+        }
+    }
+    // SIGTERM, then the event loop runs until it has ended; its exit code, -1 if it did not.
+    int terminate(int timeoutMs = 10000) {
+        ::kill(pid_t(process_.processId()), SIGTERM);
+        if (!QTest::qWaitFor([this] { return process_.state() == QProcess::NotRunning; },
+                             timeoutMs) ||
+            process_.exitStatus() != QProcess::NormalExit)
+            return -1;
+        return process_.exitCode();
+    }
+    QByteArray log() { return process_.readAll(); }
+
+private:
+    QProcess process_;
+};
+
+// Connects with a client's own id, which makes the broker drop that client (it takes its
+// session), then leaves: the client is off the broker until it tries again.
+bool pushOff(int port, const QString& clientId) {
+    MqttConnection impostor;
+    impostor.host = QStringLiteral("127.0.0.1");
+    impostor.port = port;
+    impostor.clientId = clientId;
+    MqttClient taker(impostor);
+    taker.start();
+    if (!QTest::qWaitFor([&] { return taker.isConnected(); }, 5000))
+        return false;
+    taker.finish(QStringLiteral("test/taken"), "done", std::chrono::milliseconds(2000));
+    return true;
+}
+
+} // namespace
+
+class MqttRunTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void commandsReachTheBoard_data();
+    void commandsReachTheBoard();
+    void badPayloadsRefused_data();
+    void badPayloadsRefused();
+    void sequencePlaysOnThroughBrokerRestart();
+    void commandsKeptWhileTheDaemonIsAway();
+    void boardStoppedAndStartedAgain();
+    void discoveryDocuments_data();
+    void discoveryDocuments();
+    void discoveryFollowsTheFolder();
+    void brokerLateAtStartAndEndBySigterm();
+
+private:
+    QString topic(const char* board, const QString& suffix) const {
+        return QStringLiteral("ondavel/%1/%2").arg(QLatin1String(board), suffix);
+    }
+    // Publishes on board 1 and waits for the frame that follows.
+    void sendAndAwait(const QByteArray& value);
+    bool pointBoard2At(const QString& path);
+
+    MqttBroker broker_;
+    QTemporaryDir dir_;
+    QString sequences_;
+    QString board2Link_;
+    VirtualBoard board1_;
+    std::unique_ptr<VirtualBoard> board2_;
+    std::unique_ptr<Daemon> daemon1_;
+    std::unique_ptr<Daemon> daemon2_;
+    std::unique_ptr<MqttProbe> probe_;
+};
+
+void MqttRunTest::initTestCase() {
+    QVERIFY(dir_.isValid());
+    QVERIFY2(broker_.start(), "mosquitto does not start");
+    sequences_ = dir_.filePath(QStringLiteral("sequences"));
+    QVERIFY(QDir().mkpath(sequences_));
+    writeFile(sequences_ + QStringLiteral("/trois.txt"), sequenceOf({0x001, 0x002, 0x200}));
+    QList<int> many;
+    for (int i = 1; i <= 20; ++i)
+        many << i;
+    writeFile(sequences_ + QStringLiteral("/long.txt"), sequenceOf(many));
+    writeFile(sequences_ + QStringLiteral("/notes.txt"), "des notes, pas des pas\n");
+    writeFile(dir_.filePath(QStringLiteral("outside.txt")), sequenceOf({0x3FF}));
+    QVERIFY(QFile::link(dir_.filePath(QStringLiteral("outside.txt")),
+                        sequences_ + QStringLiteral("/dehors.txt")));
+
+    // Board 2 is reached through a link, as through /dev/serial/by-id: a board started again
+    // comes back under the same name.
+    board2_ = std::make_unique<VirtualBoard>();
+    board2Link_ = dir_.filePath(QStringLiteral("board2"));
+    QVERIFY(pointBoard2At(board2_->portPath()));
+
+    const QStringList common = {QStringLiteral("--broker"), broker_.address(),
+                                QStringLiteral("--sequences"), sequences_,
+                                QStringLiteral("--verbose")};
+    daemon1_ = std::make_unique<Daemon>(QStringList{QStringLiteral("-p"), board1_.portPath(),
+                                                    QStringLiteral("--id"), QStringLiteral("b1")} +
+                                        common);
+    daemon2_ = std::make_unique<Daemon>(QStringList{QStringLiteral("--port"), board2Link_,
+                                                    QStringLiteral("--id"), QStringLiteral("b2"),
+                                                    QStringLiteral("--answer-timeout"),
+                                                    QStringLiteral("200")} +
+                                        common);
+    probe_ = std::make_unique<MqttProbe>(broker_.port());
+    QVERIFY(probe_->waitConnected());
+    QVERIFY2(probe_->waitFor(topic("b1", QStringLiteral("status")), "online"), daemon1_->log());
+    QVERIFY2(probe_->waitFor(topic("b2", QStringLiteral("status")), "online"), daemon2_->log());
+}
+
+void MqttRunTest::cleanupTestCase() {
+    if (qEnvironmentVariableIsSet("MQTT_TEST_LOGS")) {
+        qInfo("daemon 1: %s", daemon1_->log().constData());
+        qInfo("daemon 2: %s", daemon2_->log().constData());
+    }
+    for (auto* daemon : {&daemon1_, &daemon2_}) {
+        if (*daemon)
+            QCOMPARE((*daemon)->terminate(), 0);
+    }
+}
+
+bool MqttRunTest::pointBoard2At(const QString& path) {
+    return QFile::link(path, board2Link_);
+}
+
+void MqttRunTest::sendAndAwait(const QByteArray& value) {
+    const int before = board1_.frameCount();
+    probe_->publish(topic("b1", QStringLiteral("value/set")), value);
+    QVERIFY(board1_.waitForFrames(before + 1, 5000));
+    QVERIFY(probe_->waitFor(topic("b1", QStringLiteral("value/state")), value.toUpper()));
+}
+
+void MqttRunTest::commandsReachTheBoard_data() {
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<QByteArray>("payload");
+    QTest::addColumn<int>("frame");
+    QTest::addColumn<QString>("stateTopic");
+    QTest::addColumn<QByteArray>("state");
+
+    QTest::newRow("Voie 1 on") << QByteArray("000") << "voie/1/set" << QByteArray("ON") << 0x001
+                               << "voie/1/state" << QByteArray("ON");
+    QTest::newRow("Voie 10 on, others kept")
+        << QByteArray("001") << "voie/10/set" << QByteArray("ON") << 0x201 << "voie/10/state"
+        << QByteArray("ON");
+    QTest::newRow("Voie 3 off") << QByteArray("3FF") << "voie/3/set" << QByteArray("OFF") << 0x3FB
+                                << "voie/3/state" << QByteArray("OFF");
+    QTest::newRow("Voie 5 toggled on") << QByteArray("000") << "voie/5/set" << QByteArray("TOGGLE")
+                                       << 0x010 << "voie/5/state" << QByteArray("ON");
+    QTest::newRow("Voie 2 toggled off") << QByteArray("002") << "voie/2/set" << QByteArray("TOGGLE")
+                                        << 0x000 << "voie/2/state" << QByteArray("OFF");
+    QTest::newRow("value in hex") << QByteArray("000") << "value/set" << QByteArray("2FF") << 0x2FF
+                                  << "voie/9/state" << QByteArray("OFF");
+    QTest::newRow("value with 0x") << QByteArray("000") << "value/set" << QByteArray("0x3ff")
+                                   << 0x3FF << "voie/10/state" << QByteArray("ON");
+    QTest::newRow("value in binary, Voie 10 first")
+        << QByteArray("000") << "value/set" << QByteArray("1000000001") << 0x201 << "value/state"
+        << QByteArray("201");
+}
+
+void MqttRunTest::commandsReachTheBoard() {
+    QFETCH(QByteArray, before);
+    QFETCH(QString, suffix);
+    QFETCH(QByteArray, payload);
+    QFETCH(int, frame);
+    QFETCH(QString, stateTopic);
+    QFETCH(QByteArray, state);
+
+    sendAndAwait(before);
+    const int atBoard1 = board1_.frameCount();
+    const int atBoard2 = board2_->frameCount();
+    probe_->publish(topic("b1", suffix), payload);
+    QVERIFY(board1_.waitForFrames(atBoard1 + 1, 5000));
+    QCOMPARE(board1_.frames().last(), frameOf(frame));
+    QVERIFY(probe_->waitFor(topic("b1", stateTopic), state));
+    QVERIFY(probe_->waitFor(topic("b1", QStringLiteral("value/state")), hex(frame)));
+    QCOMPARE(board1_.frameCount(), atBoard1 + 1);
+    QCOMPARE(board2_->frameCount(), atBoard2); // the other board's daemon took nothing
+}
+
+void MqttRunTest::badPayloadsRefused_data() {
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<QByteArray>("payload");
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("path out by ..")
+        << "sequence/play" << QByteArray(R"({"file": "../outside.txt"})")
+        << "seul le nom d'un fichier";
+    QTest::newRow("link out of the folder")
+        << "sequence/play" << QByteArray(R"({"file": "dehors.txt"})") << "hors du dossier";
+    QTest::newRow("absolute path") << "sequence/play" << QByteArray(R"({"file": "/etc/passwd"})")
+                                   << "seul le nom d'un fichier";
+    QTest::newRow("unknown file") << "sequence/play" << QByteArray(R"({"file": "absent.txt"})")
+                                  << "fichier « absent.txt » inconnu";
+    QTest::newRow("not a sequence file")
+        << "sequence/play" << QByteArray(R"({"file": "notes.txt"})") << "refusé : ce n'est pas";
+    QTest::newRow("invalid JSON") << "sequence/play" << QByteArray("{file: trois")
+                                  << "JSON non valide";
+    QTest::newRow("step shorter than the line")
+        << "sequence/play" << QByteArray(R"({"file": "trois.txt", "step": 1})") << "trop court";
+    QTest::newRow("repeat and loop")
+        << "sequence/play" << QByteArray(R"({"file": "trois.txt", "repeat": 2, "loop": true})")
+        << "s'excluent";
+    QTest::newRow("bad final") << "sequence/play"
+                               << QByteArray(R"({"file": "trois.txt", "final": "400"})")
+                               << "valeur « 400 » non valide";
+    QTest::newRow("1 MB payload") << "value/set" << QByteArray(1024 * 1024, '1')
+                                  << "1048576 octets refusé";
+    QTest::newRow("value out of range")
+        << "value/set" << QByteArray("400") << "valeur « 400 » non valide";
+    QTest::newRow("value empty") << "value/set" << QByteArray() << "non valide";
+    QTest::newRow("channel word") << "voie/3/set" << QByteArray("BLINK")
+                                  << "ON, OFF ou TOGGLE est attendu";
+    QTest::newRow("channel 11") << "voie/11/set" << QByteArray("ON")
+                                << "sujet « voie/11/set » inconnu";
+}
+
+// A refused command gets its error and sends nothing: the next frame at the board is the one of
+// the command that follows.
+void MqttRunTest::badPayloadsRefused() {
+    QFETCH(QString, suffix);
+    QFETCH(QByteArray, payload);
+    QFETCH(QString, error);
+
+    sendAndAwait("000");
+    const QString errors = topic("b1", QStringLiteral("error"));
+    const int errorsBefore = probe_->count(errors);
+    const int atBoard = board1_.frameCount();
+    probe_->publish(topic("b1", suffix), payload);
+    QVERIFY(probe_->waitForNew(errors, errorsBefore));
+    const QJsonObject said = objectOf(probe_->last(errors));
+    QVERIFY2(said.value(u"error").toString().contains(error),
+             qPrintable(said.value(u"error").toString()));
+    QCOMPARE(said.value(u"topic").toString(), topic("b1", suffix));
+
+    probe_->publish(topic("b1", QStringLiteral("value/set")), "2AA");
+    QVERIFY(board1_.waitForFrames(atBoard + 1, 5000));
+    QCOMPARE(board1_.frames().mid(atBoard), QList<QByteArray>{frameOf(0x2AA)});
+    QVERIFY(probe_->waitFor(topic("b1", QStringLiteral("value/state")), "2AA"));
+}
+
+// The broker goes away in the middle of a play and comes back: the board goes on playing, and
+// what the broker forgot (no persistence here) is published again.
+void MqttRunTest::sequencePlaysOnThroughBrokerRestart() {
+    const QString state = topic("b1", QStringLiteral("sequence/state"));
+    probe_->publish(topic("b1", QStringLiteral("sequence/play")),
+                    R"({"file": "long.txt", "step": 50, "loop": true})");
+    QVERIFY(QTest::qWaitFor(
+        [&] { return objectOf(probe_->last(state)).value(u"playing").toBool(); }, 5000));
+
+    broker_.kill();
+    const int atKill = board1_.frameCount();
+    QVERIFY2(board1_.waitForFrames(atKill + 40, 10000), "the play stopped with the broker");
+    probe_->forget();
+    QVERIFY(broker_.start());
+    QVERIFY(probe_->waitConnected(40000));
+    QVERIFY(probe_->waitFor(topic("b1", QStringLiteral("status")), "online", 40000));
+    QVERIFY(QTest::qWaitFor([&] { return probe_->has(topic("b1", QStringLiteral("value/state"))); },
+                            5000));
+    QVERIFY(QTest::qWaitFor(
+        [&] { return objectOf(probe_->last(state)).value(u"pass").toInt() > 2; }, 5000));
+    QVERIFY(objectOf(probe_->last(state)).value(u"playing").toBool());
+    QCOMPARE(objectOf(probe_->last(state)).value(u"file").toString(), QStringLiteral("long.txt"));
+
+    // The steps at the board are the file's, in order, pass after pass.
+    const QList<QByteArray> frames = board1_.frames().mid(atKill, 40);
+    const int first = (uchar(frames.front().at(1)) - 1);
+    for (int i = 0; i < frames.size(); ++i)
+        QCOMPARE(frames[i], frameOf((first + i) % 20 + 1));
+
+    probe_->publish(topic("b1", QStringLiteral("sequence/stop")), {});
+    QVERIFY(QTest::qWaitFor(
+        [&] { return !objectOf(probe_->last(state)).value(u"playing").toBool(); }, 5000));
+    const int atStop = board1_.frameCount();
+    QTest::qWait(100);
+    QCOMPARE(board1_.frameCount(), atStop);
+    QVERIFY(probe_->waitFor(topic("b2", QStringLiteral("status")), "online", 40000));
+}
+
+// The daemon is pushed off the broker (another client takes its session); a command published
+// while it is away is kept by the broker for its session and reaches the board when it is back.
+void MqttRunTest::commandsKeptWhileTheDaemonIsAway() {
+    sendAndAwait("000");
+    const QString status = topic("b1", QStringLiteral("status"));
+    const int statusBefore = probe_->count(status);
+    QVERIFY(pushOff(broker_.port(), QStringLiteral("ondavel-b1")));
+
+    // The daemon tries again a second after it was pushed off.
+    const int atBoard = board1_.frameCount();
+    probe_->publish(topic("b1", QStringLiteral("value/set")), "0F0");
+    QVERIFY(probe_->waitForNew(status, statusBefore, 10000));
+    QVERIFY(probe_->waitFor(status, "online"));
+    QVERIFY(board1_.waitForFrames(atBoard + 1, 5000));
+    QCOMPARE(board1_.frames().last(), frameOf(0x0F0));
+    QVERIFY(probe_->waitFor(topic("b1", QStringLiteral("value/state")), "0F0"));
+}
+
+// The board goes away (adapter pulled, board powered off) and comes back under the same name.
+void MqttRunTest::boardStoppedAndStartedAgain() {
+    const QString status = topic("b2", QStringLiteral("status"));
+    const QString errors = topic("b2", QStringLiteral("error"));
+    probe_->publish(topic("b2", QStringLiteral("value/set")), "155");
+    QVERIFY(board2_->waitForFrames(1, 5000));
+    QVERIFY(probe_->waitFor(topic("b2", QStringLiteral("value/state")), "155"));
+
+    const int errorsBefore = probe_->count(errors);
+    // The name goes first: the pseudo-terminal's number may be given to another program's
+    // terminal as soon as the board is gone, and the daemon must not open that one.
+    QVERIFY(QFile::remove(board2Link_));
+    board2_.reset();
+    QVERIFY(probe_->waitFor(status, "port perdu"));
+    QVERIFY(probe_->waitForNew(errors, errorsBefore));
+    QVERIFY(objectOf(probe_->last(errors)).value(u"error").toString().contains(u"a été perdu"));
+
+    const int refusedBefore = probe_->count(errors);
+    probe_->publish(topic("b2", QStringLiteral("value/set")), "001");
+    QVERIFY(probe_->waitForNew(errors, refusedBefore));
+    QVERIFY(objectOf(probe_->last(errors)).value(u"error").toString().contains(u"perdu"));
+
+    board2_ = std::make_unique<VirtualBoard>();
+    QVERIFY(pointBoard2At(board2_->portPath()));
+    QVERIFY(probe_->waitFor(status, "online", 10000));
+    QVERIFY(board2_->waitForFrames(1, 5000));
+    QCOMPARE(board2_->frames().first(), frameOf(0x155)); // the last value commanded, sent again
+}
+
+void MqttRunTest::discoveryDocuments_data() {
+    QTest::addColumn<QString>("topicPattern");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("commandTopic");
+    QTest::addColumn<QString>("stateTopic");
+    QTest::addColumn<QStringList>("allowedKeys");
+
+    // The fields of Home Assistant's MQTT switch, sensor and button that these documents may
+    // hold; a field outside them would be refused by Home Assistant's schema.
+    const QStringList entity = {"name",
+                                "unique_id",
+                                "availability_topic",
+                                "payload_available",
+                                "payload_not_available",
+                                "qos",
+                                "device",
+                                "icon"};
+    const QStringList switchKeys =
+        entity + QStringList{"command_topic", "state_topic", "payload_on", "payload_off",
+                             "state_on",      "state_off",   "optimistic", "retain"};
+    const QStringList sensorKeys = entity + QStringList{"state_topic"};
+    const QStringList buttonKeys = entity + QStringList{"command_topic", "payload_press", "retain"};
+
+    const QString node = QStringLiteral("^homeassistant/%1/ondavel_b1[A-Za-z0-9_-]*/");
+    QTest::newRow("switch Voie 1") << node.arg("switch") + "voie_1/config$"
+                                   << "Voie 1"
+                                   << "ondavel/b1/voie/1/set"
+                                   << "ondavel/b1/voie/1/state" << switchKeys;
+    QTest::newRow("switch Voie 10") << node.arg("switch") + "voie_10/config$"
+                                    << "Voie 10"
+                                    << "ondavel/b1/voie/10/set"
+                                    << "ondavel/b1/voie/10/state" << switchKeys;
+    QTest::newRow("sensor") << node.arg("sensor") + "[a-z]+/config$"
+                            << "Valeur" << QString() << "ondavel/b1/value/state" << sensorKeys;
+    QTest::newRow("play button") << node.arg("button") + "jouer_trois_txt[A-Za-z0-9_-]*/config$"
+                                 << "Jouer trois.txt"
+                                 << "ondavel/b1/sequence/play" << QString() << buttonKeys;
+    QTest::newRow("stop button") << node.arg("button") + "arreter_trois_txt[A-Za-z0-9_-]*/config$"
+                                 << "Arrêter trois.txt"
+                                 << "ondavel/b1/sequence/stop" << QString() << buttonKeys;
+}
+
+// The retained documents, as a client that comes later reads them.
+void MqttRunTest::discoveryDocuments() {
+    QFETCH(QString, topicPattern);
+    QFETCH(QString, name);
+    QFETCH(QString, commandTopic);
+    QFETCH(QString, stateTopic);
+    QFETCH(QStringList, allowedKeys);
+
+    MqttProbe reader(broker_.port(), QStringLiteral("reader"));
+    QVERIFY(reader.waitConnected());
+    QStringList topics;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            return (topics = reader.topicsMatching(QRegularExpression(topicPattern))).size() == 1;
+        },
+        5000));
+    const QJsonObject document = objectOf(reader.last(topics.front()));
+    for (const QString& key : document.keys())
+        QVERIFY2(allowedKeys.contains(key), qPrintable(key));
+    QCOMPARE(document.value(u"name").toString(), name);
+    QCOMPARE(document.value(u"availability_topic").toString(), QStringLiteral("ondavel/b1/status"));
+    QCOMPARE(document.value(u"payload_available").toString(), QStringLiteral("online"));
+    QCOMPARE(document.value(u"payload_not_available").toString(), QStringLiteral("offline"));
+    QCOMPARE(document.value(u"command_topic").toString(), commandTopic);
+    QCOMPARE(document.value(u"state_topic").toString(), stateTopic);
+    if (document.contains(u"payload_on")) {
+        QCOMPARE(document.value(u"payload_on").toString(), QStringLiteral("ON"));
+        QCOMPARE(document.value(u"state_off").toString(), QStringLiteral("OFF"));
+    }
+    if (document.contains(u"payload_press"))
+        QCOMPARE(objectOf(document.value(u"payload_press").toString().toUtf8())
+                     .value(u"file")
+                     .toString(),
+                 QStringLiteral("trois.txt"));
+    const QJsonObject device = document.value(u"device").toObject();
+    QCOMPARE(device.value(u"name").toString(), QStringLiteral("Ondavel b1"));
+    QCOMPARE(device.value(u"sw_version").toString(), QStringLiteral(ONDAVEL_VERSION));
+    QVERIFY(!device.value(u"model").toString().isEmpty());
+    QCOMPARE(device.value(u"identifiers").toArray().size(), 1);
+
+    // Each entity is its own, the device is one.
+    const QString unique = document.value(u"unique_id").toString();
+    QVERIFY(unique.startsWith(u"ondavel_b1"));
+    QVERIFY(!reader.topicsMatching(QRegularExpression("^homeassistant/")).isEmpty());
+    int sameUnique = 0;
+    for (const QString& other :
+         reader.topicsMatching(QRegularExpression("^homeassistant/.*/config$")))
+        sameUnique += objectOf(reader.last(other)).value(u"unique_id").toString() == unique;
+    QCOMPARE(sameUnique, 1);
+}
+
+// A file put into the folder gets its buttons; a file taken away loses them.
+void MqttRunTest::discoveryFollowsTheFolder() {
+    const QRegularExpression play(QStringLiteral(
+        "^homeassistant/button/ondavel_b1[A-Za-z0-9_-]*/jouer_nouveau_txt[A-Za-z0-9_-]*/config$"));
+    QVERIFY(probe_->topicsMatching(play).isEmpty());
+    writeFile(sequences_ + QStringLiteral("/nouveau.txt"), sequenceOf({0x00F}));
+    QStringList topics;
+    QVERIFY(
+        QTest::qWaitFor([&] { return (topics = probe_->topicsMatching(play)).size() == 1; }, 5000));
+    QVERIFY(!probe_->last(topics.front()).isEmpty());
+
+    QVERIFY(QFile::remove(sequences_ + QStringLiteral("/nouveau.txt")));
+    QVERIFY(probe_->waitFor(topics.front(), QByteArray()));
+
+    // A button left on the broker for a file that went while the daemon was not running.
+    QString stale = topics.front();
+    stale.replace(QStringLiteral("jouer_nouveau_txt"), QStringLiteral("jouer_ancien_txt"));
+    probe_->publish(stale, R"({"name": "Jouer ancien.txt"})", true);
+    QVERIFY(probe_->waitFor(stale, QByteArray()));
+}
+
+// A daemon started before its broker connects once the broker is there, takes commands, and at
+// SIGTERM sends its --final value, says "offline" and ends with 0.
+void MqttRunTest::brokerLateAtStartAndEndBySigterm() {
+    MqttBroker late;
+    VirtualBoard board;
+    Daemon daemon({QStringLiteral("-p"), board.portPath(), QStringLiteral("--id"),
+                   QStringLiteral("b3"), QStringLiteral("--broker"), late.address(),
+                   QStringLiteral("--final"), QStringLiteral("000"),
+                   QStringLiteral("--no-discovery")});
+    QTest::qWait(1500); // a first attempt or two fail
+    QVERIFY(late.start());
+    MqttProbe probe(late.port(), QStringLiteral("late-probe"));
+    QVERIFY(probe.waitConnected());
+    QVERIFY2(probe.waitFor(QStringLiteral("ondavel/b3/status"), "online", 10000), daemon.log());
+    QVERIFY(probe.topicsMatching(QRegularExpression("^homeassistant/")).isEmpty());
+
+    probe.publish(QStringLiteral("ondavel/b3/value/set"), "3FF");
+    QVERIFY(board.waitForFrames(1, 5000));
+    QVERIFY(probe.waitFor(QStringLiteral("ondavel/b3/value/state"), "3FF"));
+
+    // A command left retained runs once, when it is published, and not again at each
+    // reconnection.
+    probe.publish(QStringLiteral("ondavel/b3/voie/4/set"), "TOGGLE", true);
+    QVERIFY(board.waitForFrames(2, 5000));
+    QCOMPARE(board.frames().last(), frameOf(0x3F7));
+    const int statusBefore = probe.count(QStringLiteral("ondavel/b3/status"));
+    QVERIFY(pushOff(late.port(), QStringLiteral("ondavel-b3")));
+    QVERIFY(probe.waitForNew(QStringLiteral("ondavel/b3/status"), statusBefore, 10000));
+    QVERIFY(probe.waitFor(QStringLiteral("ondavel/b3/status"), "online"));
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            return objectOf(probe.last(QStringLiteral("ondavel/b3/error")))
+                .value(u"error")
+                .toString()
+                .contains(u"retenue");
+        },
+        5000));
+    QCOMPARE(board.frameCount(), 2);
+
+    QCOMPARE(daemon.terminate(), 0);
+    QVERIFY(board.waitForFrames(3, 2000));
+    QCOMPARE(board.frames().last(), frameOf(0x000));
+    QVERIFY(probe.waitFor(QStringLiteral("ondavel/b3/status"), "offline"));
+}
+
+QTEST_GUILESS_MAIN(MqttRunTest)
+#include "tst_mqtt_run.moc"
