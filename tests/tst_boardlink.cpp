@@ -3,13 +3,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 // The board link on its own, without a window: frames, the count of answers owed and what it
-// reports, against the virtual board.
+// reports, on each line it can open: the serial port with the virtual board on a pseudo-terminal
+// at its end, and the board simulated inside the program. One table of cases serves both.
 #include "Frames.h"
 #include "VirtualBoard.h"
 #include "core/AppError.h"
 #include "link/BoardLink.h"
 #include "link/PortErrorText.h"
+#include "link/PortList.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -17,7 +20,68 @@
 #include <memory>
 #include <optional>
 
+enum class Line { Serial, Simulated };
+Q_DECLARE_METATYPE(Line)
+Q_DECLARE_METATYPE(StopBits)
+Q_DECLARE_METATYPE(Parity)
+
 namespace {
+
+// The far end of the line, as a test drives it.
+class BoardEnd {
+public:
+    virtual ~BoardEnd() = default;
+    // What the board answers each frame: "U" at first; empty: nothing.
+    virtual void setAnswer(const QByteArray& answer) = 0;
+    // Bytes of the board's own, outside of any answer.
+    virtual void send(const QByteArray& bytes) = 0;
+    virtual QList<QByteArray> frames() const = 0;
+    // Handles events until `count` frames in all have reached the board.
+    virtual bool waitForFrames(int count) = 0;
+};
+
+class VirtualBoardEnd : public BoardEnd {
+public:
+    explicit VirtualBoardEnd(BoardLink& link) { link.settings().port = board.portPath(); }
+    void setAnswer(const QByteArray& answer) override { board.setAnswer(answer); }
+    void send(const QByteArray& bytes) override { board.send(bytes); }
+    QList<QByteArray> frames() const override { return board.frames(); }
+    bool waitForFrames(int count) override { return board.waitForFrames(count); }
+
+    VirtualBoard board;
+};
+
+class SimulatedBoardEnd : public BoardEnd {
+public:
+    explicit SimulatedBoardEnd(BoardLink& link)
+        : board(link.simulatedBoard()), received(&board, &SimulatedBoard::frameReceived) {
+        link.settings().port = simulatedBoardName();
+    }
+    void setAnswer(const QByteArray& answer) override { board.board().setAnswer(answer); }
+    void send(const QByteArray& bytes) override { board.putOnLine(bytes); }
+    QList<QByteArray> frames() const override {
+        QList<QByteArray> frames;
+        for (const QList<QVariant>& frame : received)
+            frames << frame.at(0).toByteArray();
+        return frames;
+    }
+    bool waitForFrames(int count) override {
+        return QTest::qWaitFor([&] { return received.count() >= count; }, 2000);
+    }
+
+    SimulatedBoard& board;
+    QSignalSpy received;
+};
+
+// The rows of a case, once for each line: `addRow` adds the case's own columns.
+void forEachLine(const char* name, const std::function<void(QTestData&)>& addRow) {
+    for (const auto& [line, lineName] :
+         {std::pair(Line::Serial, "serial port"), std::pair(Line::Simulated, "simulated board")}) {
+        QTestData& row = *name ? QTest::addRow("%s: %s", lineName, name) << line
+                               : QTest::newRow(lineName) << line;
+        addRow(row);
+    }
+}
 
 // Runs a write and returns the error it raised, if any.
 std::optional<AppError> failureOf(const std::function<void()>& write) {
@@ -39,38 +103,63 @@ private slots:
 
     void answerRules_data();
     void answerRules();
+    void answerOwedWhenClosedIsReportedAfterReopening_data() { eachLine(); }
     void answerOwedWhenClosedIsReportedAfterReopening();
+    void wrongAnswerReportedOnceUntilTheNextFrame_data() { eachLine(); }
     void wrongAnswerReportedOnceUntilTheNextFrame();
     void bytesFromBeforeAnOpeningAnswerNothing_data();
     void bytesFromBeforeAnOpeningAnswerNothing();
+    void openingAndClosingAreReportedOnce_data() { eachLine(); }
     void openingAndClosingAreReportedOnce();
+    void openingFailureLeavesItClosed_data();
     void openingFailureLeavesItClosed();
+    void lightsFollowOpeningFrameAndAnswer_data() { eachLine(); }
     void lightsFollowOpeningFrameAndAnswer();
     void portLost_data();
     void portLost();
+    void writeToAClosedPortFails_data() { eachLine(); }
     void writeToAClosedPortFails();
+    void simulatedBoardTakesTheLinesTime_data();
+    void simulatedBoardTakesTheLinesTime();
 
 private:
+    // The table of a case that has no columns of its own.
+    static void eachLine();
     void open();
     // Handles events until `count` receive events in all have come.
     bool waitForReceiveEvents(int count);
+    // The virtual board at the serial port's end; null on the simulated line.
+    VirtualBoard* virtualBoard();
 
-    std::unique_ptr<VirtualBoard> board_;
     std::unique_ptr<BoardLink> link_;
+    std::unique_ptr<BoardEnd> board_;
     std::unique_ptr<QSignalSpy> receiveEvents_;
 };
 
+void BoardLinkTest::eachLine() {
+    QTest::addColumn<Line>("line");
+    forEachLine("", [](QTestData&) {});
+}
+
 void BoardLinkTest::init() {
-    board_ = std::make_unique<VirtualBoard>();
     link_ = std::make_unique<BoardLink>();
-    link_->settings().port = board_->portPath();
-    receiveEvents_ = std::make_unique<QSignalSpy>(&link_->port(), &ComPort::OnRxChar);
+    QFETCH(Line, line);
+    if (line == Line::Serial)
+        board_ = std::make_unique<VirtualBoardEnd>(*link_);
+    else
+        board_ = std::make_unique<SimulatedBoardEnd>(*link_);
+    receiveEvents_ = std::make_unique<QSignalSpy>(link_.get(), &BoardLink::bytesWaiting);
 }
 
 void BoardLinkTest::cleanup() {
     receiveEvents_.reset();
-    link_.reset();
     board_.reset();
+    link_.reset();
+}
+
+VirtualBoard* BoardLinkTest::virtualBoard() {
+    auto* end = dynamic_cast<VirtualBoardEnd*>(board_.get());
+    return end ? &end->board : nullptr;
 }
 
 void BoardLinkTest::open() {
@@ -83,6 +172,7 @@ bool BoardLinkTest::waitForReceiveEvents(int count) {
 }
 
 void BoardLinkTest::answerRules_data() {
+    QTest::addColumn<Line>("line");
     QTest::addColumn<QByteArray>("answer");
     QTest::addColumn<QByteArray>("beforeFirstFrame");
     // A frame after which the board sends one more 'U' of its own, as an event of its own.
@@ -92,19 +182,28 @@ void BoardLinkTest::answerRules_data() {
     QTest::addColumn<QList<int>>("missingAfterFrame");
     QTest::addColumn<QList<int>>("wrongAfterFrame");
 
-    QTest::newRow("one answer per frame")
-        << QByteArray("U") << QByteArray() << 0 << 10 << QList<int>(10, 0) << QList<int>(10, 0);
-    QTest::newRow("silent board: 2nd, 4th, 6th frame")
-        << QByteArray() << QByteArray() << 0 << 6 << QList<int>{0, 1, 1, 2, 2, 3}
-        << QList<int>(6, 0);
-    QTest::newRow("55 55 in one event counts once")
-        << QByteArray("UU") << QByteArray() << 0 << 4 << QList<int>(4, 0) << QList<int>(4, 0);
-    QTest::newRow("78 55: wrong, yet one answer")
-        << QByteArray("xU") << QByteArray() << 0 << 3 << QList<int>(3, 0) << QList<int>{1, 2, 3};
-    QTest::newRow("a byte before any frame")
-        << QByteArray("U") << QByteArray("U") << 0 << 3 << QList<int>{1, 1, 1} << QList<int>(3, 0);
-    QTest::newRow("a surplus answer")
-        << QByteArray("U") << QByteArray() << 2 << 4 << QList<int>{0, 0, 1, 1} << QList<int>(4, 0);
+    forEachLine("one answer per frame", [](QTestData& row) {
+        row << QByteArray("U") << QByteArray() << 0 << 10 << QList<int>(10, 0) << QList<int>(10, 0);
+    });
+    forEachLine("silent board: 2nd, 4th, 6th frame", [](QTestData& row) {
+        row << QByteArray() << QByteArray() << 0 << 6 << QList<int>{0, 1, 1, 2, 2, 3}
+            << QList<int>(6, 0);
+    });
+    forEachLine("55 55 in one event counts once", [](QTestData& row) {
+        row << QByteArray("UU") << QByteArray() << 0 << 4 << QList<int>(4, 0) << QList<int>(4, 0);
+    });
+    forEachLine("78 55: wrong, yet one answer", [](QTestData& row) {
+        row << QByteArray("xU") << QByteArray() << 0 << 3 << QList<int>(3, 0)
+            << QList<int>{1, 2, 3};
+    });
+    forEachLine("a byte before any frame", [](QTestData& row) {
+        row << QByteArray("U") << QByteArray("U") << 0 << 3 << QList<int>{1, 1, 1}
+            << QList<int>(3, 0);
+    });
+    forEachLine("a surplus answer", [](QTestData& row) {
+        row << QByteArray("U") << QByteArray() << 2 << 4 << QList<int>{0, 0, 1, 1}
+            << QList<int>(4, 0);
+    });
 }
 
 void BoardLinkTest::answerRules() {
@@ -208,9 +307,11 @@ void BoardLinkTest::wrongAnswerReportedOnceUntilTheNextFrame() {
 }
 
 void BoardLinkTest::bytesFromBeforeAnOpeningAnswerNothing_data() {
+    // A line inside the program holds nothing while it is closed: only the serial port can.
+    QTest::addColumn<Line>("line");
     QTest::addColumn<bool>("openedBefore");
-    QTest::newRow("first opening") << false;
-    QTest::newRow("reopening") << true;
+    QTest::newRow("serial port: first opening") << Line::Serial << false;
+    QTest::newRow("serial port: reopening") << Line::Serial << true;
 }
 
 void BoardLinkTest::bytesFromBeforeAnOpeningAnswerNothing() {
@@ -220,7 +321,7 @@ void BoardLinkTest::bytesFromBeforeAnOpeningAnswerNothing() {
         link_->close();
     }
     board_->send("UU");
-    QTRY_COMPARE(board_->bytesWaitingAtProgram(), 2);
+    QTRY_COMPARE(virtualBoard()->bytesWaitingAtProgram(), 2);
 
     open();
     QSignalSpy missing(link_.get(), &BoardLink::answerMissing);
@@ -248,14 +349,39 @@ void BoardLinkTest::openingAndClosingAreReportedOnce() {
     QVERIFY(!link_->isConnected());
 }
 
+void BoardLinkTest::openingFailureLeavesItClosed_data() {
+    QTest::addColumn<Line>("line");
+    QTest::addColumn<bool>("noDevice");
+    QTest::addColumn<StopBits>("stopBits");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("serial port: no such device")
+        << Line::Serial << true << StopBits::One << "Unable to open com port (win error code: 2)";
+    forEachLine("1.5 stop bits with 8 data bits", [](QTestData& row) {
+        row << false << StopBits::OneAndHalf << "SetCommState function failed (win error code: 22)";
+    });
+}
+
 void BoardLinkTest::openingFailureLeavesItClosed() {
-    link_->settings().port = QStringLiteral("/dev/ondavel-no-such-port");
+    QFETCH(bool, noDevice);
+    QFETCH(StopBits, stopBits);
+    QFETCH(QString, text);
+    if (noDevice)
+        link_->settings().port = QStringLiteral("/dev/ondavel-no-such-port");
+    link_->settings().stopBits = stopBits;
     QSignalSpy opened(link_.get(), &BoardLink::opened);
+    QSignalSpy conn(link_.get(), &BoardLink::connLightChanged);
     const auto error = failureOf([&] { link_->open(); });
     QVERIFY(error);
-    QCOMPARE(portErrorText(*error), QStringLiteral("Unable to open com port (win error code: 2)"));
+    QCOMPARE(portErrorText(*error), text);
     QVERIFY(!link_->isConnected());
     QCOMPARE(opened.count(), 0);
+    QCOMPARE(conn.count(), 0);
+
+    link_->settings().stopBits = StopBits::One;
+    if (!noDevice) {
+        open(); // a later opening with settings the line can do succeeds
+        QCOMPARE(opened.count(), 1);
+    }
 }
 
 void BoardLinkTest::lightsFollowOpeningFrameAndAnswer() {
@@ -279,9 +405,11 @@ void BoardLinkTest::lightsFollowOpeningFrameAndAnswer() {
 }
 
 void BoardLinkTest::portLost_data() {
+    // A board inside the program cannot be unplugged.
+    QTest::addColumn<Line>("line");
     QTest::addColumn<bool>("onAWrite");
-    QTest::newRow("while idle") << false;
-    QTest::newRow("on a write") << true;
+    QTest::newRow("serial port: while idle") << Line::Serial << false;
+    QTest::newRow("serial port: on a write") << Line::Serial << true;
 }
 
 void BoardLinkTest::portLost() {
@@ -300,7 +428,7 @@ void BoardLinkTest::portLost() {
         QVERIFY(!link_->isConnected());
     });
 
-    board_->unplug();
+    virtualBoard()->unplug();
     if (onAWrite) {
         const auto error = failureOf([&] { link_->write(0x3FF); });
         QVERIFY(error);
@@ -326,7 +454,56 @@ void BoardLinkTest::writeToAClosedPortFails() {
     }
     QCOMPARE(link_->pendingAnswers(), 0); // a frame that did not go out is owed nothing
     QCOMPARE(missing.count(), 0);
-    QCOMPARE(board_->frameCount(), 0);
+    QVERIFY(board_->frames().isEmpty());
+}
+
+void BoardLinkTest::simulatedBoardTakesTheLinesTime_data() {
+    QTest::addColumn<Line>("line");
+    QTest::addColumn<int>("baudRate");
+    QTest::addColumn<int>("dataBits");
+    QTest::addColumn<Parity>("parity");
+    QTest::addColumn<StopBits>("stopBits");
+    // Two frame characters, then the answer's: bits each.
+    QTest::addColumn<double>("bitsPerCharacter");
+    QTest::newRow("300 8N1") << Line::Simulated << 300 << 8 << Parity::None << StopBits::One
+                             << 10.0;
+    QTest::newRow("300 7E2") << Line::Simulated << 300 << 7 << Parity::Even << StopBits::Two
+                             << 11.0;
+    QTest::newRow("600 5N1.5") << Line::Simulated << 600 << 5 << Parity::None
+                               << StopBits::OneAndHalf << 7.5;
+}
+
+void BoardLinkTest::simulatedBoardTakesTheLinesTime() {
+    QFETCH(int, baudRate);
+    QFETCH(int, dataBits);
+    QFETCH(Parity, parity);
+    QFETCH(StopBits, stopBits);
+    QFETCH(double, bitsPerCharacter);
+    PortSettings& settings = link_->settings();
+    settings.baudRate = baudRate;
+    settings.dataBits = dataBits;
+    settings.parity = parity;
+    settings.stopBits = stopBits;
+    open();
+    const double characterMs = bitsPerCharacter * 1000 / baudRate;
+    QSignalSpy tx(link_.get(), &BoardLink::txLightChanged);
+    QSignalSpy answered(link_.get(), &BoardLink::answered);
+    QElapsedTimer clock;
+    clock.start();
+    link_->write(0x2A5);
+    QCOMPARE(tx.count(), 1); // lit as the frame is handed over
+
+    // Never sooner than the line allows; the bounds after are only there to end the wait.
+    QVERIFY(QTest::qWaitFor([&] { return tx.count() == 2; }, 2000));
+    const auto frameAtBoard = double(clock.nsecsElapsed()) / 1e6;
+    QVERIFY(board_->waitForFrames(1));
+    QVERIFY(QTest::qWaitFor([&] { return answered.count() == 1; }, 2000));
+    const auto answerAtProgram = double(clock.nsecsElapsed()) / 1e6;
+    QVERIFY2(frameAtBoard >= 2 * characterMs, qPrintable(QString::number(frameAtBoard)));
+    QVERIFY2(answerAtProgram >= 3 * characterMs, qPrintable(QString::number(answerAtProgram)));
+    QCOMPARE(board_->frames(), QList<QByteArray>{frameOf(0x2A5)});
+    QCOMPARE(int(link_->simulatedBoard().board().outputs()), 0x2A5);
+    QCOMPARE(link_->pendingAnswers(), 0);
 }
 
 QTEST_GUILESS_MAIN(BoardLinkTest)

@@ -5,7 +5,7 @@
 // A stand-in for the output board: shows each frame the program sends and answers it,
 // on a pseudo-terminal (no hardware needed) or on a serial device given on the command line.
 
-#include "core/OutputFrame.h"
+#include "core/BoardModel.h"
 #include "core/Version.h"
 
 #include <fcntl.h>
@@ -16,7 +16,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <optional>
 #include <string>
 
 namespace {
@@ -48,8 +47,10 @@ void makeRaw(int fd) {
     ::tcsetattr(fd, TCSANOW, &line);
 }
 
-void printFrame(long number, unsigned char high, unsigned char low) {
-    const auto value = static_cast<std::uint16_t>(((high & 0x03) << 8) | low);
+void printFrame(long number, const QByteArray& frame) {
+    const auto high = static_cast<unsigned char>(frame.at(0));
+    const auto low = static_cast<unsigned char>(frame.at(1));
+    const auto value = static_cast<OutputValue>((high << 8) | low);
     std::printf("%6ld   %02X %02X  %s      ", number, high, low,
                 qPrintable(outputValueText(value)));
     for (int voie = 10; voie >= 1; --voie) {
@@ -62,7 +63,7 @@ void printFrame(long number, unsigned char high, unsigned char low) {
 } // namespace
 
 int main(int argc, char** argv) {
-    std::optional<char> answer = AckByte;
+    QByteArray answer(1, AckByte);
     const char* answerOption = nullptr;
     const char* device = nullptr;
     const auto refuse = [](const std::string& message) {
@@ -84,9 +85,9 @@ int main(int argc, char** argv) {
                 return refuse(std::string(answerOption) + " et " + arg + " s'excluent");
             answerOption = argv[i];
             if (arg == "--silent")
-                answer.reset();
+                answer.clear();
             else
-                answer = 'x';
+                answer = QByteArrayLiteral("x");
         } else if (!arg.empty() && arg[0] == '-' && arg != "-") {
             return refuse("option inconnue : " + arg);
         } else if (device != nullptr) {
@@ -125,9 +126,9 @@ int main(int argc, char** argv) {
     } else {
         std::printf("À l'écoute sur %s (9600 bauds, 8N1).\n", path.c_str());
     }
-    if (answer) {
-        std::printf("Réponse à chaque trame : '%c' (0x%02X).\n", *answer,
-                    static_cast<unsigned char>(*answer));
+    if (!answer.isEmpty()) {
+        std::printf("Réponse à chaque trame : '%c' (0x%02X).\n", answer.at(0),
+                    static_cast<unsigned char>(answer.at(0)));
     } else {
         std::printf("Réponse : aucune (--silent).\n");
     }
@@ -139,7 +140,8 @@ int main(int argc, char** argv) {
     std::printf("\n");
     std::fflush(stdout);
 
-    std::string pending;
+    BoardModel board;
+    board.setAnswer(answer);
     long frames = 0;
     char bytes[256];
     for (;;) {
@@ -152,18 +154,16 @@ int main(int argc, char** argv) {
                          got == 0 ? "fin de fichier" : std::strerror(errno));
             return 1;
         }
-        pending.append(bytes, std::size_t(got));
-        while (pending.size() >= 2) {
-            const auto high = static_cast<unsigned char>(pending[0]);
-            if (high > 0x03) {
-                // Bits 15..10 are always 0 in a first byte: this one is out of step.
-                std::printf("        %02X      octet hors trame, ignoré\n", high);
-                pending.erase(0, 1);
+        for (const BoardModel::Reading& reading : board.receive(QByteArrayView(bytes, got))) {
+            if (!reading.isFrame) {
+                std::printf("        %02X      octet hors trame, ignoré\n",
+                            static_cast<unsigned char>(reading.bytes.at(0)));
                 continue;
             }
-            printFrame(++frames, high, static_cast<unsigned char>(pending[1]));
-            pending.erase(0, 2);
-            if (answer && ::write(line, &*answer, 1) != 1) {
+            printFrame(++frames, reading.bytes);
+            if (!board.answer().isEmpty() &&
+                ::write(line, board.answer().constData(), std::size_t(board.answer().size())) !=
+                    board.answer().size()) {
                 std::fprintf(stderr, "Réponse impossible : %s\n", std::strerror(errno));
             }
         }

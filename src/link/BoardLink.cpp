@@ -7,38 +7,48 @@
 #include "core/AppError.h"
 #include "core/OutputFrame.h"
 #include "link/PortErrorText.h"
+#include "link/PortList.h"
 
 BoardLink::BoardLink(QObject* parent) : QObject(parent) {
-    connect(&port_, &ComPort::OnRxChar, this, &BoardLink::readAnswer);
-    connect(&port_, &ComPort::portLost, this, &BoardLink::onPortLost);
-    connect(&port_, &ComPort::connLightChanged, this, &BoardLink::connLightChanged);
-    connect(&port_, &ComPort::txLightChanged, this, &BoardLink::txLightChanged);
-    connect(&port_, &ComPort::rxLightChanged, this, &BoardLink::rxLightChanged);
+    listenTo(serial_);
+    listenTo(simulated_);
+    connect(this, &BoardLink::bytesWaiting, this, &BoardLink::readAnswer);
+}
+
+void BoardLink::listenTo(BoardLine& line) {
+    connect(&line, &BoardLine::OnRxChar, this, &BoardLink::bytesWaiting);
+    connect(&line, &BoardLine::portLost, this, &BoardLink::onPortLost);
+    connect(&line, &BoardLine::connLightChanged, this, &BoardLink::connLightChanged);
+    connect(&line, &BoardLine::txLightChanged, this, &BoardLink::txLightChanged);
+    connect(&line, &BoardLine::rxLightChanged, this, &BoardLink::rxLightChanged);
 }
 
 bool BoardLink::isConnected() const {
-    return port_.Connected();
+    return line_->Connected();
 }
 
 void BoardLink::open() {
-    if (port_.Connected()) {
+    if (line_->Connected()) {
         return;
     }
-    port_.setConnected(true);
+    BoardLine& line =
+        settings().port == simulatedBoardName() ? static_cast<BoardLine&>(simulated_) : serial_;
+    line.setConnected(true);
+    line_ = &line;
     emit opened();
 }
 
 void BoardLink::close() {
-    if (!port_.Connected()) {
+    if (!line_->Connected()) {
         return;
     }
-    port_.setConnected(false);
+    line_->setConnected(false);
     emit closed();
 }
 
 void BoardLink::write(OutputValue value) {
     const auto frame = outputFrameOf(value);
-    port_.Write(frame.data(), qint64(frame.size()));
+    line_->Write(frame.data(), qint64(frame.size()));
     wrongAnswerReported_ = false;
 
     // Every earlier frame must have had exactly one answer by now: missing answers and surplus
@@ -56,7 +66,7 @@ void BoardLink::readAnswer(int count) {
     QByteArray received;
     try {
         received.resize(count);
-        port_.Read(received.data(), count);
+        line_->Read(received.data(), count);
     } catch (const AppError& error) {
         emit receiveFailed(portErrorText(error));
         return;

@@ -6,25 +6,31 @@
 
 #include "core/ChannelStates.h"
 #include "link/ComPort.h"
+#include "link/SimulatedBoard.h"
 
 #include <QByteArray>
 #include <QObject>
 #include <QString>
 
-// The board at the end of the serial line: each output value goes out as its frame, and the
-// board's answers are matched against the frames, one answer per frame. Works without a window;
-// whoever owns it shows what its signals report.
+// The board at the end of the line: each output value goes out as its frame, and the board's
+// answers are matched against the frames, one answer per frame. The line is the serial port, or
+// the board simulated inside the program when the settings name it as the port. Works without a
+// window; whoever owns it shows what its signals report.
 class BoardLink : public QObject {
     Q_OBJECT
 public:
     explicit BoardLink(QObject* parent = nullptr);
 
-    ComPort& port() { return port_; }
-    PortSettings& settings() { return port_.settings(); }
+    ComPort& port() { return serial_; }
+    SimulatedBoard& simulatedBoard() { return simulated_; }
+    // The settings of every opening, whichever line it opens.
+    PortSettings& settings() { return serial_.settings(); }
     bool isConnected() const;
+    // The line opened last is the simulated board.
+    bool isSimulation() const { return line_ == &simulated_; }
 
-    // Opens with the settings (throws AppError); bytes the line held from before are dropped, as
-    // they answer no frame of this opening.
+    // Opens the line the settings name (throws AppError); bytes the line held from before are
+    // dropped, as they answer no frame of this opening.
     void open();
     void close();
 
@@ -39,11 +45,13 @@ public:
     int pendingAnswers() const { return pendingAnswers_; }
 
     // One receive event of `count` waiting bytes: takes one answer off the count, reads the bytes
-    // and checks the first. Called by the port's receive event; public for an owner that routes
-    // that event through handlers of its own.
+    // and checks the first. Connected to bytesWaiting(); public for an owner that routes that
+    // event through handlers of its own instead.
     void readAnswer(int count);
 
 signals:
+    // The line's receive event: bytes are waiting (count >= 1).
+    void bytesWaiting(int count);
     void answered();
     void answerMissing();
     // Said once until the next frame goes out.
@@ -58,9 +66,12 @@ signals:
     void rxLightChanged(bool lit);
 
 private:
+    void listenTo(BoardLine& line);
     void onPortLost(const QString& reason);
 
-    ComPort port_;
+    ComPort serial_;
+    SimulatedBoard simulated_{serial_.settings()};
+    BoardLine* line_ = &serial_;
     int pendingAnswers_ = 0;
     // A wrong answer has been reported since the last frame was written.
     bool wrongAnswerReported_ = false;

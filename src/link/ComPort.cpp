@@ -66,7 +66,7 @@ bool isLossOfDevice(const QSerialPort& port, QSerialPort::SerialPortError error)
 
 } // namespace
 
-ComPort::ComPort(QObject* parent) : QObject(parent) {
+ComPort::ComPort(QObject* parent) : BoardLine(parent) {
     connect(&port_, &QSerialPort::errorOccurred, this, &ComPort::onErrorOccurred);
     connect(&port_, &QSerialPort::readyRead, this, &ComPort::onReadyRead);
     outputDrained_.setSingleShot(true);
@@ -295,25 +295,4 @@ void ComPort::checkOutputDrained() {
     // Look again when the bytes still queued should have left (12 bit times each at most).
     const qint64 bitTimesMs = qint64(pending) * 12 * 1000 / std::max(settings_.baudRate, 1);
     outputDrained_.start(static_cast<int>(std::clamp<qint64>(bitTimesMs + 1, 1, 1000)));
-}
-
-void ComPort::setConnLight(bool lit) {
-    if (connLit_ != lit) {
-        connLit_ = lit;
-        emit connLightChanged(lit);
-    }
-}
-
-void ComPort::setTxLight(bool lit) {
-    if (txLit_ != lit) {
-        txLit_ = lit;
-        emit txLightChanged(lit);
-    }
-}
-
-void ComPort::setRxLight(bool lit) {
-    if (rxLit_ != lit) {
-        rxLit_ = lit;
-        emit rxLightChanged(lit);
-    }
 }

@@ -4,16 +4,16 @@
 
 #pragma once
 
+#include "link/BoardLine.h"
 #include "link/PortSettings.h"
 
-#include <QObject>
 #include <QSerialPort>
 #include <QString>
 #include <QTimer>
 
 // The board's serial port: settings, opening and closing, blocking write, immediate read,
 // the received-bytes event and the three light signals.
-class ComPort : public QObject {
+class ComPort : public BoardLine {
     Q_OBJECT
 public:
     explicit ComPort(QObject* parent = nullptr);
@@ -23,10 +23,10 @@ public:
     PortSettings& settings() { return settings_; }
     const PortSettings& settings() const { return settings_; }
 
-    bool Connected() const;
+    bool Connected() const override;
     // Opens (exclusive use, settings applied) or closes (pending bytes dropped).
     // Throws AppError (PortUnopened, LineSettingsRefused) when the port cannot be opened.
-    void setConnected(bool open);
+    void setConnected(bool open) override;
 
     // Blocks until written or the write time-out (1000 + 100 x length ms); throws AppError
     // (WriteFailed).
@@ -34,21 +34,12 @@ public:
     // drops the frame and leaves the port open. A write that fails because the device went
     // away closes the port and emits portLost before the AppError (already shown) ends the
     // caller.
-    qint64 Write(const char* data, qint64 length);
+    qint64 Write(const char* data, qint64 length) override;
     // Takes up to count waiting bytes without waiting; throws AppError (ReadFailed).
-    qint64 Read(char* data, qint64 count);
+    qint64 Read(char* data, qint64 count) override;
     // Takes the bytes the system already holds for the port, without waiting, and raises the
     // receive event for them now rather than at the event loop's next turn.
     void takeWaitingBytes();
-
-signals:
-    // Bytes are waiting (count >= 1); delivered from the event loop on the UI thread.
-    void OnRxChar(int count);
-    void connLightChanged(bool lit);
-    void txLightChanged(bool lit);
-    void rxLightChanged(bool lit);
-    // The open port failed (device gone, read or write error); it is already closed.
-    void portLost(const QString& reason);
 
 private:
     void open();
@@ -63,17 +54,10 @@ private:
     void deliverReceived(quint64 session);
     void checkOutputDrained();
 
-    void setConnLight(bool lit);
-    void setTxLight(bool lit);
-    void setRxLight(bool lit);
-
     PortSettings settings_;
     QSerialPort port_;
     // Counts openings, so that work queued for one opening never acts on a later one.
     quint64 session_ = 0;
     bool lossPending_ = false;
     QTimer outputDrained_;
-    bool connLit_ = false;
-    bool txLit_ = false;
-    bool rxLit_ = false;
 };

@@ -4,35 +4,11 @@
 
 #include "link/LineTiming.h"
 
+#include "core/BoardModel.h"
 #include "link/LineSettingNames.h"
 
-namespace {
-
-constexpr int FrameCharacters = 2;
-constexpr int AnswerCharacters = 1;
-
-double stopBitCount(StopBits stopBits) {
-    switch (stopBits) {
-    case StopBits::OneAndHalf:
-        return 1.5;
-    case StopBits::Two:
-        return 2;
-    case StopBits::One:
-        break;
-    }
-    return 1;
-}
-
-} // namespace
-
-double characterBits(const PortSettings& settings) {
-    const int parityBits = settings.parity == Parity::None ? 0 : 1;
-    return 1 + settings.dataBits + parityBits + stopBitCount(settings.stopBits);
-}
-
 double exchangeMilliseconds(const PortSettings& settings) {
-    return (FrameCharacters + AnswerCharacters) * characterBits(settings) * 1000.0 /
-           settings.baudRate;
+    return BoardModel::exchangeTime(lineFormatOf(settings)).count();
 }
 
 QString lineSettingsText(const PortSettings& settings) {

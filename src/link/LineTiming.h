@@ -10,9 +10,6 @@
 
 // How long things take on the line at given settings.
 
-// Bits a character takes: start bit, data bits, parity bit if any, stop bits.
-double characterBits(const PortSettings& settings);
-
 // The time a frame (two characters) and its answer (one) take on the line, in milliseconds:
 // no step can be shorter. About 3.1 ms at 9600 baud, 8N1.
 double exchangeMilliseconds(const PortSettings& settings);

@@ -47,6 +47,10 @@ QList<ReportedPort> reportedPorts() {
     return ports;
 }
 
+QString simulatedBoardName() {
+    return QStringLiteral("Carte simulée");
+}
+
 QStringList availablePortNames() {
     QStringList reported;
     for (const ReportedPort& port : reportedPorts())
@@ -54,7 +58,7 @@ QStringList availablePortNames() {
     QStringList byId;
     for (const QFileInfo& entry : stableNames())
         byId << entry.absoluteFilePath();
-    return portChoices(std::move(reported), byId);
+    return QStringList{simulatedBoardName()} + portChoices(std::move(reported), byId);
 }
 
 QStringList portChoices(QStringList reported, const QStringList& byId) {

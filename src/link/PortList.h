@@ -26,8 +26,12 @@ struct ReportedPort {
 // The ports the system reports. Pseudo-terminals are not among them.
 QList<ReportedPort> reportedPorts();
 
-// The ports offered to the user: those the system reports and every stable name under
-// /dev/serial/by-id.
+// The name, first in the list, that stands for the board simulated inside the program: chosen as
+// the port, it is opened instead of a device.
+QString simulatedBoardName();
+
+// The ports offered to the user: the simulated board, then those the system reports and every
+// stable name under /dev/serial/by-id.
 QStringList availablePortNames();
 // The port list from both sources: sorted, each name once.
 QStringList portChoices(QStringList reported, const QStringList& byId);

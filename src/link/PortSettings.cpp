@@ -57,3 +57,10 @@ std::optional<QSerialPort::StopBits> toQtStopBits(StopBits stopBits, int dataBit
     }
     return std::nullopt;
 }
+
+LineFormat lineFormatOf(const PortSettings& settings) {
+    const double stopBits = settings.stopBits == StopBits::OneAndHalf ? 1.5
+                            : settings.stopBits == StopBits::Two      ? 2
+                                                                      : 1;
+    return {settings.baudRate, settings.dataBits, settings.parity != Parity::None, stopBits};
+}

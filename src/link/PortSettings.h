@@ -4,6 +4,8 @@
 
 #pragma once
 
+#include "core/LineFormat.h"
+
 #include <QSerialPort>
 #include <QString>
 
@@ -46,3 +48,6 @@ QSerialPort::FlowControl toQtFlowControl(FlowControl flowControl);
 // and as 2 in longer words. So 1.5 exists only with 5 data bits and 2 only with 6 to 8; the
 // other pairs have no line setting (nullopt) rather than quietly becoming something else.
 std::optional<QSerialPort::StopBits> toQtStopBits(StopBits stopBits, int dataBits);
+
+// What the time of a character on the line depends on, at these settings.
+LineFormat lineFormatOf(const PortSettings& settings);

@@ -123,6 +123,8 @@ void TForm1::connectHandlers() {
     onClick(Button1, &TForm1::Button1Click);
     onClick(Button2, &TForm1::Button2Click);
     onClick(Button9, &TForm1::Button9Click);
+    connect(BoardLink1, &BoardLink::opened, this, &TForm1::showTitle);
+    connect(BoardLink1, &BoardLink::closed, this, &TForm1::showTitle);
     connect(BoardLink1, &BoardLink::connLightChanged, ComLed1, &ComLed::setLit);
     connect(BoardLink1, &BoardLink::txLightChanged, ComLed2, &ComLed::setLit);
     connect(BoardLink1, &BoardLink::rxLightChanged, ComLed3, &ComLed::setLit);
@@ -241,7 +243,7 @@ void TForm1::applyControlLocks() {
 
 void TForm1::showTitle() {
     showWindowTitle(*this, SequenceEditor1->fileName(), SequenceEditor1->hasUnsavedChanges(),
-                    false);
+                    BoardLink1->isConnected() && BoardLink1->isSimulation());
 }
 
 void TForm1::FormCloseQuery(bool& CanClose) {
