@@ -14,9 +14,9 @@ if(ONDAVEL_FUZZ)
     set(ONDAVEL_FUZZ_SANITIZERS -fsanitize=address,undefined -fno-sanitize-recover=all
                                 -fno-omit-frame-pointer -g)
 
-    # The core library and the daemon's command rules, built again here with the fuzzer's
-    # coverage.
-    foreach(fuzzed ondavel_core ondavel_mqtt_commands)
+    # The core library, the daemon's command rules and the command line's parser, built again
+    # here with the fuzzer's coverage.
+    foreach(fuzzed ondavel_core ondavel_mqtt_commands ondavel_cli)
         target_compile_options(${fuzzed} PRIVATE -fsanitize=fuzzer-no-link ${ONDAVEL_FUZZ_SANITIZERS})
     endforeach()
 
@@ -33,4 +33,6 @@ if(ONDAVEL_FUZZ)
         target_link_options(fuzz_${fuzz_name} PRIVATE -fsanitize=fuzzer ${ONDAVEL_FUZZ_SANITIZERS})
         add_dependencies(fuzzers fuzz_${fuzz_name})
     endforeach()
+    # The parser comes with the command table, whose commands open the port.
+    target_link_libraries(fuzz_command_line PRIVATE ondavel_cli)
 endif()

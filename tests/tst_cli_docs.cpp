@@ -7,6 +7,8 @@
 #include "TestFiles.h"
 #include "cli/CommandTable.h"
 
+#include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -53,6 +55,8 @@ private slots:
     void optionDocumented();
     void commandDocumented_data();
     void commandDocumented();
+    void completionOffers_data();
+    void completionOffers();
 
 private:
     QString completion_;
@@ -140,6 +144,54 @@ void CliDocsTest::commandDocumented() {
         QVERIFY2(synopsis.contains(manText(QLatin1String(use.option.name))), use.option.name);
     QCOMPARE(synopsis.contains(QStringLiteral("RÉGLAGES")), described.opensPort);
     QVERIFY(man_.contains(QStringLiteral(".TP\n.B %1\n").arg(command)));
+}
+
+void CliDocsTest::completionOffers_data() {
+    QTest::addColumn<QString>("line"); // up to the cursor
+    QTest::addColumn<QString>("offered");
+
+    QTest::newRow("commands first") << "ondavel-cli p"
+                                    << "ports play";
+    QTest::newRow("no option before the command") << "ondavel-cli --po"
+                                                  << "";
+    QTest::newRow("no value before the command") << "ondavel-cli --parity="
+                                                 << "";
+    QTest::newRow("an option before the command is not taken")
+        << "ondavel-cli --parity "
+        << "ports send play check show --help --version";
+    QTest::newRow("an option's value after a space") << "ondavel-cli play --parity o"
+                                                     << "odd";
+    QTest::newRow("an option's value after =") << "ondavel-cli send --flow="
+                                               << "none hardware software";
+    QTest::newRow("a flag takes no value") << "ondavel-cli play --verbose="
+                                           << "";
+    QTest::newRow("the command's options") << "ondavel-cli play --dr"
+                                           << "--dry-run";
+}
+
+// What bash's completion offers, run as the shell runs it on a Tab at the end of `line`.
+void CliDocsTest::completionOffers() {
+    QFETCH(QString, line);
+    QFETCH(QString, offered);
+    const QString framework = QStringLiteral("/usr/share/bash-completion/bash_completion");
+    if (!QFile::exists(framework))
+        QSKIP("bash-completion is not installed");
+
+    const QString script =
+        QStringLiteral("source \"$1\"; source \"$2\"\n"
+                       "COMP_LINE=$3; COMP_POINT=${#COMP_LINE}\n"
+                       // The shell's own split of the line, '=' a word of its own.
+                       "COMP_WORDS=($(printf '%s' \"$COMP_LINE\" | sed 's/=/ = /g'))\n"
+                       "[[ $COMP_LINE == *[\\ =] ]] && COMP_WORDS+=('')\n"
+                       "COMP_CWORD=$((${#COMP_WORDS[@]} - 1))\n"
+                       "_ondavel_cli; printf '%s\\n' \"${COMPREPLY[*]-}\"\n");
+    QProcess bash;
+    bash.start(QStringLiteral("bash"),
+               {QStringLiteral("-c"), script, QStringLiteral("bash"), framework,
+                QStringLiteral(ONDAVEL_DATA "/bash-completion/ondavel-cli"), line});
+    QVERIFY(bash.waitForFinished());
+    QCOMPARE(bash.readAllStandardError(), QByteArray());
+    QCOMPARE(QString::fromUtf8(bash.readAllStandardOutput()).trimmed(), offered);
 }
 
 QTEST_GUILESS_MAIN(CliDocsTest)

@@ -99,6 +99,8 @@ private slots:
 
     void framesAndExitCodes_data();
     void framesAndExitCodes();
+    void playDryRun_data();
+    void playDryRun();
     void boardStoppedDuringPlay();
     void interruptedPlayEndsWithFinal_data();
     void interruptedPlayEndsWithFinal();
@@ -311,6 +313,39 @@ void CliRunTest::framesAndExitCodes() {
              qPrintable(finished.err));
     for (const QString& word : words)
         QVERIFY2(finished.err.contains(word), qPrintable(word + " not in: " + finished.err));
+}
+
+void CliRunTest::playDryRun_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("out");
+
+    QTest::newRow("two passes, then the final value at the end of the last step")
+        << QStringList{"play",    "--dry-run", "--step",         "250", "--repeat", "2",
+                       "--final", "000",       "%DIR%/three.txt"}
+        << 0
+        << QStringLiteral("0\t1\t1\t001\n250\t2\t1\t002\n500\t3\t1\t200\n"
+                          "750\t1\t2\t001\n1000\t2\t2\t002\n1250\t3\t2\t200\n"
+                          "1500\t-\t-\t000\n");
+    QTest::newRow("a range keeps the file's step numbers; the port named is not opened")
+        << QStringList{"play", "-p", "%PORT%", "--dry-run", "--from", "2", "%DIR%/three.txt"} << 0
+        << QStringLiteral("0\t2\t1\t002\n1000\t3\t1\t200\n");
+    QTest::newRow("an endless loop cannot be written out")
+        << QStringList{"play", "--dry-run", "--loop", "%DIR%/three.txt"} << 2 << QString();
+    QTest::newRow("a step the line cannot keep is refused as in a real play")
+        << QStringList{"play", "--dry-run", "--step", "3", "%DIR%/three.txt"} << 2 << QString();
+}
+
+void CliRunTest::playDryRun() {
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, out);
+
+    const Finished finished = run(arguments);
+    QCOMPARE(finished.exitCode, exitCode);
+    QCOMPARE(finished.out, out);
+    QCOMPARE(finished.err.isEmpty(), exitCode == 0);
+    QCOMPARE(framesAtBoard(), QStringList());
 }
 
 void CliRunTest::boardStoppedDuringPlay() {

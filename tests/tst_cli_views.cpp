@@ -35,6 +35,7 @@ struct SvgReading {
     QList<int> verticals; // per lane: the V commands of its path
     QStringList steps;    // the axis's step numbers
     QStringList times;
+    QString title;
 };
 
 SvgReading readSvg(const QByteArray& svg) {
@@ -51,6 +52,8 @@ SvgReading readSvg(const QByteArray& svg) {
             reading.steps << xml.readElementText();
         } else if (xml.name() == u"text" && cls == u"time") {
             reading.times << xml.readElementText();
+        } else if (xml.name() == u"title") {
+            reading.title = xml.readElementText();
         }
     }
     if (xml.hasError())
@@ -68,6 +71,8 @@ private slots:
     void lanesWrapToTheWidth();
     void svgLanesReadBack_data();
     void svgLanesReadBack();
+    void svgTitleIsTheFileName_data();
+    void svgTitleIsTheFileName();
     void refusal_data();
     void refusal();
     void acceptance_data();
@@ -148,7 +153,7 @@ void CliViewsTest::svgLanesReadBack() {
     QFETCH(QStringList, times);
     const auto steps = stepsOfValues(values);
     const SvgReading reading =
-        readSvg(laneSvg(steps, stepMs > 0 ? std::optional(stepMs) : std::nullopt));
+        readSvg(laneSvg(steps, stepMs > 0 ? std::optional(stepMs) : std::nullopt, "seq.txt"));
 
     QStringList ids;
     for (int voie = 10; voie >= 1; --voie)
@@ -160,6 +165,29 @@ void CliViewsTest::svgLanesReadBack() {
         numbers << QString::number(step);
     QCOMPARE(reading.steps, numbers);
     QCOMPARE(reading.times, times);
+}
+
+void CliViewsTest::svgTitleIsTheFileName_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("title");
+
+    QTest::newRow("plain, accented") << "/tmp/séquence 1.txt"
+                                     << "/tmp/séquence 1.txt";
+    QTest::newRow("markup characters") << "a<b>&\"c'.txt"
+                                       << "a<b>&\"c'.txt";
+    QTest::newRow("a control character and a lone surrogate, as a file name may hold")
+        << QStringLiteral("a\x01"
+                          "b") +
+               QChar(0xDC80) + QStringLiteral(".txt")
+        << QStringLiteral("a\uFFFDb\uFFFD.txt");
+}
+
+void CliViewsTest::svgTitleIsTheFileName() {
+    QFETCH(QString, name);
+    QFETCH(QString, title);
+    const SvgReading reading = readSvg(laneSvg(stepsOfValues({0x001}), std::nullopt, name));
+    QCOMPARE(reading.laneIds.size(), 10); // whole, no XML error
+    QCOMPARE(reading.title, title);
 }
 
 void CliViewsTest::refusal_data() {

@@ -8,6 +8,7 @@
 #include "cli/ExitCode.h"
 #include "cli/FileVerdictText.h"
 #include "cli/Interruption.h"
+#include "cli/PlayPreview.h"
 #include "cli/PortFailureText.h"
 #include "cli/ProgressLine.h"
 #include "cli/RealTime.h"
@@ -249,6 +250,8 @@ int runPlay(const Plan& plan) {
 
     const StepSchedule schedule(first, last, plan.loop ? 0 : plan.repeat,
                                 milliseconds(plan.stepMs));
+    if (plan.dryRun)
+        return printPlayPreview(schedule, steps, plan.finalValue) ? ExitDone : ExitOutputFailed;
     BoardRun run(plan);
     if (const auto failed = run.open())
         return *failed;

@@ -78,10 +78,14 @@ std::optional<QString> checkTogether(Plan& plan, const QSet<QString>& given,
         return QStringLiteral("--repeat et --loop s'excluent : choisissez l'un ou l'autre");
     if (plan.from && plan.to && *plan.from > *plan.to)
         return QStringLiteral("--from %1 est après --to %2").arg(*plan.from).arg(*plan.to);
+    if (plan.dryRun && plan.loop)
+        return QStringLiteral("--dry-run et --loop s'excluent : une boucle sans fin ne s'écrit "
+                              "pas ; donnez --repeat N");
     const Command& command = *plan.command;
     if (!command.opensPort)
         return std::nullopt;
-    if (!given.contains(QStringLiteral("--port"))) {
+    // A dry run previews the frames at these settings; it opens no port.
+    if (!plan.dryRun && !given.contains(QStringLiteral("--port"))) {
         if (portFromEnvironment.isEmpty())
             return QStringLiteral("aucun port : donnez --port CHEMIN ou la variable ONDAVEL_PORT ; "
                                   "« ondavel-cli ports » liste les ports série");

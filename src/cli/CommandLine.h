@@ -35,6 +35,8 @@ struct Plan {
     std::optional<int> to;
     std::optional<OutputValue> finalValue;
     bool verbose = false;
+    // play: the frames printed, not sent; no port is needed.
+    bool dryRun = false;
     // Ask the kernel for a higher scheduling class and locked memory (--no-realtime: do not).
     bool realtime = true;
     QString svgOut;

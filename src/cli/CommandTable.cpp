@@ -5,8 +5,8 @@
 #include "cli/CommandTable.h"
 
 #include "cli/Commands.h"
-#include "core/ValueArgument.h"
 #include "core/StepTable.h"
+#include "core/ValueArgument.h"
 #include "link/LineSettingNames.h"
 
 #include <algorithm>
@@ -151,6 +151,10 @@ const Option Verbose{"--verbose", 0, nullptr, [](Plan& plan, const QString&) {
                          plan.verbose = true;
                          return std::optional<QString>();
                      }};
+const Option DryRun{"--dry-run", 0, nullptr, [](Plan& plan, const QString&) {
+                        plan.dryRun = true;
+                        return std::optional<QString>();
+                    }};
 const Option NoRealtime{"--no-realtime", 0, nullptr, [](Plan& plan, const QString&) {
                             plan.realtime = false;
                             return std::optional<QString>();
@@ -181,6 +185,8 @@ const OptionUse PlayOptions[] = {
     {To, nullptr},
     {Final, "envoyée à chaque fin où le port est encore ouvert"},
     {Verbose, "une ligne par pas sur la sortie d'erreur"},
+    {DryRun, "sans port : une ligne par trame sur la sortie standard,\n"
+             "                         échéance (ms), pas, passage et valeur"},
     {NoRealtime, "sans priorité plus haute ni mémoire verrouillée"},
 };
 
@@ -210,7 +216,7 @@ const Command Commands[] = {
     {"play", "FICHIER", "joue un fichier de séquence", Operands::OneFile, true, PlayOptions,
      "Usage : ondavel-cli play [RÉGLAGES] [--step MS] [--repeat N | --loop]\n"
      "                         [--from N] [--to N] [--final VALEUR] [--verbose]\n"
-     "                         [--no-realtime] FICHIER\n\n"
+     "                         [--dry-run] [--no-realtime] FICHIER\n\n"
      "Joue les pas du fichier de séquence (- : l'entrée standard), une trame par\n"
      "pas ; la réponse de chaque trame est attendue avant le pas suivant. Ctrl+C,\n"
      "SIGTERM ou SIGHUP arrêtent le jeu, envoient --final s'il est donné et\n"

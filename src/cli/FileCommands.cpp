@@ -54,7 +54,8 @@ int runShow(const Plan& plan) {
         return ExitDone;
     }
     const QByteArray svg =
-        laneSvg(result.steps, plan.stepGiven ? std::optional(plan.stepMs) : std::nullopt);
+        laneSvg(result.steps, plan.stepGiven ? std::optional(plan.stepMs) : std::nullopt,
+                displayName(path));
     if (plan.svgOut == u"-") {
         writeOut(svg);
         return ExitDone;

@@ -39,9 +39,29 @@ QString seconds(qint64 ms) {
     return QLocale(QLocale::French).toString(double(ms) / 1000.0, 'g', 12);
 }
 
+// Text as XML character data: markup escaped, and what XML 1.0 cannot hold even escaped (control
+// characters, a surrogate without its pair, as a file name may carry) replaced.
+QString xmlText(const QString& text) {
+    QString safe;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            safe += c;
+            safe += text[++i];
+        } else if ((c.unicode() < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') ||
+                   c.isSurrogate() || c.unicode() >= 0xFFFE) {
+            safe += QChar::ReplacementCharacter;
+        } else {
+            safe += c;
+        }
+    }
+    return safe.toHtmlEscaped();
+}
+
 } // namespace
 
-QByteArray laneSvg(const std::vector<StepTable::Step>& steps, std::optional<int> stepMs) {
+QByteArray laneSvg(const std::vector<StepTable::Step>& steps, std::optional<int> stepMs,
+                   const QString& title) {
     const int count = int(steps.size());
     const int width = columnWidth(count);
     const int left = Margin + LabelWidth;
@@ -59,6 +79,7 @@ QByteArray laneSvg(const std::vector<StepTable::Step>& steps, std::optional<int>
                           "viewBox=\"0 0 %1 %2\" font-family=\"sans-serif\" font-size=\"12\">\n")
                .arg(totalWidth)
                .arg(totalHeight);
+    svg += QStringLiteral("<title>%1</title>\n").arg(xmlText(title));
     svg += QStringLiteral("<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n");
 
     // Light bands behind every other lane, and a line at each numbered step.

@@ -7,6 +7,7 @@
 #include "core/StepTable.h"
 
 #include <QByteArray>
+#include <QString>
 
 #include <optional>
 #include <vector>
@@ -14,4 +15,6 @@
 // The steps as a scalable picture of a logic analyser: ten lanes of square waves, Voie 10 at the
 // top, one column per step, step numbers on an axis and, when a step duration is given, the time
 // in seconds under them. Each lane is one path whose every level change is one vertical segment.
-QByteArray laneSvg(const std::vector<StepTable::Step>& steps, std::optional<int> stepMs);
+// `title`, the file's name, is the picture's title, any character it holds made safe for XML.
+QByteArray laneSvg(const std::vector<StepTable::Step>& steps, std::optional<int> stepMs,
+                   const QString& title);
