@@ -93,6 +93,10 @@ TForm1::~TForm1() {
     // The controls go one by one from here: what they still report finds no window.
     disconnect(StringGrid1->selectionModel(), nullptr, this, nullptr);
     disconnect(&SequenceEditor1->undoStack(), nullptr, this, nullptr);
+    // The undo stack says it is clean again as it goes, which would retitle a window half gone.
+    disconnect(SequenceEditor1, nullptr, this, nullptr);
+    disconnect(Sequencer1, nullptr, this, nullptr);
+    disconnect(BoardLink1, nullptr, this, nullptr);
     disconnect(QGuiApplication::clipboard(), nullptr, this, nullptr);
 }
 
