@@ -132,6 +132,12 @@ void MqttCommandsTest::refusals_data() {
         << "sequence/play" << QByteArray(R"({"file":"a.txt","step":3})") << "au moins 4 ms";
     QTest::newRow("repeat 0") << "sequence/play" << QByteArray(R"({"file":"a.txt","repeat":0})")
                               << "un nombre entier de 1";
+    // Beyond any integer type: refused, not converted.
+    QTest::newRow("repeat 3e51")
+        << "sequence/play"
+        << QByteArray(
+               R"({"file":"a.txt","repeat":3333333333333333333333333333333333333333333333333333})")
+        << "un nombre entier de 1";
     QTest::newRow("loop as text") << "sequence/play"
                                   << QByteArray(R"({"file":"a.txt","loop":"yes"})")
                                   << "true ou false";

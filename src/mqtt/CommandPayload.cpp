@@ -4,6 +4,7 @@
 
 #include "mqtt/CommandPayload.h"
 
+
 #include "core/ValueArgument.h"
 
 #include <QDir>
@@ -13,6 +14,7 @@
 #include <QRegularExpression>
 
 #include <climits>
+#include <cmath>
 
 namespace BoardCommand {
 
@@ -47,7 +49,8 @@ std::variant<Command, Refusal> channelCommand(int channel, const QString& text) 
 std::variant<int, Refusal> wholeNumber(const QJsonValue& field, const char* key, int low,
                                        int high) {
     const double number = field.toDouble(-1);
-    if (!field.isDouble() || number != double(qint64(number)) || number < low || number > high)
+    // The range first: a number beyond any integer type has no whole value to compare with.
+    if (!field.isDouble() || !(number >= low && number <= high) || number != std::trunc(number))
         return refused(QStringLiteral("« %1 » : un nombre entier de %2 à %3 est attendu")
                            .arg(QLatin1String(key))
                            .arg(low)
