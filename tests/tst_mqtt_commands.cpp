@@ -203,7 +203,7 @@ QString summary(const BridgeOptions& o) {
 }
 
 const QMap<QString, QByteArray> Files = {
-    {"board.conf", "# a board\nport = /dev/ttyUSB0\nbroker = mqtt.local:8883\n"
+    {"board.conf", "# a board\nport = /dev/ondavel-usb0\nbroker = mqtt.local:8883\n"
                    "username ondavel\npassword-file = pw\n\nno-discovery\nid = salle-2\n"},
     {"pw", "s3cret\n"},
     {"bad.conf", "broker\n"},
@@ -224,14 +224,14 @@ void MqttCommandsTest::options_data() {
                                  "disc=homeassistant user= pass= seq= final=-";
     QTest::newRow("port from the environment, broker without port")
         << QStringList{"--broker", "10.0.0.2", "--topic-prefix", "maison/labo", "--final", "3ff"}
-        << "/dev/ttyACM0"
+        << "/dev/ondavel-acm0"
         << ""
-        << "/dev/ttyACM0 9600 10.0.0.2:1883 id= prefix=maison/labo disc=homeassistant user= "
+        << "/dev/ondavel-acm0 9600 10.0.0.2:1883 id= prefix=maison/labo disc=homeassistant user= "
            "pass= seq= final=3FF";
     QTest::newRow("config file, the command line wins")
         << QStringList{"--config", "board.conf", "--id=labo", "--baud", "19200"} << ""
         << "env"
-        << "/dev/ttyUSB0 19200 mqtt.local:8883 id=labo prefix=ondavel disc=- user=ondavel "
+        << "/dev/ondavel-usb0 19200 mqtt.local:8883 id=labo prefix=ondavel disc=- user=ondavel "
            "pass=s3cret seq= final=-";
     QTest::newRow("password from the environment")
         << QStringList{"-p", "x", "--username", "u", "--broker", "[::1]:1884"} << ""
@@ -294,10 +294,10 @@ void MqttCommandsTest::boardId_data() {
     QTest::addColumn<QString>("expected");
     QTest::newRow("by-id path") << "/dev/serial/by-id/usb-FTDI_A50-if00-port0"
                                 << "usb-FTDI_A50-if00-port0";
-    QTest::newRow("device with a by-id name") << "/dev/ttyUSB0"
+    QTest::newRow("device with a by-id name") << "/dev/ondavel-usb0"
                                               << "usb-FTDI_A50-if00-port0";
-    QTest::newRow("device without one") << "/dev/ttyS1"
-                                        << "ttyS1";
+    QTest::newRow("device without one") << "/dev/ondavel-line1"
+                                        << "ondavel-line1";
     QTest::newRow("pseudo-terminal") << "/dev/pts/3"
                                      << "pts-3";
     QTest::newRow("odd characters") << "/tmp/my board#1"
@@ -308,8 +308,9 @@ void MqttCommandsTest::boardId() {
     QFETCH(QString, port);
     QFETCH(QString, expected);
     const auto resolve = [](const QString& path) {
-        return path == u"/dev/serial/by-id/usb-FTDI_A50-if00-port0" ? QStringLiteral("/dev/ttyUSB0")
-                                                                    : path;
+        return path == u"/dev/serial/by-id/usb-FTDI_A50-if00-port0"
+                   ? QStringLiteral("/dev/ondavel-usb0")
+                   : path;
     };
     QCOMPARE(defaultBoardId(port, {QStringLiteral("usb-FTDI_A50-if00-port0")}, resolve), expected);
 }
