@@ -8,6 +8,7 @@
 #include "FuzzInput.h"
 #include "cli/CommandLine.h"
 #include "cli/CommandTable.h"
+#include "core/LocalText.h"
 
 #include <QByteArray>
 #include <QStringList>
@@ -20,8 +21,10 @@ namespace {
 QStringList argumentsOf(const std::uint8_t* data, std::size_t size) {
     QStringList arguments;
     for (const QByteArray& bytes :
-         QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)).split('\0'))
-        arguments << QString::fromUtf8(bytes);
+         QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)).split('\0')) {
+        arguments << fromLocalBytes(bytes);
+        FuzzInput::expect(toLocalBytes(arguments.back()) == bytes, "an argument's bytes come back");
+    }
     return arguments;
 }
 

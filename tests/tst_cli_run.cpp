@@ -11,18 +11,22 @@
 
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QXmlStreamReader>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -82,6 +86,39 @@ mode_t typeOf(const QString& path) {
     return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & S_IFMT : 0;
 }
 
+// Files under names that are bytes, not UTF-8: QFile would encode the name itself.
+void writeAt(const QByteArray& path, const QByteArray& bytes) {
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    QVERIFY(fd >= 0);
+    QCOMPARE(::write(fd, bytes.constData(), std::size_t(bytes.size())), ssize_t(bytes.size()));
+    ::close(fd);
+}
+
+QByteArray readAt(const QByteArray& path) {
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    QByteArray bytes;
+    char buffer[4096];
+    ssize_t count = 0;
+    while (fd >= 0 && (count = ::read(fd, buffer, sizeof buffer)) > 0)
+        bytes.append(buffer, count);
+    if (fd >= 0)
+        ::close(fd);
+    return fd >= 0 ? bytes : QByteArray("<missing>");
+}
+
+// A folder's names as bytes: QDir leaves out those it cannot decode.
+QList<QByteArray> namesIn(const QByteArray& folder) {
+    QList<QByteArray> names;
+    if (DIR* dir = ::opendir(folder.constData())) {
+        while (const dirent* entry = ::readdir(dir))
+            if (qstrcmp(entry->d_name, ".") != 0 && qstrcmp(entry->d_name, "..") != 0)
+                names << entry->d_name;
+        ::closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 QStringList hexOf(const QList<int>& values) {
     QStringList texts;
     for (int value : values)
@@ -122,6 +159,7 @@ private slots:
     void showSvgTargets();
     void showSvgUnderADiskFault_data();
     void showSvgUnderADiskFault();
+    void fileNamesThatAreNotUtf8();
     void portsListsNoPseudoTerminal();
     void helpAndVersion_data();
     void helpAndVersion();
@@ -131,6 +169,8 @@ private:
     QProcess* start(const QStringList& arguments, const QString& environmentPort = {});
     Finished finish(QProcess* process, int timeoutMs = 30000);
     Finished run(const QStringList& arguments, const QString& environmentPort = {});
+    // Its exit code, standard output and standard error as bytes.
+    std::tuple<int, QByteArray, QByteArray> runWithBytes(const QList<QByteArray>& arguments);
     QStringList framesAtBoard() const;
     // Stops the program for `ms`, as a busy machine may leave it without the processor.
     static void stopFor(QProcess* process, int ms);
@@ -196,6 +236,25 @@ Finished CliRunTest::finish(QProcess* process, int timeoutMs) {
 
 Finished CliRunTest::run(const QStringList& arguments, const QString& environmentPort) {
     return finish(start(arguments, environmentPort));
+}
+
+// QProcess encodes each argument from a QString, which cannot carry a name that is not UTF-8;
+// so a shell's printf makes each argument from its bytes, as a user's shell passes them.
+std::tuple<int, QByteArray, QByteArray>
+CliRunTest::runWithBytes(const QList<QByteArray>& arguments) {
+    QByteArray script = "exec \"$0\"";
+    for (const QByteArray& argument : arguments) {
+        script += " \"$(printf '";
+        for (char byte : argument)
+            script += '\\' + QByteArray::number(uchar(byte), 8).rightJustified(3, '0');
+        script += "')\"";
+    }
+    process_ = std::make_unique<QProcess>();
+    process_->start("/bin/sh", {"-c", QString::fromLatin1(script), ONDAVEL_CLI});
+    if (!process_->waitForFinished(30000) || process_->exitStatus() != QProcess::NormalExit)
+        return {-1, {}, {}};
+    return {process_->exitCode(), process_->readAllStandardOutput(),
+            process_->readAllStandardError()};
 }
 
 void CliRunTest::stopFor(QProcess* process, int ms) {
@@ -803,6 +862,37 @@ void CliRunTest::showSvgUnderADiskFault() {
     if (!existing)
         after.removeOne("out.svg");
     QCOMPARE(after, before);
+}
+
+// A name is bytes: one made under Latin-1 is found, named in messages as it was given, and
+// --svg writes the very name given, not one with U+FFFD in place of its byte.
+void CliRunTest::fileNamesThatAreNotUtf8() {
+    const QByteArray folder = QFile::encodeName(dir_->path());
+    // QTemporaryDir cannot remove names it cannot decode either.
+    const auto removeThem = qScopeGuard([&] {
+        for (const QByteArray& name : namesIn(folder))
+            ::unlink((folder + '/' + name).constData());
+    });
+    const QByteArray sequence = folder + "/caf\xe9.txt";
+    writeAt(sequence, fileOf(ThreeSteps));
+
+    const auto [checked, checkOut, checkErr] = runWithBytes({"check", sequence});
+    QCOMPARE(checked, 0);
+    QCOMPARE(checkOut, sequence + QStringLiteral(" : 3 pas, 3 s à 1000 ms le pas\n").toUtf8());
+
+    const QByteArray absent = folder + "/absent\xe9.txt";
+    const auto [missing, missingOut, missingErr] = runWithBytes({"check", absent});
+    QCOMPARE(missing, 3);
+    QCOMPARE(missingErr, "ondavel-cli : " + absent + " : fichier introuvable (Erreur 27)\n");
+
+    const QByteArray picture = folder + "/r\xe9sultat.svg";
+    QList<QByteArray> names = namesIn(folder);
+    const auto [shown, shownOut, shownErr] = runWithBytes({"show", "--svg", picture, sequence});
+    QCOMPARE(shown, 0);
+    QVERIFY(isWholeSvg(readAt(picture)));
+    names << "r\xe9sultat.svg";
+    std::sort(names.begin(), names.end());
+    QCOMPARE(namesIn(folder), names);
 }
 
 void CliRunTest::portsListsNoPseudoTerminal() {

@@ -5,6 +5,7 @@
 #include "cli/Console.h"
 
 #include "cli/SystemErrorText.h"
+#include "core/LocalText.h"
 
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -51,7 +52,7 @@ int terminalWidth(int fd) {
 } // namespace
 
 bool printOut(const QString& line) {
-    return writeOut((line + u'\n').toUtf8());
+    return writeOut(toLocalBytes(line + u'\n'));
 }
 
 bool writeOut(QByteArrayView bytes) {
@@ -60,12 +61,12 @@ bool writeOut(QByteArrayView bytes) {
 
 void printError(const QString& message) {
     std::fflush(stdout);
-    const QByteArray line = (QStringLiteral("ondavel-cli : ") + message + u'\n').toUtf8();
+    const QByteArray line = toLocalBytes(QStringLiteral("ondavel-cli : ") + message + u'\n');
     written(stderr, line, errFailure);
 }
 
 bool printErrorRaw(const QString& text) {
-    return written(stderr, text.toUtf8(), errFailure) && flushed(stderr, errFailure);
+    return written(stderr, toLocalBytes(text), errFailure) && flushed(stderr, errFailure);
 }
 
 bool finishOutput() {

@@ -8,9 +8,10 @@
 #include <QString>
 #include <QStringList>
 
-// Standard output for data, standard error for messages, in UTF-8. Every write is checked: a
-// full disk or a reader that went away is remembered (the first such error), so that the
-// program can stop and say so instead of reporting success. SIGPIPE must be ignored for a
+// Standard output for data, standard error for messages, in UTF-8; a file name's bytes that are
+// not UTF-8 are written back as they came (see LocalText.h), as the shell shows them. Every write
+// is checked: a full disk or a reader that went away is remembered (the first such error), so that
+// the program can stop and say so instead of reporting success. SIGPIPE must be ignored for a
 // closed pipe to come back as an error here.
 
 // False once standard output has failed.

@@ -9,6 +9,7 @@
 #include "cli/LaneSvg.h"
 #include "cli/LaneText.h"
 #include "cli/OutputFile.h"
+#include "cli/SystemErrorText.h"
 #include "core/DurableFile.h"
 
 int runCheck(const Plan& plan) {
@@ -60,9 +61,9 @@ int runShow(const Plan& plan) {
         writeOut(svg);
         return ExitDone;
     }
-    if (const QString error = writeOutputFile(plan.svgOut, svg); !error.isEmpty()) {
+    if (const int error = writeOutputFile(plan.svgOut, svg); error != 0) {
         printError(QStringLiteral("impossible d'écrire %1 (%2) : vérifiez le dossier et ses droits")
-                       .arg(plan.svgOut, error));
+                       .arg(plan.svgOut, systemErrorText(error)));
         return 1;
     }
     return ExitDone;

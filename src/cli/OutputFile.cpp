@@ -5,33 +5,50 @@
 #include "cli/OutputFile.h"
 
 #include "core/DurableFile.h"
+#include "core/LocalText.h"
 
-#include <QFile>
-#include <QFileInfo>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 namespace {
 
 // A name under /dev or /proc leads to what the system makes of it (/dev/stdout may be a link to
 // the regular file the shell redirected to): never a folder to put a file of one's own in.
-bool writtenInPlace(const QString& path) {
-    if (path.startsWith(u"/dev/") || path.startsWith(u"/proc/"))
+bool writtenInPlace(const QByteArray& path) {
+    if (path.startsWith("/dev/") || path.startsWith("/proc/"))
         return true;
-    const QFileInfo info(path);
-    return info.exists() && !info.isFile();
+    struct stat info {};
+    return ::stat(path.constData(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode);
+}
+
+// Truncated as a shell's > does: /dev/stdout may lead to a regular file.
+int writeInPlace(const QByteArray& path, QByteArrayView bytes) {
+    const int fd = ::open(path.constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd == -1)
+        return errno;
+    int error = 0;
+    for (qsizetype done = 0; done < bytes.size() && error == 0;) {
+        const ssize_t written = ::write(fd, bytes.data() + done, std::size_t(bytes.size() - done));
+        if (written >= 0)
+            done += written;
+        else if (errno != EINTR)
+            error = errno;
+    }
+    ::close(fd);
+    return error;
 }
 
 } // namespace
 
-QString writeOutputFile(const QString& path, QByteArrayView bytes) {
-    if (writtenInPlace(path)) {
-        QFile node(path);
-        if (!node.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
-            node.write(bytes.data(), bytes.size()) != bytes.size())
-            return node.errorString();
-        return {};
-    }
+int writeOutputFile(const QString& path, QByteArrayView bytes) {
+    const QByteArray name = toLocalBytes(path);
+    if (writtenInPlace(name))
+        return writeInPlace(name, bytes);
     DurableFile file(path);
     if (!file.open() || !file.write(bytes) || !file.commit())
-        return file.errorString();
-    return {};
+        return file.systemError();
+    return 0;
 }

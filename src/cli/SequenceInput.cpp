@@ -4,7 +4,7 @@
 
 #include "cli/SequenceInput.h"
 
-#include <QFile>
+#include "core/LocalText.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -41,9 +41,8 @@ SequenceInput readSequence(const QString& path) {
     SequenceInput input;
     input.result.verdict = SequenceFile::Verdict::WrongSize;
     const bool fromStandardInput = path == StandardInput;
-    const int fd = fromStandardInput
-                       ? STDIN_FILENO
-                       : ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    const int fd = fromStandardInput ? STDIN_FILENO
+                                     : ::open(toLocalBytes(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd == -1) {
         input.systemError = errno;
         return input;

@@ -7,6 +7,7 @@
 #include "cli/Commands.h"
 #include "cli/Console.h"
 #include "cli/ExitCode.h"
+#include "core/LocalText.h"
 #include "core/Version.h"
 
 #include <QCoreApplication>
@@ -36,8 +37,11 @@ int main(int argc, char** argv) {
     // not a silent death that would leave the board's outputs as the last step set them.
     std::signal(SIGPIPE, SIG_IGN);
     QCoreApplication app(argc, argv);
-    const auto parsed =
-        parseCommandLine(app.arguments().mid(1), qEnvironmentVariable("ONDAVEL_PORT"));
+    // Not app.arguments(): a file name that is not UTF-8 must reach the system as it was given.
+    QStringList arguments;
+    for (int index = 1; index < argc; ++index)
+        arguments << fromLocalBytes(argv[index]);
+    const auto parsed = parseCommandLine(arguments, fromLocalBytes(qgetenv("ONDAVEL_PORT")));
     if (const auto* usage = std::get_if<UsageError>(&parsed)) {
         printError(usage->message);
         return ExitUsage;

@@ -4,64 +4,45 @@
 
 #include "core/DurableFile.h"
 
-#include <QFile>
-#include <QFileInfo>
+#include "core/LocalText.h"
+
+#include <QRandomGenerator>
 
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-DurableFile::DurableFile(const QString& path) : file_(path) {}
+namespace {
 
-// Unbuffered: with a buffer, the last write happens inside commit(), whose failure Qt 6.4 does
-// not report, so a truncated file would replace the good one.
-bool DurableFile::open() {
-    return file_.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || failed();
+QByteArray folderOf(const QByteArray& path) {
+    const qsizetype slash = path.lastIndexOf('/');
+    if (slash < 0)
+        return QByteArrayLiteral(".");
+    return slash == 0 ? QByteArrayLiteral("/") : path.left(slash);
 }
 
-bool DurableFile::write(QByteArrayView bytes) {
-    return file_.write(bytes.data(), bytes.size()) == bytes.size() || failed();
+// A name beside the file that nothing else uses, for the content on its way to the file's name.
+QByteArray nameBeside(const QByteArray& path) {
+    const qsizetype slash = path.lastIndexOf('/');
+    return path.left(slash + 1) + '.' + path.mid(slash + 1) + '.' +
+           QByteArray::number(QRandomGenerator::global()->generate64(), 36);
 }
 
-void DurableFile::setPermissions(QFileDevice::Permissions permissions) {
-    file_.setPermissions(permissions);
-}
-
-// Qt syncs at commit too, but does not say when that fails.
-bool DurableFile::sync() {
-    if (file_.error() != QFileDevice::NoError)
-        return failed();
-    if (::fsync(file_.handle()) != 0) {
-        error_ = qt_error_string(errno);
-        return false;
+// Opens a new file beside path; O_EXCL on a fresh random name, so never someone else's file.
+int createBeside(const QByteArray& path, QByteArray& name) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = nameBeside(path);
+        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd != -1 || errno != EEXIST)
+            return fd;
     }
-    return true;
+    return -1;
 }
 
-bool DurableFile::commit() {
-    if (!sync())
-        return false;
-    if (!file_.commit())
-        return failed();
-    if (!syncFolderOf(file_.fileName())) {
-        error_ = qt_error_string(errno);
-        return false;
-    }
-    return true;
-}
-
-QString DurableFile::errorString() const {
-    return error_;
-}
-
-bool DurableFile::failed() {
-    error_ = file_.errorString();
-    return false;
-}
-
-bool syncFolderOf(const QString& path) {
-    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+// Forces the names in the folder to disk.
+bool syncFolder(const QByteArray& folder) {
     const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd == -1)
         return false;
@@ -74,10 +55,141 @@ bool syncFolderOf(const QString& path) {
     return synced;
 }
 
+mode_t modeOf(QFileDevice::Permissions permissions) {
+    static const struct {
+        QFileDevice::Permission permission;
+        mode_t mode;
+    } bits[] = {{QFileDevice::ReadOwner, S_IRUSR},  {QFileDevice::WriteOwner, S_IWUSR},
+                {QFileDevice::ExeOwner, S_IXUSR},   {QFileDevice::ReadGroup, S_IRGRP},
+                {QFileDevice::WriteGroup, S_IWGRP}, {QFileDevice::ExeGroup, S_IXGRP},
+                {QFileDevice::ReadOther, S_IROTH},  {QFileDevice::WriteOther, S_IWOTH},
+                {QFileDevice::ExeOther, S_IXOTH}};
+    mode_t mode = 0;
+    for (const auto& bit : bits)
+        if (permissions.testFlag(bit.permission))
+            mode |= bit.mode;
+    return mode;
+}
+
+} // namespace
+
+DurableFile::DurableFile(const QString& path) : target_(toLocalBytes(path)) {}
+
+DurableFile::~DurableFile() {
+    if (fd_ != -1)
+        ::close(fd_);
+    if (!ownName_.isEmpty())
+        ::unlink(ownName_.constData());
+}
+
+bool DurableFile::open() {
+    // A link keeps leading where it led: the new content goes to the file it names.
+    if (char* resolved = ::realpath(target_.constData(), nullptr)) {
+        target_ = resolved;
+        std::free(resolved);
+    }
+    struct stat existing {};
+    const bool exists = ::stat(target_.constData(), &existing) == 0;
+    if (exists && S_ISDIR(existing.st_mode))
+        return failed(EISDIR);
+    // A file the user may not write is not replaced behind its back by a rename.
+    if (exists && ::access(target_.constData(), W_OK) != 0)
+        return failed(errno);
+    // Without a name until it is whole, so that a killed program leaves nothing behind; a file
+    // system that cannot make such a file gets a hidden name of its own.
+    fd_ = ::open(folderOf(target_).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd_ == -1 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL))
+        fd_ = createBeside(target_, ownName_);
+    if (fd_ == -1)
+        return failed(errno);
+    if (exists)
+        ::fchmod(fd_, existing.st_mode & 07777);
+    return true;
+}
+
+bool DurableFile::write(QByteArrayView bytes) {
+    if (fd_ == -1)
+        return failed(EBADF);
+    const char* data = bytes.data();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd_, data, std::size_t(left));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return failed(errno);
+        }
+        data += written;
+        left -= written;
+    }
+    return true;
+}
+
+void DurableFile::setPermissions(QFileDevice::Permissions permissions) {
+    if (fd_ != -1)
+        ::fchmod(fd_, modeOf(permissions));
+}
+
+bool DurableFile::sync() {
+    if (fd_ == -1)
+        return failed(EBADF);
+    return ::fsync(fd_) == 0 || failed(errno);
+}
+
+bool DurableFile::commit() {
+    if (!sync() || !giveTheName())
+        return false;
+    ::close(fd_);
+    fd_ = -1;
+    return syncFolder(folderOf(target_)) || failed(errno);
+}
+
+// A new file takes its name in one link; an existing one is replaced by a rename, the content
+// first linked under a name of its own when it has none.
+bool DurableFile::giveTheName() {
+    if (ownName_.isEmpty()) {
+        const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd_);
+        const auto linkTo = [&](const QByteArray& name) {
+            return ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(),
+                            AT_SYMLINK_FOLLOW) == 0;
+        };
+        if (linkTo(target_))
+            return true;
+        if (errno != EEXIST)
+            return failed(errno);
+        for (int attempt = 0; ownName_.isEmpty() && attempt < 100; ++attempt) {
+            const QByteArray name = nameBeside(target_);
+            if (linkTo(name))
+                ownName_ = name;
+            else if (errno != EEXIST)
+                return failed(errno);
+        }
+        if (ownName_.isEmpty())
+            return failed(EEXIST);
+    }
+    if (::rename(ownName_.constData(), target_.constData()) != 0)
+        return failed(errno); // the destructor removes the content's own name
+    ownName_.clear();
+    return true;
+}
+
+int DurableFile::systemError() const {
+    return error_;
+}
+
+QString DurableFile::errorString() const {
+    return qt_error_string(error_);
+}
+
+bool DurableFile::failed(int error) {
+    error_ = error;
+    return false;
+}
+
 bool sameFileOnDisk(const QString& a, const QString& b) {
     struct stat first {};
     struct stat second {};
-    return ::stat(QFile::encodeName(a).constData(), &first) == 0 &&
-           ::stat(QFile::encodeName(b).constData(), &second) == 0 &&
-           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+    return ::stat(toLocalBytes(a).constData(), &first) == 0 &&
+           ::stat(toLocalBytes(b).constData(), &second) == 0 && first.st_dev == second.st_dev &&
+           first.st_ino == second.st_ino;
 }
