@@ -17,7 +17,7 @@
 #include "core/AppError.h"
 #include "core/SequenceFile.h"
 #include "core/ValueArgument.h"
-#include "link/LineTiming.h"
+#include "link/BoardFaultText.h"
 
 #include <QLocale>
 
@@ -108,10 +108,7 @@ public:
         const QString frame = QStringLiteral("%1 (valeur %2)").arg(what, outputValueText(value));
         switch (outcome) {
         case Outcome::NoAnswer:
-            printError(
-                QStringLiteral("la carte n'a pas répondu à %1 %2 : vérifiez qu'elle "
-                               "est sous tension et reliée à %3, et qu'elle parle à %4")
-                    .arg(frame, awaitedText(), plan_.line.port, lineSettingsText(plan_.line)));
+            printError(noAnswerText(frame, awaitedText(), plan_.line));
             return ExitNoAnswer;
         case Outcome::LateAnswer:
             printError(QStringLiteral("la carte a répondu trop tard à %1 : réponse reçue %2 "
@@ -119,10 +116,7 @@ public:
                            .arg(frame, roundedMs(session_.answerDelay()), roundedMs(awaited_)));
             return ExitNoAnswer;
         case Outcome::WrongAnswer:
-            printError(
-                QStringLiteral("la carte a répondu %1 au lieu de « U » à %2 : vérifiez que "
-                               "la ligne est réglée comme la carte (%3)")
-                    .arg(bytesText(session_.received()), frame, lineSettingsText(plan_.line)));
+            printError(wrongAnswerText(session_.received(), frame, plan_.line));
             return ExitWrongAnswer;
         case Outcome::PortLost:
             return portLost(QStringLiteral("à ") + frame);
@@ -135,15 +129,10 @@ public:
 
     // The port went away `when` ("pendant le pas 3, passage 1").
     int portLost(const QString& when) const {
-        if (session_.failure().isEmpty())
-            printError(QStringLiteral("le port %1 a été perdu %2 : vérifiez le câble ou "
-                                      "l'adaptateur USB et l'alimentation de la carte, puis "
-                                      "relancez")
-                           .arg(plan_.line.port, when));
-        else
-            printError(QStringLiteral("le port %1 a échoué %2 (%3) : vérifiez le câble et "
-                                      "le contrôle de flux (--flow), puis relancez")
-                           .arg(plan_.line.port, when, session_.failure()));
+        const QString text = session_.failure().isEmpty()
+                                 ? portLostText(plan_.line.port, when)
+                                 : portFailedText(plan_.line.port, when, session_.failure());
+        printError(text + QStringLiteral(", puis relancez"));
         return ExitPortLost;
     }
 
@@ -162,16 +151,6 @@ private:
         if (cutByNextStep_)
             return QStringLiteral("avant le pas suivant (--step %1)").arg(plan_.stepMs);
         return QStringLiteral("en %1").arg(roundedMs(awaited_));
-    }
-
-    static QString bytesText(const QByteArray& bytes) {
-        QStringList codes;
-        for (const char byte : bytes.first(std::min<qsizetype>(bytes.size(), 8)))
-            codes << QStringLiteral("0x%1").arg(
-                QString::number(static_cast<unsigned char>(byte), 16)
-                    .toUpper()
-                    .rightJustified(2, u'0'));
-        return codes.join(u' ');
     }
 
     const Plan& plan_;

@@ -5,7 +5,7 @@
 #include "mqtt/BoardDriver.h"
 
 #include "core/AppError.h"
-#include "link/LineTiming.h"
+#include "link/BoardFaultText.h"
 #include "link/PortErrorText.h"
 
 #include <QCoreApplication>
@@ -13,13 +13,8 @@
 
 namespace {
 
-QString bytesText(const QByteArray& bytes) {
-    QStringList codes;
-    for (const char byte : bytes.first(std::min<qsizetype>(bytes.size(), 8)))
-        codes << QStringLiteral("0x%1").arg(QString::number(static_cast<unsigned char>(byte), 16)
-                                                .toUpper()
-                                                .rightJustified(2, u'0'));
-    return codes.join(u' ');
+QString valueName(OutputValue value) {
+    return QStringLiteral("la valeur ") + outputValueText(value);
 }
 
 } // namespace
@@ -103,11 +98,10 @@ void BoardDriver::sendNext() {
         if (error.alreadyShown() || !inFlight_)
             return;
         inFlight_.reset();
-        emit frameFailed(
-            value, Fault::PortLost,
-            QStringLiteral("le port %1 a échoué à la valeur %2 (%3) : vérifiez le "
-                           "câble et le contrôle de flux (--flow)")
-                .arg(link_.settings().port, outputValueText(value), portErrorText(error)));
+        emit frameFailed(value, Fault::PortLost,
+                         portFailedText(link_.settings().port,
+                                        QStringLiteral("à ") + valueName(value),
+                                        portErrorText(error)));
         sendNext();
         return;
     }
@@ -130,10 +124,7 @@ void BoardDriver::onWrongAnswer(const QByteArray& bytes) {
     if (!inFlight_)
         return;
     const OutputValue value = *inFlight_;
-    const QString text =
-        QStringLiteral("la carte a répondu %1 au lieu de « U » à la valeur %2 : vérifiez que la "
-                       "ligne est réglée comme la carte (%3)")
-            .arg(bytesText(bytes), outputValueText(value), lineSettingsText(link_.settings()));
+    const QString text = wrongAnswerText(bytes, valueName(value), link_.settings());
     inFlight_.reset();
     answerTimer_.stop();
     emit frameFailed(value, Fault::WrongAnswer, text);
@@ -144,13 +135,8 @@ void BoardDriver::onAnswerTimeout() {
     if (!inFlight_)
         return;
     const OutputValue value = *inFlight_;
-    const PortSettings& line = link_.settings();
-    const QString text = QStringLiteral("la carte n'a pas répondu à la valeur %1 en %2 ms : "
-                                        "vérifiez qu'elle est sous tension et reliée à %3, et "
-                                        "qu'elle parle à %4")
-                             .arg(outputValueText(value))
-                             .arg(answerTimeoutMs_)
-                             .arg(line.port, lineSettingsText(line));
+    const QString text = noAnswerText(
+        valueName(value), QStringLiteral("en %1 ms").arg(answerTimeoutMs_), link_.settings());
     inFlight_.reset();
     emit frameFailed(value, Fault::NoAnswer, text);
     sendNext();
@@ -163,10 +149,7 @@ void BoardDriver::onPortLost(const QString& reason) {
     if (link_.isConnected())
         link_.close(); // a receive failure leaves it open
     unavailableSaid_ = true;
-    emit portUnavailable(
-        QStringLiteral("le port %1 a été perdu%2 : vérifiez le câble ou "
-                       "l'adaptateur USB et l'alimentation de la carte")
-            .arg(link_.settings().port,
-                 reason.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(reason)));
+    emit portUnavailable(portLostText(
+        link_.settings().port, reason.isEmpty() ? QString() : QStringLiteral("(%1)").arg(reason)));
     reopenTimer_.start();
 }
