@@ -143,11 +143,17 @@ int main(int argc, char** argv) {
         const QStringList files =
             QDir(dir.path())
                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System);
-        leftOver += int(files.size()) - 2;
         if (!file || !kept || files.size() != 2)
             std::printf("kill %d: file %s, backup %s, in the folder: %s\n", kills,
                         file ? "intact" : "BROKEN", kept ? "intact" : "BROKEN",
                         qPrintable(files.join(u' ')));
+        // Removed once counted, so that each kill's leftovers count once, not at every kill after.
+        for (const QString& name : files) {
+            if (name != u"seq.txt" && name != u"seq.BAK") {
+                QFile::remove(dir.filePath(name));
+                ++leftOver;
+            }
+        }
     }
     std::printf("%d kills in %lld ms; %ld saves done between them\n", kills, clock.elapsed(),
                 savesDone);
