@@ -6,6 +6,7 @@
 
 #include "core/DurableFile.h"
 #include "core/LocalText.h"
+#include "core/WholeWrite.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -29,14 +30,7 @@ int writeInPlace(const QByteArray& path, QByteArrayView bytes) {
     const int fd = ::open(path.constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
     if (fd == -1)
         return errno;
-    int error = 0;
-    for (qsizetype done = 0; done < bytes.size() && error == 0;) {
-        const ssize_t written = ::write(fd, bytes.data() + done, std::size_t(bytes.size() - done));
-        if (written >= 0)
-            done += written;
-        else if (errno != EINTR)
-            error = errno;
-    }
+    const int error = writeWhole(fd, bytes);
     ::close(fd);
     return error;
 }

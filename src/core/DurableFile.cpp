@@ -5,6 +5,7 @@
 #include "core/DurableFile.h"
 
 #include "core/LocalText.h"
+#include "core/WholeWrite.h"
 
 #include <QRandomGenerator>
 
@@ -30,15 +31,19 @@ QByteArray nameBeside(const QByteArray& path) {
            QByteArray::number(QRandomGenerator::global()->generate64(), 36);
 }
 
-// Opens a new file beside path; O_EXCL on a fresh random name, so never someone else's file.
-int createBeside(const QByteArray& path, QByteArray& name) {
+// Gives `take` fresh random names beside path until it takes one (an O_EXCL open, a link: never
+// someone else's file) or fails for another reason than the name being in use. Returns the name
+// taken, or nothing with errno set.
+template <typename Take> QByteArray takeNameBeside(const QByteArray& path, Take take) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        name = nameBeside(path);
-        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd != -1 || errno != EEXIST)
-            return fd;
+        const QByteArray name = nameBeside(path);
+        if (take(name))
+            return name;
+        if (errno != EEXIST)
+            return {};
     }
-    return -1;
+    errno = EEXIST;
+    return {};
 }
 
 // Forces the names in the folder to disk.
@@ -98,8 +103,12 @@ bool DurableFile::open() {
     // Without a name until it is whole, so that a killed program leaves nothing behind; a file
     // system that cannot make such a file gets a hidden name of its own.
     fd_ = ::open(folderOf(target_).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-    if (fd_ == -1 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL))
-        fd_ = createBeside(target_, ownName_);
+    if (fd_ == -1 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+        ownName_ = takeNameBeside(target_, [this](const QByteArray& name) {
+            fd_ = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            return fd_ != -1;
+        });
+    }
     if (fd_ == -1)
         return failed(errno);
     if (exists)
@@ -110,19 +119,8 @@ bool DurableFile::open() {
 bool DurableFile::write(QByteArrayView bytes) {
     if (fd_ == -1)
         return failed(EBADF);
-    const char* data = bytes.data();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd_, data, std::size_t(left));
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return failed(errno);
-        }
-        data += written;
-        left -= written;
-    }
-    return true;
+    const int error = writeWhole(fd_, bytes);
+    return error == 0 || failed(error);
 }
 
 void DurableFile::setPermissions(QFileDevice::Permissions permissions) {
@@ -157,15 +155,9 @@ bool DurableFile::giveTheName() {
             return true;
         if (errno != EEXIST)
             return failed(errno);
-        for (int attempt = 0; ownName_.isEmpty() && attempt < 100; ++attempt) {
-            const QByteArray name = nameBeside(target_);
-            if (linkTo(name))
-                ownName_ = name;
-            else if (errno != EEXIST)
-                return failed(errno);
-        }
+        ownName_ = takeNameBeside(target_, linkTo);
         if (ownName_.isEmpty())
-            return failed(EEXIST);
+            return failed(errno);
     }
     if (::rename(ownName_.constData(), target_.constData()) != 0)
         return failed(errno); // the destructor removes the content's own name
