@@ -9,7 +9,7 @@
 #include "cli/FileVerdictText.h"
 #include "cli/LaneSvg.h"
 #include "cli/LaneText.h"
-#include "cli/StepSchedule.h"
+#include "cli/ScheduleText.h"
 
 #include <QTemporaryDir>
 #include <QTest>

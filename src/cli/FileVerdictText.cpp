@@ -4,7 +4,7 @@
 
 #include "cli/FileVerdictText.h"
 
-#include "cli/StepSchedule.h"
+#include "cli/ScheduleText.h"
 #include "cli/SystemErrorText.h"
 
 #include <cerrno>

@@ -4,7 +4,7 @@
 
 #pragma once
 
-#include "cli/StepSchedule.h"
+#include "cli/ScheduleText.h"
 #include "core/ChannelStates.h"
 
 #include <chrono>

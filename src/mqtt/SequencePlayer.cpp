@@ -30,23 +30,28 @@ void SequencePlayer::stop() {
     emit stateChanged();
 }
 
+StepSchedule SequencePlayer::schedule() const {
+    return StepSchedule(1, int(play_.steps.size()), play_.passes, play_.step);
+}
+
 void SequencePlayer::onTimer() {
     if (!state_.playing)
         return;
-    const qint64 perPass = qint64(play_.steps.size());
-    const bool ended = perPass == 0 || (play_.passes > 0 && frame_ >= perPass * play_.passes);
+    const StepSchedule schedule = this->schedule();
+    const bool ended =
+        play_.steps.empty() || (!schedule.endless() && frame_ >= schedule.frameCount());
     if (ended) {
         state_.playing = false;
         emit stateChanged();
         emit finished(play_.finalValue);
         return;
     }
-    state_.step = int(frame_ % perPass) + 1;
-    state_.pass = int(frame_ / perPass) + 1;
-    const OutputValue value = play_.steps[std::size_t(frame_ % perPass)];
+    state_.step = schedule.stepOf(frame_);
+    state_.pass = schedule.passOf(frame_);
+    const OutputValue value = play_.steps[std::size_t(schedule.placeOf(frame_) - 1)];
     ++frame_;
     // Due times are kept against the start; a step that comes late does not push the others.
-    const auto next = start_ + play_.step * frame_;
+    const auto next = start_ + schedule.dueOf(frame_);
     const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(next - Clock::now());
     timer_.start(int(std::clamp<qint64>(wait.count(), 0, INT_MAX)));
     emit stateChanged();

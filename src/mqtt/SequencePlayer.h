@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/ChannelStates.h"
+#include "core/StepSchedule.h"
 
 #include <QObject>
 #include <QString>
@@ -14,9 +15,9 @@
 #include <optional>
 #include <vector>
 
-// A sequence played against the clock: step k of the play is due at start + k x step, whatever
-// the earlier steps took, so a long play does not drift. It says when each step is due; sending
-// it is the owner's business.
+// A sequence played against the clock, on its StepSchedule: each step is due at its time from the
+// start, whatever the earlier steps took, so a long play does not drift. It says when each step is
+// due; sending it is the owner's business.
 class SequencePlayer : public QObject {
     Q_OBJECT
 public:
@@ -50,6 +51,7 @@ signals:
     void stateChanged();
 
 private:
+    StepSchedule schedule() const;
     void onTimer();
 
     using Clock = std::chrono::steady_clock;

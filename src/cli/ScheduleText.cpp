@@ -2,20 +2,13 @@
 //
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "cli/StepSchedule.h"
+#include "cli/ScheduleText.h"
 
 #include <QStringList>
 
 #include <algorithm>
 
 using namespace std::chrono;
-
-StepSchedule::StepSchedule(int firstStep, int lastStep, int passes, milliseconds step)
-    : firstStep_(firstStep), lastStep_(lastStep), passes_(passes), step_(step) {}
-
-qint64 StepSchedule::frameCount() const {
-    return endless() ? -1 : qint64(stepsPerPass()) * passes_;
-}
 
 QString durationText(milliseconds duration) {
     const qint64 total = duration.count();

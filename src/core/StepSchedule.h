@@ -4,7 +4,7 @@
 
 #pragma once
 
-#include <QString>
+#include <QtGlobal>
 
 #include <chrono>
 
@@ -41,12 +41,3 @@ private:
     int passes_;
     Duration step_;
 };
-
-// A duration as people read it: "0,4 s", "12 s", "2 min 05 s", "1 h 02 min 05,5 s".
-QString durationText(std::chrono::milliseconds duration);
-
-// The progress of frame k (the last sent) at the time elapsed since the start, in fewer than
-// `width` characters when width > 0: "pas 3/10, passage 1/3, écoulé 00:02, reste 00:28". Steps
-// are the file's: "pas 5 (4 à 9)" in a play of steps 4 to 9.
-QString progressText(const StepSchedule& schedule, qint64 frame, StepSchedule::Duration elapsed,
-                     int width = 0);
