@@ -64,12 +64,13 @@ void appendUtf8(QByteArray& bytes, char32_t codePoint) {
     }
 }
 
-} // namespace
-
+// Whether the character stands for a stray byte.
 bool isStrayByte(QChar character) {
     return character.unicode() >= StrayByteBase + 0x80 &&
            character.unicode() <= StrayByteBase + 0xFF;
 }
+
+} // namespace
 
 QString fromLocalBytes(QByteArrayView bytes) {
     QString text;

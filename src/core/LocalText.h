@@ -19,5 +19,3 @@ inline constexpr char16_t StrayByteBase = 0xDC00;
 
 QString fromLocalBytes(QByteArrayView bytes);
 QByteArray toLocalBytes(const QString& text);
-// Whether the character stands for a stray byte.
-bool isStrayByte(QChar character);
