@@ -6,11 +6,11 @@
 #include "cli/Console.h"
 #include "cli/ExitCode.h"
 #include "cli/FileVerdictText.h"
-#include "cli/LaneSvg.h"
 #include "cli/LaneText.h"
 #include "cli/OutputFile.h"
 #include "cli/SystemErrorText.h"
 #include "core/DurableFile.h"
+#include "core/LaneSvg.h"
 
 int runCheck(const Plan& plan) {
     int exitCode = ExitDone;
