@@ -227,7 +227,7 @@ void VcdTest::answerPulses() {
 }
 
 // A comment among the changes makes some readers drop what follows it; after the closing time
-// it costs nothing. Each says its time, on a line of its own.
+// it costs nothing. Each says its time, on a line of its own, in ASCII.
 void VcdTest::faultsAfterTheClosingTime() {
     VcdWriter writer({{}, true, SomeDate}, 0);
     writer.take();
@@ -237,12 +237,11 @@ void VcdTest::faultsAfterTheClosingTime() {
     QCOMPARE(writer.take(), QByteArray("#1000\n1!\n#2000\n1\"\n"));
     writer.fault(2500, QStringLiteral("port perdu"));
     writer.finish(3000);
-    writer.fault(3100, QStringLiteral("après la fin"));
-    QCOMPARE(QString::fromUtf8(writer.take()),
-             QStringLiteral("#3000\n"
-                            "$comment 1500 us : aucune réponse end au pas 2 $end\n"
-                            "$comment 2500 us : port perdu $end\n"
-                            "$comment 3100 us : après la fin $end\n"));
+    writer.fault(3100, QStringLiteral("après la fin ✓"));
+    QCOMPARE(writer.take(), QByteArray("#3000\n"
+                                       "$comment 1500 us : aucune reponse end au pas 2 $end\n"
+                                       "$comment 2500 us : port perdu $end\n"
+                                       "$comment 3100 us : apres la fin ? $end\n"));
 }
 
 void VcdTest::readersTakeTheFile_data() {

@@ -131,14 +131,20 @@ void VcdWriter::answer(qint64 us) {
 }
 
 QByteArray VcdWriter::commentLine(qint64 us, const QString& text) {
-    // A '$' could close the comment early, a line end split it.
-    QString plain = text;
-    for (QChar& c : plain) {
-        if (c == u'$' || c.unicode() < 0x20 || c.unicode() == 0x7F)
-            c = u' ';
+    // ASCII like the rest of the file: accents dropped, a '$' (which could close the comment
+    // early) or a line end (which would split it) a space, anything else '?'.
+    QByteArray plain;
+    for (const QChar c : text.normalized(QString::NormalizationForm_KD)) {
+        if (c.category() == QChar::Mark_NonSpacing)
+            continue;
+        if (c.unicode() > 0x20 && c.unicode() < 0x7F && c != u'$')
+            plain += char(c.unicode());
+        else if (c.isSpace() || c.unicode() < 0x20 || c == u'$')
+            plain += ' ';
+        else
+            plain += '?';
     }
-    return "$comment " + QByteArray::number(us) + " us : " + plain.simplified().toUtf8() +
-           " $end\n";
+    return "$comment " + QByteArray::number(us) + " us : " + plain.simplified() + " $end\n";
 }
 
 void VcdWriter::fault(qint64 us, const QString& text) {

@@ -48,8 +48,9 @@ public:
     void frame(qint64 us, OutputValue value);
     // An answer came back at `us`. Two answers less than 2 µs apart make one pulse.
     void answer(qint64 us);
-    // Something went wrong at `us`, said as a comment with its time. The comments come after the
-    // closing time: a comment among the changes makes some readers drop the changes after it.
+    // Something went wrong at `us`, said as a comment with its time (in ASCII, its accents
+    // dropped). The comments come after the closing time: a comment among the changes makes
+    // some readers drop the changes after it.
     void fault(qint64 us, const QString& text);
     // The closing time (at least 1 µs after the last change, so that it shows), then the
     // comments. What comes after it is not written, but for comments.
