@@ -172,11 +172,17 @@ void VcdTest::eachWireNamedOnce() {
     names[0] = QStringLiteral("Lampe");
     names[1] = QStringLiteral("Lampe");
     names[2] = QStringLiteral("Voie_4");
+    // Voie 7's own number is taken already.
+    names[4] = QStringLiteral("Pompe_7");
+    names[5] = QStringLiteral("Pompe");
+    names[6] = QStringLiteral("Pompe");
     names[9] = QStringLiteral("réponse");
     VcdWriter writer({names, true, SomeDate}, 0);
     const QByteArray text = writer.take();
     QVERIFY(text.contains("$var wire 1 ! Lampe $end\n$var wire 1 \" Lampe_2 $end\n"
-                          "$var wire 1 # Voie_4 $end\n$var wire 1 $ Voie_4_4 $end\n"));
+                          "$var wire 1 # Voie_4 $end\n$var wire 1 $ Voie_4_4 $end\n"
+                          "$var wire 1 % Pompe_7 $end\n$var wire 1 & Pompe $end\n"
+                          "$var wire 1 ' Pompe_7_7 $end\n$var wire 1 ( Voie_8 $end\n"));
     QVERIFY(text.contains("$var wire 1 * reponse_10 $end\n$var wire 1 + reponse $end\n"));
 }
 

@@ -61,7 +61,7 @@ VcdWriter::VcdWriter(const Header& header, OutputValue initial)
         taken << AnswerWireName;
     for (int channel = 0; channel < ChannelCount; ++channel) {
         QByteArray wire = vcdWireName(header.names[std::size_t(channel)], channel + 1);
-        if (taken.contains(wire))
+        while (taken.contains(wire))
             wire += '_' + QByteArray::number(channel + 1);
         taken << wire;
         text_ += QByteArray("$var wire 1 ") + identifierOf(channel) + ' ' + wire + " $end\n";
