@@ -43,8 +43,9 @@ QString summary(const Plan& plan) {
         .arg(optional(plan.from), optional(plan.to),
              plan.finalValue ? outputValueText(*plan.finalValue) : QStringLiteral("-"))
         .arg(plan.verbose)
-        .arg(plan.svgOut.isEmpty() ? QStringLiteral("-") : plan.svgOut, values.join(u','),
-             plan.files.join(u','));
+        .arg((plan.svgOut.isEmpty() ? QStringLiteral("-") : plan.svgOut) +
+                 (plan.vcdOut.isEmpty() ? QString() : " vcd=" + plan.vcdOut),
+             values.join(u','), plan.files.join(u','));
 }
 
 PortSettings lineOf(qint32 baud, int dataBits, Parity parity, StopBits stopBits) {
@@ -178,6 +179,10 @@ void CliOptionsTest::commandLine_data() {
     QTest::newRow("show as SVG") << QStringList{"show", "--svg", "out.svg", "s"} << ""
                                  << "show port=ttyS0 line=9600 bauds 8N1 flow=0 " +
                                         defaults.chopped(1) + "out.svg values= files=s";
+    QTest::newRow("show as SVG and VCD")
+        << QStringList{"show", "--vcd", "out.vcd", "--step", "5", "--svg", "-", "s"} << ""
+        << "show port=ttyS0 line=9600 bauds 8N1 flow=0 timeout=100 hold=0 step=5 repeat=1 "
+           "from=- to=- final=- verbose=0 svg=- vcd=out.vcd values= files=s";
     QTest::newRow("ports") << QStringList{"ports"} << ""
                            << "ports port=ttyS0 line=9600 bauds 8N1 flow=0 " + defaults +
                                   " values= files=";
@@ -285,6 +290,11 @@ void CliOptionsTest::refusedCommandLine_data() {
     QTest::newRow("check without a file")
         << QStringList{"check"} << ""
         << "« check » demande au moins un fichier ; voir « ondavel-cli check --help »";
+    QTest::newRow("--svg and --vcd on one output")
+        << QStringList{"show", "--svg", "out", "--vcd=out", "s"} << ""
+        << "--svg et --vcd écriraient tous deux sur « out » : donnez-leur deux sorties";
+    QTest::newRow("--vcd without a name") << QStringList{"show", "--vcd=", "s"} << ""
+                                          << "--vcd demande le nom du fichier à écrire";
     QTest::newRow("ports takes nothing") << QStringList{"ports", "x"} << ""
                                          << "« ports » ne prend pas d'argument (« x »)";
 }

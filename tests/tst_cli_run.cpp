@@ -5,6 +5,7 @@
 // ondavel-cli as a script runs it: the built program against the virtual board, from its command
 // line to the frames at the board, its exit code and what it says.
 #include "TestFiles.h"
+#include "VcdReaders.h"
 #include "VirtualBoard.h"
 #include "core/ChannelStates.h"
 #include "core/Version.h"
@@ -60,6 +61,19 @@ bool isWholeSvg(const QByteArray& bytes) {
         if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"path")
             ++lanes;
     return !xml.hasError() && lanes == 10;
+}
+
+// Whether bytes are a whole timeline of the ten wires, its closing time included.
+bool isWholeVcd(const QByteArray& bytes) {
+    static const QRegularExpression closingTime(QStringLiteral("\\n#[0-9]+\\n$"));
+    return bytes.startsWith("$date ") && bytes.count("$var wire 1 ") == 10 &&
+           bytes.contains("$enddefinitions $end\n#0\n$dumpvars\n") &&
+           closingTime.match(QString::fromLatin1(bytes)).hasMatch();
+}
+
+// The picture or the timeline, by the option that writes it.
+bool isWholeOutput(const QString& option, const QByteArray& bytes) {
+    return option == u"--svg" ? isWholeSvg(bytes) : isWholeVcd(bytes);
 }
 
 // All a FIFO gives until the program writing it has ended (at most 30 s): a program that put
@@ -154,9 +168,10 @@ private slots:
     void checkFiles_data();
     void checkFiles();
     void showAsSvgReadBack();
+    void showAsVcdReadBack();
     void showOnAPipe();
-    void showSvgTargets_data();
-    void showSvgTargets();
+    void showOutputTargets_data();
+    void showOutputTargets();
     void showSvgUnderADiskFault_data();
     void showSvgUnderADiskFault();
     void fileNamesThatAreNotUtf8();
@@ -710,6 +725,44 @@ void CliRunTest::showAsSvgReadBack() {
     QCOMPARE(edges, (QList<int>{2, 1, 1, 1, 1, 1, 1, 1, 1, 4}));
 }
 
+// The planned timeline, as sigrok-cli and GTKWave read it: step k at k × --step, 1000 ms
+// without it.
+void CliRunTest::showAsVcdReadBack() {
+    const QList<int> values = {0x3FF, 0x000, 0x001, 0x001, 0x200, 0x201};
+    writeFile(dir_->filePath("six.txt"), fileOf(values));
+    for (const int stepMs : {250, 1000}) {
+        QStringList arguments = {"show", "--vcd", "%DIR%/six.vcd", "%DIR%/six.txt"};
+        if (stepMs != 1000)
+            arguments << "--step" << QString::number(stepMs);
+        const Finished finished = run(arguments);
+        QCOMPARE(finished.exitCode, 0);
+        QCOMPARE(finished.err, QString());
+
+        WireTimeline expected;
+        for (int channel = 1; channel <= 10; ++channel)
+            expected.wires << QStringLiteral("Voie_%1").arg(channel);
+        expected.initial = QList<int>(10, 1);
+        // Voie 1: 1 0 1 1 0 1; Voie 10: 1 0 0 0 1 1; the others: 1 0 0 0 0 0.
+        const qint64 step = stepMs * 1000;
+        for (int channel = 1; channel <= 10; ++channel)
+            expected.edges.append({step, expected.wires[channel - 1], 0});
+        expected.edges.append({2 * step, "Voie_1", 1});
+        expected.edges.append({4 * step, "Voie_1", 0});
+        expected.edges.append({4 * step, "Voie_10", 1});
+        expected.edges.append({5 * step, "Voie_1", 1});
+        expected.end = 6 * step;
+
+        QString error;
+        const QString path = dir_->filePath("six.vcd");
+        const WireTimeline bySigrok = readWithSigrok(path, 1000, error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(bySigrok.lines(), sampledEvery(expected, 1000).lines());
+        const WireTimeline throughFst = readThroughFst(path, error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(throughFst.lines(), expected.lines());
+    }
+}
+
 void CliRunTest::showOnAPipe() {
     const Finished finished = run({"show", "%DIR%/three.txt"});
     QCOMPARE(finished.exitCode, 0);
@@ -739,32 +792,37 @@ void CliRunTest::showOnAPipe() {
         QVERIFY2(line.size() <= 58, qPrintable(line));
 }
 
-void CliRunTest::showSvgTargets_data() {
+void CliRunTest::showOutputTargets_data() {
+    QTest::addColumn<QString>("option");
     QTest::addColumn<QString>("target"); // in the folder, but for standard output
     QTest::addColumn<QString>("kind");
     QTest::addColumn<int>("exitCode");
-    QTest::newRow("new file") << "out.svg"
-                              << "none" << 0;
-    QTest::newRow("existing file, replaced") << "out.svg"
-                                             << "file" << 0;
-    QTest::newRow("FIFO, written in place") << "out.svg"
-                                            << "fifo" << 0;
-    QTest::newRow("character device, written in place") << "out.svg"
-                                                        << "device" << 0;
-    QTest::newRow("standard output") << "-"
-                                     << "none" << 0;
-    QTest::newRow("standard output by its name") << "/dev/stdout"
-                                                 << "none" << 0;
-    QTest::newRow("the sequence itself") << "three.txt"
-                                         << "none" << 2;
-    QTest::newRow("a hard link to the sequence") << "out.svg"
-                                                 << "hard link" << 2;
-    QTest::newRow("a symbolic link to the sequence") << "out.svg"
-                                                     << "symbolic link" << 2;
+    const struct {
+        const char* name;
+        const char* target;
+        const char* kind;
+        int exitCode;
+    } targets[] = {
+        {"new file", "out", "none", 0},
+        {"existing file, replaced", "out", "file", 0},
+        {"FIFO, written in place", "out", "fifo", 0},
+        {"character device, written in place", "out", "device", 0},
+        {"standard output", "-", "none", 0},
+        {"standard output by its name", "/dev/stdout", "none", 0},
+        {"the sequence itself", "three.txt", "none", 2},
+        {"a hard link to the sequence", "out", "hard link", 2},
+        {"a symbolic link to the sequence", "out", "symbolic link", 2},
+    };
+    for (const char* option : {"--svg", "--vcd"}) {
+        for (const auto& target : targets)
+            QTest::addRow("%s, %s", option, target.name)
+                << option << target.target << target.kind << target.exitCode;
+    }
 }
 
 // A node that is not a regular file stays what it is; the sequence is never written over.
-void CliRunTest::showSvgTargets() {
+void CliRunTest::showOutputTargets() {
+    QFETCH(QString, option);
     QFETCH(QString, target);
     QFETCH(QString, kind);
     QFETCH(int, exitCode);
@@ -788,27 +846,28 @@ void CliRunTest::showSvgTargets() {
     }
     const mode_t type = typeOf(path);
 
-    QProcess* process = start({"show", "--svg", path, "%DIR%/three.txt"});
+    QProcess* process = start({"show", option, path, "%DIR%/three.txt"});
     const QByteArray fromFifo = kind == u"fifo" ? readFifo(path, *process) : QByteArray();
     const Finished finished = finish(process);
     QCOMPARE(finished.exitCode, exitCode);
     QCOMPARE(readAll(sequence), sequenceBytes);
     if (exitCode != 0) {
-        QCOMPARE(finished.err, "ondavel-cli : --svg « " + path +
-                                   " » est le fichier de la séquence : l'image le remplacerait ; "
-                                   "choisissez un autre nom\n");
+        QCOMPARE(finished.err, "ondavel-cli : " + option + " « " + path +
+                                   " » est le fichier de la séquence : " +
+                                   (option == u"--svg" ? "l'image" : "le chronogramme") +
+                                   " le remplacerait ; choisissez un autre nom\n");
         QCOMPARE(typeOf(path), type);
         return;
     }
     QCOMPARE(finished.err, QString());
     if (target == u"/dev/stdout" || target == u"-") {
-        QVERIFY(isWholeSvg(finished.out.toUtf8()));
+        QVERIFY(isWholeOutput(option, finished.out.toUtf8()));
         return;
     }
     if (kind == u"fifo")
-        QVERIFY(isWholeSvg(fromFifo));
+        QVERIFY(isWholeOutput(option, fromFifo));
     else if (kind != u"device")
-        QVERIFY(isWholeSvg(readAll(path)));
+        QVERIFY(isWholeOutput(option, readAll(path)));
     QCOMPARE(typeOf(path), kind == u"none" || kind == u"file" ? mode_t(S_IFREG) : type);
     // The three sequences and the target, nothing more.
     QCOMPARE(QDir(dir_->path())

@@ -81,6 +81,11 @@ std::optional<QString> checkTogether(Plan& plan, const QSet<QString>& given,
     if (plan.dryRun && plan.loop)
         return QStringLiteral("--dry-run et --loop s'excluent : une boucle sans fin ne s'écrit "
                               "pas ; donnez --repeat N");
+    // One output given twice would hold only what was written last.
+    if (!plan.svgOut.isEmpty() && plan.svgOut == plan.vcdOut)
+        return QStringLiteral("--svg et --vcd écriraient tous deux sur « %1 » : donnez-leur deux "
+                              "sorties")
+            .arg(plan.svgOut);
     const Command& command = *plan.command;
     if (!command.opensPort)
         return std::nullopt;

@@ -40,6 +40,8 @@ struct Plan {
     // Ask the kernel for a higher scheduling class and locked memory (--no-realtime: do not).
     bool realtime = true;
     QString svgOut;
+    // show: the planned timeline as a Value Change Dump.
+    QString vcdOut;
     // show: the lanes' width in columns; 0: the terminal's, or COLUMNS, or 80.
     int width = 0;
 

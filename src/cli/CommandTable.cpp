@@ -144,6 +144,13 @@ const Option Svg{"--svg", 0, "SORTIE", [](Plan& plan, const QString& value) {
                      plan.svgOut = value;
                      return std::optional<QString>();
                  }};
+const Option Vcd{"--vcd", 0, "SORTIE", [](Plan& plan, const QString& value) {
+                     if (value.isEmpty())
+                         return std::optional(
+                             QStringLiteral("--vcd demande le nom du fichier à écrire"));
+                     plan.vcdOut = value;
+                     return std::optional<QString>();
+                 }};
 const Option Width{"--width", 0, "N", [](Plan& plan, const QString& value) {
                        return number("--width", value, 10, 100'000, plan.width);
                    }};
@@ -192,7 +199,7 @@ const OptionUse PlayOptions[] = {
 
 const OptionUse CheckOptions[] = {{Step, nullptr}};
 
-const OptionUse ShowOptions[] = {{Step, nullptr}, {Svg, nullptr}, {Width, nullptr}};
+const OptionUse ShowOptions[] = {{Step, nullptr}, {Svg, nullptr}, {Vcd, nullptr}, {Width, nullptr}};
 
 const Command Commands[] = {
     {"ports",
@@ -229,13 +236,16 @@ const Command Commands[] = {
      "la fenêtre : son nombre de pas et sa durée à --step (1000 ms), ou ce qui ne\n"
      "va pas et où (ligne, colonne, octet), avec le numéro d'erreur de la fenêtre.\n",
      runCheck},
-    {"show", "FICHIER", "montre une séquence en dix pistes (ou en SVG)", Operands::OneFile, false,
-     ShowOptions,
-     "Usage : ondavel-cli show [--step MS] [--svg SORTIE] [--width N] FICHIER\n\n"
+    {"show", "FICHIER", "montre une séquence en dix pistes (ou en SVG, en VCD)", Operands::OneFile,
+     false, ShowOptions,
+     "Usage : ondavel-cli show [--step MS] [--svg SORTIE] [--vcd SORTIE] [--width N]\n"
+     "                         FICHIER\n\n"
      "Montre la séquence en dix pistes, Voie 10 en haut, une colonne par pas, à la\n"
      "largeur du terminal (ou --width, ou la variable COLUMNS) ; ou, avec --svg, en\n"
      "image SVG (- : sortie standard), avec le temps en secondes quand --step est\n"
-     "donné.\n",
+     "donné ; ou, avec --vcd, en chronogramme VCD (Value Change Dump, lu par\n"
+     "PulseView, sigrok-cli et GTKWave) : un pas tous les --step (1000 ms), les dix\n"
+     "voies en fils Voie_1 à Voie_10, le temps en microsecondes.\n",
      runShow},
 };
 
