@@ -6,7 +6,7 @@
 // allows, and what is said when the port does not open.
 #include "cli/CommandLine.h"
 #include "cli/CommandTable.h"
-#include "cli/PortFailureText.h"
+#include "link/PortFailureText.h"
 #include "core/ValueArgument.h"
 #include "link/LineTiming.h"
 

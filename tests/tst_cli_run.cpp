@@ -305,11 +305,11 @@ void CliRunTest::framesAndExitCodes_data() {
     QTest::newRow("play to a silent board")
         << QStringList{"play", "-p", "%PORT%", "--step", "20", "--final", "000", "%DIR%/three.txt"}
         << false << QByteArray() << 0 << QStringList{"001", "000"} << 5
-        << QStringList{"n'a pas répondu", "pas 1, passage 1", "--final"};
+        << QStringList{"n'a pas répondu", "pas 1, passage 1", "valeur finale 000"};
     QTest::newRow("play to a board that answers wrong, then the final value")
         << QStringList{"play", "-p", "%PORT%", "--step", "150", "--final", "000", "%DIR%/three.txt"}
         << false << QByteArray("x") << 0 << QStringList{"001", "000"} << 6
-        << QStringList{"0x78", "--final"};
+        << QStringList{"0x78", "valeur finale 000"};
     QTest::newRow("play to a board that answers wrong")
         << QStringList{"play", "-p", "%PORT%", "--step", "150", "%DIR%/three.txt"} << false
         << QByteArray("x") << 0 << QStringList{"001"} << 6 << QStringList{"0x78"};
@@ -368,7 +368,7 @@ void CliRunTest::framesAndExitCodes() {
     // A line per failure (the final value's own), the program's name first.
     for (const QString& line : finished.err.split(u'\n', Qt::SkipEmptyParts))
         QVERIFY2(line.startsWith("ondavel-cli : "), qPrintable(finished.err));
-    QVERIFY2(finished.err.count(u'\n') == (words.contains("--final") ? 2 : 1),
+    QVERIFY2(finished.err.count(u'\n') == (words.contains("valeur finale 000") ? 2 : 1),
              qPrintable(finished.err));
     for (const QString& word : words)
         QVERIFY2(finished.err.contains(word), qPrintable(word + " not in: " + finished.err));
@@ -499,7 +499,18 @@ void CliRunTest::signalWhileAnAnswerIsAwaited() {
     const Finished finished = finish(process, 10000);
     QCOMPARE(finished.exitCode, exitCode);
     QCOMPARE(framesAtBoard(), (QStringList{"001", "000"}));
-    QVERIFY2(finished.err.contains("--final"), qPrintable(finished.err));
+    // The figures are the run's own: the final value's brief wait, and the frame that went out.
+    const QString signal = signalNumber == SIGINT    ? "SIGINT"
+                           : signalNumber == SIGTERM ? "SIGTERM"
+                                                     : "SIGHUP";
+    QCOMPARE(finished.err,
+             "ondavel-cli : la carte n'a pas répondu à la valeur finale 000 en 100 ms (attente "
+             "écourtée par " +
+                 signal + ") : vérifiez qu'elle est sous tension et reliée à " +
+                 board_->portPath() +
+                 ", et qu'elle parle à 9600 bauds 8N1\n"
+                 "ondavel-cli : interrompu par " +
+                 signal + " après 1 trame\n");
 }
 
 void CliRunTest::portLostDuringALongStep() {

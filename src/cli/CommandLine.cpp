@@ -6,6 +6,7 @@
 
 #include "cli/CommandTable.h"
 #include "core/ValueArgument.h"
+#include "link/LineOptions.h"
 #include "link/LineTiming.h"
 
 #include <QLocale>
@@ -91,12 +92,8 @@ std::optional<QString> checkTogether(Plan& plan, const QSet<QString>& given,
                                   "« ondavel-cli ports » liste les ports série");
         plan.line.port = portFromEnvironment;
     }
-    // Termios has one "two stop bits" flag: 1.5 exists only in a 5-bit word, 2 only above.
-    if (!toQtStopBits(plan.line.stopBits, plan.line.dataBits)) {
-        return plan.line.stopBits == StopBits::OneAndHalf
-                   ? QStringLiteral("--stop-bits 1.5 ne va qu'avec --data-bits 5")
-                   : QStringLiteral("--stop-bits 2 ne va pas avec --data-bits 5 (prenez 1.5)");
-    }
+    if (auto conflict = lineSettingsConflict(plan.line))
+        return conflict;
     // A step played on the line cannot be shorter than a frame and its answer there.
     if (optionOf(command, u"--step"))
         return stepTooShort(plan);

@@ -4,8 +4,8 @@
 
 #include "cli/Console.h"
 
-#include "cli/SystemErrorText.h"
 #include "core/LocalText.h"
+#include "link/SystemErrorText.h"
 
 #include <sys/ioctl.h>
 #include <unistd.h>

@@ -9,8 +9,8 @@
 #include "cli/LaneSvg.h"
 #include "cli/LaneText.h"
 #include "cli/OutputFile.h"
-#include "cli/SystemErrorText.h"
 #include "core/DurableFile.h"
+#include "link/SystemErrorText.h"
 
 int runCheck(const Plan& plan) {
     int exitCode = ExitDone;

@@ -2,7 +2,7 @@
 //
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "cli/SystemErrorText.h"
+#include "link/SystemErrorText.h"
 
 #include <cerrno>
 #include <cstring>
