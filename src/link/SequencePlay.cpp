@@ -32,8 +32,7 @@ QString SequencePlay::frameName(const StepSchedule& schedule, qint64 frame, Outp
 }
 
 void SequencePlay::start(Request request) {
-    if (isPlaying())
-        stop({}, false);
+    cancel();
     request_ = std::move(request);
     phase_ = Phase::Stepping;
     frame_ = 0;
@@ -103,6 +102,23 @@ void SequencePlay::onPortLost() {
     finish(End::Fault, session_.lostFault(QStringLiteral("pendant le pas %1, passage %2")
                                               .arg(std::max(step_, 1))
                                               .arg(std::max(pass_, 1))));
+}
+
+void SequencePlay::cancel() {
+    if (isStepping()) {
+        stop({}, false);
+        return;
+    }
+    if (phase_ != Phase::Final)
+        return;
+    // The final value's verdict, given up: ended() is said from there.
+    ending_.end = End::Stopped;
+    session_.abandon();
+    if (phase_ == Phase::Final) { // it was not in flight yet
+        session_.dropQueued();
+        phase_ = Phase::Idle;
+        emit ended(ending_);
+    }
 }
 
 void SequencePlay::stop(const QString& signalName, bool withFinal) {

@@ -53,12 +53,14 @@ public:
 
     explicit SequencePlay(BoardSession& session, QObject* parent = nullptr);
 
-    // Starts the play; its first step goes out at once.
+    // Starts the play (a play still going is cancelled); its first step goes out at once.
     void start(Request request);
     // Ends the play where it is: the frame in flight is given up and the final value goes out
     // (unless `withFinal` is false). With a signal's name, the play is said interrupted by it
     // and the final value's answer is awaited only briefly.
     void stop(const QString& signalName = {}, bool withFinal = true);
+    // Ends the play at once, its final value not sent nor awaited (ended() says Stopped).
+    void cancel();
     // Until ended() has been said, the final value's verdict included.
     bool isPlaying() const { return phase_ != Phase::Idle; }
     // Steps are going out (not yet at the end or the final value).

@@ -210,6 +210,8 @@ void MqttBridge::play(const BoardCommand::Play& command, const QString& topic) {
                   .arg(command.loop         ? QStringLiteral("en boucle")
                        : command.repeat > 1 ? QStringLiteral("%1 passages").arg(command.repeat)
                                             : QStringLiteral("1 passage")));
+    // A play still going ends first, under its own name.
+    driver_.play().cancel();
     playName_ = command.name;
     playEnded_.clear();
     driver_.play().start(std::move(request));
