@@ -111,8 +111,7 @@ void SequencePlay::cancel() {
     }
     if (phase_ != Phase::Final)
         return;
-    // The final value's verdict, given up: ended() is said from there.
-    ending_.end = End::Stopped;
+    // The final value's verdict, given up: ended() is said from there, with the end it had.
     session_.abandon();
     if (phase_ == Phase::Final) { // it was not in flight yet
         session_.dropQueued();

@@ -59,7 +59,8 @@ public:
     // (unless `withFinal` is false). With a signal's name, the play is said interrupted by it
     // and the final value's answer is awaited only briefly.
     void stop(const QString& signalName = {}, bool withFinal = true);
-    // Ends the play at once, its final value not sent nor awaited (ended() says Stopped).
+    // Ends the play at once, its final value neither sent nor awaited any longer (ended() says
+    // Stopped when it was still stepping, else the end it had).
     void cancel();
     // Until ended() has been said, the final value's verdict included.
     bool isPlaying() const { return phase_ != Phase::Idle; }
