@@ -2,118 +2,30 @@
 //
 // SPDX-License-Identifier: GPL-3.0-or-later
 
+#include "cli/BoardRun.h"
 #include "cli/Commands.h"
 #include "cli/Console.h"
-#include "cli/EventWait.h"
 #include "cli/ExitCode.h"
 #include "cli/FileVerdictText.h"
-#include "cli/Interruption.h"
 #include "cli/PlayPreview.h"
 #include "cli/ProgressLine.h"
-#include "cli/RealTime.h"
 #include "cli/ScheduleText.h"
 #include "cli/SequenceInput.h"
 #include "core/SequenceFile.h"
 #include "core/ValueArgument.h"
-#include "link/BoardSession.h"
 #include "link/SequencePlay.h"
 
 #include <optional>
 
-using Clock = EventWait::Clock;
+using Clock = BoardRun::Clock;
 using std::chrono::milliseconds;
 
 namespace {
-
-// Longer than any wait of a run: the wait ends on its condition.
-constexpr std::chrono::hours NoDeadline{24};
 
 // "1 trame", "2 trames".
 QString framesText(qint64 count) {
     return QStringLiteral("%1 trame%2").arg(count).arg(count > 1 ? QStringLiteral("s") : QString());
 }
-
-// The port open, events handled, the signals caught: what both commands run inside.
-class BoardRun {
-public:
-    explicit BoardRun(const Plan& plan) : plan_(plan), startedAt_(Clock::now()) {
-        session_.settings() = plan.line;
-        session_.setAnswerTimeout(milliseconds(plan.answerTimeoutMs));
-        QObject::connect(&session_, &BoardSession::frameEnded,
-                         [this](const BoardSession::Result& result) { last_ = result; });
-        QObject::connect(&session_, &BoardSession::portLost, [this] { lost_ = true; });
-    }
-
-    // An exit code when the port does not open.
-    std::optional<int> open() {
-        if (plan_.realtime) {
-            const QString granted = raiseScheduling();
-            if (plan_.verbose)
-                printErrorRaw(QStringLiteral("%1 : ordonnancement %2\n")
-                                  .arg(millisecondsText(sinceStart()), granted));
-        }
-        if (const auto fault = session_.open()) {
-            printError(fault->text);
-            return ExitPortUnopened;
-        }
-        return std::nullopt;
-    }
-
-    // The frame of `value` and its verdict; none when a signal came first (the frame went
-    // out, its answer was not awaited).
-    std::optional<BoardSession::Result> exchange(OutputValue value, const QString& name) {
-        last_.reset();
-        session_.send({value, name});
-        wait_.until(Clock::now() + NoDeadline, [this] { return last_ || interrupted(); });
-        if (!last_)
-            session_.abandon();
-        return last_;
-    }
-
-    // Waits until `at`; false when interrupted or the port went away first.
-    bool waitUntil(Clock::time_point at) {
-        return !wait_.until(at, [this] { return lost_ || interrupted(); }) && !lost_ &&
-               !interrupted();
-    }
-    EventWait& events() { return wait_; }
-    BoardSession& session() { return session_; }
-    bool interrupted() const { return interruption_.requested(); }
-    bool portOpen() const { return session_.isOpen(); }
-    Clock::duration sinceStart() const { return Clock::now() - startedAt_; }
-    int interruptedExit() const { return ExitInterrupted + interruption_.signalNumber(); }
-    QString signalName() const { return interruption_.signalName(); }
-
-    // Prints the fault and gives its exit code.
-    int failure(const BoardFault& fault) const {
-        switch (fault.kind) {
-        case BoardFault::Kind::NoAnswer:
-        case BoardFault::Kind::LateAnswer:
-            printError(fault.text);
-            return ExitNoAnswer;
-        case BoardFault::Kind::WrongAnswer:
-            printError(fault.text);
-            return ExitWrongAnswer;
-        case BoardFault::Kind::PortUnopened:
-            printError(fault.text);
-            return ExitPortUnopened;
-        case BoardFault::Kind::PortLost:
-            break;
-        }
-        printError(fault.text + QStringLiteral(", puis relancez"));
-        return ExitPortLost;
-    }
-
-    void close() { session_.close(); }
-
-private:
-    const Plan& plan_;
-    Clock::time_point startedAt_;
-    BoardSession session_;
-    EventWait wait_;
-    Interruption interruption_;
-    std::optional<BoardSession::Result> last_;
-    bool lost_ = false;
-};
 
 } // namespace
 
@@ -131,7 +43,7 @@ int runSend(const Plan& plan) {
                                  .arg(i + 1)
                                  .arg(plan.values.size())
                                  .arg(outputValueText(value));
-        const auto result = run.exchange(value, name);
+        const auto result = run.exchange({value, name});
         if (!result)
             break;
         if (result->fault) {
@@ -222,7 +134,7 @@ int runPlay(const Plan& plan) {
         const auto tick = progress.nextTick();
         const bool ticking = tick && lastAnswered && play.isStepping() && code == ExitDone;
         const Clock::time_point until =
-            ticking ? play.startedAt() + *tick : Clock::now() + NoDeadline;
+            ticking ? play.startedAt() + *tick : Clock::now() + BoardRun::NoDeadline;
         run.events().until(until, [&] { return ending || (run.interrupted() && !stopAsked); });
         if (ending)
             break;
