@@ -31,10 +31,12 @@ std::optional<int> BoardRun::open() {
     return std::nullopt;
 }
 
-std::optional<BoardSession::Result> BoardRun::exchange(const BoardSession::Frame& frame) {
+std::optional<BoardSession::Result> BoardRun::exchange(const BoardSession::Frame& frame,
+                                                       bool untilItsVerdict) {
     last_.reset();
     session_.send(frame);
-    wait_.until(Clock::now() + NoDeadline, [this] { return last_ || interrupted(); });
+    wait_.until(Clock::now() + NoDeadline,
+                [&] { return last_ || (!untilItsVerdict && interrupted()); });
     if (!last_)
         session_.abandon();
     return last_;

@@ -27,8 +27,10 @@ public:
     std::optional<int> open();
 
     // The frame and its verdict; none when a signal came first (the frame went out, its answer
-    // is no longer awaited).
-    std::optional<BoardSession::Result> exchange(const BoardSession::Frame& frame);
+    // is no longer awaited). The last frame of a run, sent after a signal, is awaited whatever
+    // comes (`untilItsVerdict`).
+    std::optional<BoardSession::Result> exchange(const BoardSession::Frame& frame,
+                                                 bool untilItsVerdict = false);
     // Waits until `at`; false when interrupted or the port went away first.
     bool waitUntil(Clock::time_point at);
 

@@ -106,6 +106,10 @@ const Option DryRun{"--dry-run", 0, nullptr, [](Plan& plan, const QString&) {
                         plan.dryRun = true;
                         return std::optional<QString>();
                     }};
+const Option Json{"--json", 0, nullptr, [](Plan& plan, const QString&) {
+                      plan.json = true;
+                      return std::optional<QString>();
+                  }};
 const Option NoRealtime{"--no-realtime", 0, nullptr, [](Plan& plan, const QString&) {
                             plan.realtime = false;
                             return std::optional<QString>();
@@ -141,6 +145,13 @@ const OptionUse PlayOptions[] = {
     {NoRealtime, "sans priorité plus haute ni mémoire verrouillée"},
 };
 
+const OptionUse SessionOptions[] = {
+    {Final, "envoyée à la fin de l'entrée, à quit, à un signal et à\n"
+            "                         chaque faute où le port est encore ouvert"},
+    {Json, "chaque réponse en un objet JSON sur une ligne"},
+    {NoRealtime, "sans priorité plus haute ni mémoire verrouillée"},
+};
+
 const OptionUse CheckOptions[] = {{Step, nullptr}};
 
 const OptionUse ShowOptions[] = {{Step, nullptr}, {Svg, nullptr}, {Width, nullptr}};
@@ -173,6 +184,21 @@ const Command Commands[] = {
      "SIGTERM ou SIGHUP arrêtent le jeu, envoient --final s'il est donné et\n"
      "ferment le port.\n\n",
      runPlay},
+    {"session", "", "garde le port et prend une commande par ligne", Operands::None, true,
+     SessionOptions,
+     "Usage : ondavel-cli session [RÉGLAGES] [--final VALEUR] [--json] [--no-realtime]\n\n"
+     "Garde le port ouvert et lit une commande par ligne sur l'entrée standard ;\n"
+     "chaque commande reçoit une ligne de réponse sur la sortie standard, aussitôt :\n"
+     "  send VALEUR            ok VALEUR une fois que la carte a répondu\n"
+     "  wait MS                ok après MS millisecondes\n"
+     "  state                  ok VALEUR (la dernière confirmée par la carte) ou inconnu\n"
+     "  play FICHIER [--step MS] [--repeat N]\n"
+     "                         ok à la fin du jeu\n"
+     "  quit                   ok, puis la fin (comme la fin de l'entrée)\n"
+     "Les lignes vides et celles qui commencent par # sont ignorées. Une erreur\n"
+     "répond « erreur CODE texte », CODE étant le code de sortie de la même faute\n"
+     "(2, 3, 5, 6 : la session continue ; 7 : elle finit avec le code 7).\n\n",
+     runSession},
     {"check", "FICHIER...", "vérifie des fichiers de séquence", Operands::Files, false,
      CheckOptions,
      "Usage : ondavel-cli check [--step MS] FICHIER...\n\n"

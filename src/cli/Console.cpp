@@ -55,6 +55,10 @@ bool printOut(const QString& line) {
     return writeOut(toLocalBytes(line + u'\n'));
 }
 
+bool printOutNow(const QString& line) {
+    return printOut(line) && flushed(stdout, outFailure);
+}
+
 bool writeOut(QByteArrayView bytes) {
     return written(stdout, bytes, outFailure);
 }
