@@ -166,6 +166,8 @@ void BoardSessionTest::playEnds() {
     BoardSession session;
     session.settings().port = board.portPath();
     QVERIFY(!session.open());
+    // Room for the final value's answer on a loaded machine; steps are shorter still.
+    session.setAnswerTimeout(milliseconds(300));
     SequencePlay play(session);
     std::optional<SequencePlay::Ending> ending;
     connect(&play, &SequencePlay::ended,

@@ -726,7 +726,9 @@ void MqttRunTest::busyPortSaidAsTheCommandLineSaysIt() {
     QVERIFY(probe_->waitFor(QStringLiteral("ondavel/busy/status"), "port perdu"));
     // Said before the broker is reached: the log has it.
     QByteArray log;
-    QTest::qWaitFor([&] { return (log += daemon->log()).contains("occupé"); }, 5000);
+    const bool logged =
+        QTest::qWaitFor([&] { return (log += daemon->log()).contains("occupé"); }, 5000);
+    QVERIFY2(logged, log.constData());
     const QString said = QString::fromUtf8(log);
     QVERIFY2(said.contains("le port " + board.portPath() +
                            " est occupé par un autre programme : fermez-le") &&

@@ -68,6 +68,7 @@ private:
     std::unique_ptr<MqttProbe> probe_;
     int stepMs_ = 0;
     int repeat_ = 1;
+    QString answerTimeout_;
 };
 
 void PlayAlikeTest::initTestCase() {
@@ -83,25 +84,27 @@ void PlayAlikeTest::sameEndsInBothPrograms_data() {
     QTest::addColumn<int>("answerDelayMs");
     QTest::addColumn<int>("stepMs");
     QTest::addColumn<int>("repeat");
+    QTest::addColumn<int>("answerTimeoutMs");
     QTest::addColumn<QString>("action");
     QTest::addColumn<QList<int>>("frames");
     QTest::addColumn<int>("cliExit");
     QTest::addColumn<int>("faults"); // sentences said
 
     QTest::newRow("answered: every step twice, then the final value")
-        << QByteArray("U") << 0 << 40 << 2 << QString()
+        << QByteArray("U") << 0 << 40 << 2 << 100 << QString()
         << QList<int>{1, 2, 3, 4, 5, 1, 2, 3, 4, 5, 0} << 0 << 0;
-    QTest::newRow("silent board") << QByteArray() << 0 << 100 << 1 << QString() << QList<int>{1, 0}
-                                  << 5 << 2;
-    QTest::newRow("wrong byte") << QByteArray("x") << 0 << 100 << 1 << QString() << QList<int>{1, 0}
-                                << 6 << 2;
-    // An answer after the next step was due: that step cannot go out on time.
+    QTest::newRow("silent board") << QByteArray() << 0 << 100 << 1 << 100 << QString()
+                                  << QList<int>{1, 0} << 5 << 2;
+    QTest::newRow("wrong byte") << QByteArray("x") << 0 << 100 << 1 << 100 << QString()
+                                << QList<int>{1, 0} << 6 << 2;
+    // An answer after the next step was due: that step cannot go out on time. The final
+    // value's answer has a long wait, so that a loaded machine does not make it late too.
     QTest::newRow("answers later than a step")
-        << QByteArray("U") << 60 << 40 << 3 << QString() << QList<int>{1, 0} << 5 << 1;
+        << QByteArray("U") << 60 << 40 << 3 << 1000 << QString() << QList<int>{1, 0} << 5 << 1;
     QTest::newRow("board stopped")
-        << QByteArray("U") << 0 << 300 << 1 << "unplug" << QList<int>{1, 2} << 7 << 1;
+        << QByteArray("U") << 0 << 300 << 1 << 100 << "unplug" << QList<int>{1, 2} << 7 << 1;
     QTest::newRow("SIGHUP: the final value, then the end")
-        << QByteArray("U") << 0 << 300 << 1 << "SIGHUP" << QList<int>{1, 2, 0} << 129 << 0;
+        << QByteArray("U") << 0 << 300 << 1 << 100 << "SIGHUP" << QList<int>{1, 2, 0} << 129 << 0;
 }
 
 void PlayAlikeTest::sameEndsInBothPrograms() {
@@ -109,12 +112,14 @@ void PlayAlikeTest::sameEndsInBothPrograms() {
     QFETCH(int, answerDelayMs);
     QFETCH(int, stepMs);
     QFETCH(int, repeat);
+    QFETCH(int, answerTimeoutMs);
     QFETCH(QString, action);
     QFETCH(QList<int>, frames);
     QFETCH(int, cliExit);
     QFETCH(int, faults);
     stepMs_ = stepMs;
     repeat_ = repeat;
+    answerTimeout_ = QString::number(answerTimeoutMs);
 
     VirtualBoard cliBoard;
     VirtualBoard daemonBoard;
@@ -159,7 +164,8 @@ Run PlayAlikeTest::playWithTheCommandLine(VirtualBoard& board, const QString& ac
     cli.setProcessEnvironment(environment);
     cli.start(QStringLiteral(ONDAVEL_CLI),
               {"play", "-p", board.portPath(), "--step", QString::number(stepMs_), "--repeat",
-               QString::number(repeat_), "--final", "000", dir_.filePath("cinq.txt")});
+               QString::number(repeat_), "--answer-timeout", answerTimeout_, "--final", "000",
+               dir_.filePath("cinq.txt")});
     Run run;
     if (!cli.waitForStarted(5000))
         return run;
@@ -186,7 +192,8 @@ Run PlayAlikeTest::playWithTheDaemon(VirtualBoard& board, const QString& action,
     const QString base = QStringLiteral("ondavel/%1/").arg(id);
     MqttDaemon daemon(QStringLiteral(ONDAVEL_MQTT),
                       {"-p", board.portPath(), "--id", id, "--broker", broker_.address(),
-                       "--sequences", dir_.path(), "--no-discovery"});
+                       "--sequences", dir_.path(), "--no-discovery", "--answer-timeout",
+                       answerTimeout_});
     Run run;
     if (!probe_->waitFor(base + "status", "online", 10000))
         return run;

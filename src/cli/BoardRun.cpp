@@ -13,7 +13,10 @@ BoardRun::BoardRun(const Plan& plan) : plan_(plan), startedAt_(Clock::now()) {
     session_.settings() = plan.line;
     session_.setAnswerTimeout(std::chrono::milliseconds(plan.answerTimeoutMs));
     QObject::connect(&session_, &BoardSession::frameEnded,
-                     [this](const BoardSession::Result& result) { last_ = result; });
+                     [this](const BoardSession::Result& result) {
+                         if (result.id == awaited_)
+                             last_ = result;
+                     });
     QObject::connect(&session_, &BoardSession::portLost, [this] { lost_ = true; });
 }
 
@@ -34,6 +37,7 @@ std::optional<int> BoardRun::open() {
 std::optional<BoardSession::Result> BoardRun::exchange(const BoardSession::Frame& frame,
                                                        bool untilItsVerdict) {
     last_.reset();
+    awaited_ = session_.nextId();
     session_.send(frame);
     wait_.until(Clock::now() + NoDeadline,
                 [&] { return last_ || (!untilItsVerdict && interrupted()); });

@@ -56,5 +56,6 @@ private:
     EventWait wait_;
     Interruption interruption_;
     std::optional<BoardSession::Result> last_;
+    quint64 awaited_ = 0;
     bool lost_ = false;
 };

@@ -53,11 +53,13 @@ void BoardSession::close() {
         link_.close();
 }
 
-void BoardSession::send(Frame frame) {
+quint64 BoardSession::send(Frame frame) {
     if (frame.answerWithin <= Duration::zero())
         frame.answerWithin = answerTimeout_;
-    queue_.push_back(std::move(frame));
+    const quint64 id = ++lastId_;
+    queue_.emplace_back(id, std::move(frame));
     sendNext();
+    return id;
 }
 
 void BoardSession::dropQueued() {
@@ -78,18 +80,20 @@ BoardFault BoardSession::lostFault(const QString& when) const {
 void BoardSession::sendNext() {
     if (inFlight_ || queue_.empty())
         return;
-    const Frame frame = std::move(queue_.front());
+    auto [id, frame] = std::move(queue_.front());
     queue_.pop_front();
     if (!link_.isConnected()) {
         inFlight_ = frame;
+        inFlightId_ = id;
         settle(Outcome::PortLost, lostFault(QStringLiteral("avant ") + frame.name));
         return;
     }
-    writeFrame(frame);
+    writeFrame(id, frame);
 }
 
-void BoardSession::writeFrame(const Frame& frame) {
+void BoardSession::writeFrame(quint64 id, const Frame& frame) {
     inFlight_ = frame;
+    inFlightId_ = id;
     wait_ = Wait::Answer;
     try {
         link_.write(frame.value);
@@ -102,7 +106,7 @@ void BoardSession::writeFrame(const Frame& frame) {
         return;
     }
     writtenAt_ = Clock::now();
-    emit frameSent(frame.value, writtenAt_);
+    emit frameSent(frame.value, writtenAt_, id);
     if (inFlight_ && wait_ == Wait::Answer)
         deadline_.startAt(writtenAt_ + frame.answerWithin);
 }
@@ -111,6 +115,7 @@ void BoardSession::settle(Outcome outcome, std::optional<BoardFault> fault) {
     deadline_.stop();
     lateDeadline_.stop();
     Result result;
+    result.id = inFlightId_;
     result.frame = std::move(*inFlight_);
     result.outcome = outcome;
     result.writtenAt = writtenAt_;

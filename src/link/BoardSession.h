@@ -49,6 +49,8 @@ public:
         bool watchLate = true;
     };
     struct Result {
+        // The number send() gave the frame.
+        quint64 id = 0;
         Frame frame;
         Outcome outcome = Outcome::Answered;
         Clock::time_point writtenAt;
@@ -72,14 +74,17 @@ public:
     void close();
     bool isOpen() const { return link_.isConnected(); }
 
-    // Sends the frame once those before it have their verdict; frameEnded() gives its own.
-    void send(Frame frame);
+    // Sends the frame once those before it have their verdict; frameEnded() gives its own,
+    // under the number returned here (counted from 1 for the session's life).
+    quint64 send(Frame frame);
     // Frames waiting behind the one in flight are dropped.
     void dropQueued();
     // The frame in flight is given up: its answer is no longer awaited (frameEnded() says
     // Abandoned), and the next frame may go out at once.
     void abandon();
     bool isIdle() const { return !inFlight_ && queue_.empty(); }
+    // The number the next send() gives: a verdict may come before send() returns.
+    quint64 nextId() const { return lastId_ + 1; }
     bool hasFrameInFlight() const { return inFlight_.has_value(); }
     int queuedCount() const { return int(queue_.size()); }
 
@@ -90,8 +95,8 @@ public:
     BoardFault lostFault(const QString& when) const;
 
 signals:
-    // A frame was handed to the system at `at`.
-    void frameSent(OutputValue value, BoardSession::Clock::time_point at);
+    // Frame `id` was handed to the system at `at`.
+    void frameSent(OutputValue value, BoardSession::Clock::time_point at, quint64 id);
     // The board answered 'U' to a frame, `delay` after it went out (late ones included).
     void answerTaken(OutputValue value, BoardSession::Clock::time_point at,
                      BoardSession::Duration delay);
@@ -104,7 +109,7 @@ private:
     enum class Wait { None, Answer, LateAnswer };
 
     void sendNext();
-    void writeFrame(const Frame& frame);
+    void writeFrame(quint64 id, const Frame& frame);
     void settle(Outcome outcome, std::optional<BoardFault> fault = std::nullopt);
     void onAnswered();
     void onWrongAnswer(const QByteArray& bytes);
@@ -118,8 +123,10 @@ private:
 
     BoardLink link_;
     std::chrono::milliseconds answerTimeout_{100};
-    std::deque<Frame> queue_;
+    std::deque<std::pair<quint64, Frame>> queue_;
     std::optional<Frame> inFlight_;
+    quint64 inFlightId_ = 0;
+    quint64 lastId_ = 0;
     Wait wait_ = Wait::None;
     Clock::time_point writtenAt_;
     Clock::time_point answeredAt_;

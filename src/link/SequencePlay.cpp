@@ -12,10 +12,11 @@ SequencePlay::SequencePlay(BoardSession& session, QObject* parent)
     : QObject(parent), session_(session) {
     connect(&session_, &BoardSession::frameEnded, this, &SequencePlay::onFrameEnded);
     connect(&session_, &BoardSession::portLost, this, &SequencePlay::onPortLost);
-    connect(&session_, &BoardSession::frameSent, this, [this] {
-        if (phase_ == Phase::Stepping)
-            ++ending_.framesSent;
-    });
+    connect(&session_, &BoardSession::frameSent, this,
+            [this](OutputValue, Clock::time_point, quint64 id) {
+                if (phase_ == Phase::Stepping && id == awaited_)
+                    ++ending_.framesSent;
+            });
     connect(&stepTimer_, &DeadlineTimer::timeout, this, [this] {
         if (phase_ == Phase::LastStep)
             finish(End::Completed);
@@ -63,10 +64,14 @@ void SequencePlay::sendStep() {
     step_ = schedule.stepOf(frame_);
     pass_ = schedule.passOf(frame_);
     emit stateChanged();
+    awaited_ = session_.nextId();
     session_.send(frame);
 }
 
 void SequencePlay::onFrameEnded(const BoardSession::Result& result) {
+    // Another user's frame, or one of this play given up.
+    if (result.id != awaited_)
+        return;
     if (phase_ == Phase::Final) {
         ending_.finalSet = result.outcome == BoardSession::Outcome::Answered;
         ending_.finalFault = result.fault;
@@ -142,6 +147,7 @@ void SequencePlay::finish(End end, std::optional<BoardFault> fault, const QStrin
         emit ended(ending_);
         return;
     }
+    awaited_ = session_.nextId();
     session_.send(finalFrame(*request_.finalValue, session_.answerTimeout(), signalName));
 }
 

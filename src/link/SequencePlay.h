@@ -103,6 +103,8 @@ private:
     Request request_;
     Phase phase_ = Phase::Idle;
     qint64 frame_ = 0; // the next frame to go out
+    // The session's number of the play's frame awaiting its verdict (the final value's too).
+    quint64 awaited_ = 0;
     int step_ = 0;
     int pass_ = 0;
     Clock::time_point start_;
