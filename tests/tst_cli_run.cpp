@@ -1049,6 +1049,9 @@ void CliRunTest::sessionEnds_data() {
         << QByteArray() << QByteArray("play %DIR%/long.txt --step 150\n") << "SIGHUP"
         << QStringList{"erreur 129 interrompu par SIGHUP"} << QStringList{} << 129;
     // Nothing more can go out: the session ends with the lost port's code, without a final.
+    QTest::newRow("port lost, then the end of input: 7 all the same")
+        << QByteArray("send 1\n") << QByteArray() << "unplug" << QStringList{"ok 001"}
+        << QStringList{"001"} << 7;
     QTest::newRow("port lost: 7 at the next command")
         << QByteArray("send 1\n") << QByteArray("send 2\n") << "unplug"
         << QStringList{"ok 001", "erreur 7 le port …"} << QStringList{"001"} << 7;
@@ -1070,6 +1073,7 @@ void CliRunTest::sessionEnds() {
         board_->unplug();
         QTest::qWait(200);
         process->write(during);
+        process->closeWriteChannel();
     } else {
         process->write(during.replace("%DIR%", QFile::encodeName(dir_->path())));
         QVERIFY(board_->waitForFrames(before.isEmpty() && !during.isEmpty() ? 3 : 1, 5000));

@@ -236,6 +236,9 @@ int runSession(const Plan& plan) {
             break;
     }
     int code = session.exitCode();
+    // A port that went away between two commands, and no command after it to say so.
+    if (code == ExitDone && !run.interrupted() && !run.portOpen())
+        code = BoardRun::failure(run.session().lostFault(QStringLiteral("pendant la session")));
     // The outputs are left as asked on every end where the port is still there.
     if (plan.finalValue && run.portOpen()) {
         const auto result = run.exchange(
