@@ -6,9 +6,10 @@
 // allows, and what is said when the port does not open.
 #include "cli/CommandLine.h"
 #include "cli/CommandTable.h"
-#include "cli/PortFailureText.h"
 #include "core/ValueArgument.h"
 #include "link/LineTiming.h"
+#include "link/PortFailureText.h"
+#include "mqtt/BridgeOptions.h"
 
 #include <QTest>
 
@@ -39,7 +40,8 @@ QString summary(const Plan& plan) {
         .arg(plan.holdMs)
         .arg(plan.stepMs)
         .arg(plan.repeat)
-        .arg(plan.loop ? QStringLiteral(" loop") : QString())
+        .arg((plan.loop ? QStringLiteral(" loop") : QString()) +
+             (plan.json ? QStringLiteral(" json") : QString()))
         .arg(optional(plan.from), optional(plan.to),
              plan.finalValue ? outputValueText(*plan.finalValue) : QStringLiteral("-"))
         .arg(plan.verbose)
@@ -62,6 +64,8 @@ PortSettings lineOf(qint32 baud, int dataBits, Parity parity, StopBits stopBits)
 class CliOptionsTest : public QObject {
     Q_OBJECT
 private slots:
+    void lineSettingsAlike_data();
+    void lineSettingsAlike();
     void valueArgument_data();
     void valueArgument();
     void commandLine_data();
@@ -124,6 +128,10 @@ void CliOptionsTest::commandLine_data() {
     QTest::newRow("--port wins over the environment")
         << QStringList{"send", "--port=/dev/a", "1"} << "/dev/b"
         << "send port=/dev/a line=9600 bauds 8N1 flow=0 " + defaults + " values=001 files=";
+    QTest::newRow("session, as JSON, with a final value")
+        << QStringList{"session", "-p", "/p", "--json", "--final", "0"} << ""
+        << "session port=/p line=9600 bauds 8N1 flow=0 timeout=100 hold=0 step=1000 repeat=1 json "
+           "from=- to=- final=000 verbose=0 svg=- values= files=";
     QTest::newRow("every line setting")
         << QStringList{"send",     "-p",
                        "/p",       "--baud",
@@ -361,6 +369,58 @@ void CliOptionsTest::openFailure() {
     PortSettings settings;
     settings.port = QStringLiteral("/dev/ttyFAKE0");
     QCOMPARE(openFailureText(settings, AppError(kind, systemError)), message);
+}
+
+void CliOptionsTest::lineSettingsAlike_data() {
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("message"); // empty: taken
+
+    QTest::newRow("every setting")
+        << QStringList{"--baud",   "1200",     "--data-bits",      "7",
+                       "--parity", "even",     "--stop-bits",      "2",
+                       "--flow",   "hardware", "--answer-timeout", "60000"}
+        << "";
+    QTest::newRow("baud 0") << QStringList{"--baud", "0"}
+                            << "--baud « 0 » : un nombre entier de 1 à 4000000 est attendu";
+    QTest::newRow("data bits 9") << QStringList{"--data-bits", "9"}
+                                 << "--data-bits « 9 » : 5, 6, 7 ou 8 est attendu";
+    QTest::newRow("parity in capitals")
+        << QStringList{"--parity", "None"}
+        << "--parity « None » : none, odd, even, mark ou space est attendu";
+    QTest::newRow("answer time-out past a minute")
+        << QStringList{"--answer-timeout", "60001"}
+        << "--answer-timeout « 60001 » : un nombre entier de 1 à 60000 est attendu";
+    QTest::newRow("1.5 stop bits in an 8-bit word")
+        << QStringList{"--stop-bits", "1.5"} << "--stop-bits 1.5 ne va qu'avec --data-bits 5";
+}
+
+// The daemon and the command line take the line settings with the same limits and words.
+void CliOptionsTest::lineSettingsAlike() {
+    QFETCH(QStringList, options);
+    QFETCH(QString, message);
+
+    const auto daemon = parseBridgeOptions(
+        QStringList{"-p", "/p"} + options,
+        OptionSources{{}, {}, [](const QString&) { return std::optional<QByteArray>(); }});
+    const auto cli =
+        parseCommandLine(QStringList{"send", "-p", "/p"} + options + QStringList{"1"}, QString());
+    if (message.isEmpty()) {
+        QVERIFY(std::holds_alternative<BridgeOptions>(daemon));
+        QVERIFY(std::holds_alternative<Plan>(cli));
+        const BridgeOptions& taken = std::get<BridgeOptions>(daemon);
+        const Plan& plan = std::get<Plan>(cli);
+        QCOMPARE(taken.line.baudRate, plan.line.baudRate);
+        QCOMPARE(taken.line.dataBits, plan.line.dataBits);
+        QCOMPARE(taken.line.parity, plan.line.parity);
+        QCOMPARE(taken.line.stopBits, plan.line.stopBits);
+        QCOMPARE(taken.line.flowControl, plan.line.flowControl);
+        QCOMPARE(taken.answerTimeoutMs, plan.answerTimeoutMs);
+        return;
+    }
+    QVERIFY(std::holds_alternative<OptionError>(daemon));
+    QVERIFY(std::holds_alternative<UsageError>(cli));
+    QCOMPARE(std::get<OptionError>(daemon).message, message);
+    QCOMPARE(std::get<UsageError>(cli).message, message);
 }
 
 QTEST_GUILESS_MAIN(CliOptionsTest)

@@ -178,6 +178,10 @@ private slots:
     void portsListsNoPseudoTerminal();
     void helpAndVersion_data();
     void helpAndVersion();
+    void sessionThroughPipes_data();
+    void sessionThroughPipes();
+    void sessionEnds_data();
+    void sessionEnds();
 
 private:
     QStringList expanded(QStringList arguments) const;
@@ -320,11 +324,11 @@ void CliRunTest::framesAndExitCodes_data() {
     QTest::newRow("play to a silent board")
         << QStringList{"play", "-p", "%PORT%", "--step", "20", "--final", "000", "%DIR%/three.txt"}
         << false << QByteArray() << 0 << QStringList{"001", "000"} << 5
-        << QStringList{"n'a pas répondu", "pas 1, passage 1", "--final"};
+        << QStringList{"n'a pas répondu", "pas 1, passage 1", "valeur finale 000"};
     QTest::newRow("play to a board that answers wrong, then the final value")
         << QStringList{"play", "-p", "%PORT%", "--step", "150", "--final", "000", "%DIR%/three.txt"}
         << false << QByteArray("x") << 0 << QStringList{"001", "000"} << 6
-        << QStringList{"0x78", "--final"};
+        << QStringList{"0x78", "valeur finale 000"};
     QTest::newRow("play to a board that answers wrong")
         << QStringList{"play", "-p", "%PORT%", "--step", "150", "%DIR%/three.txt"} << false
         << QByteArray("x") << 0 << QStringList{"001"} << 6 << QStringList{"0x78"};
@@ -383,7 +387,7 @@ void CliRunTest::framesAndExitCodes() {
     // A line per failure (the final value's own), the program's name first.
     for (const QString& line : finished.err.split(u'\n', Qt::SkipEmptyParts))
         QVERIFY2(line.startsWith("ondavel-cli : "), qPrintable(finished.err));
-    QVERIFY2(finished.err.count(u'\n') == (words.contains("--final") ? 2 : 1),
+    QVERIFY2(finished.err.count(u'\n') == (words.contains("valeur finale 000") ? 2 : 1),
              qPrintable(finished.err));
     for (const QString& word : words)
         QVERIFY2(finished.err.contains(word), qPrintable(word + " not in: " + finished.err));
@@ -514,7 +518,18 @@ void CliRunTest::signalWhileAnAnswerIsAwaited() {
     const Finished finished = finish(process, 10000);
     QCOMPARE(finished.exitCode, exitCode);
     QCOMPARE(framesAtBoard(), (QStringList{"001", "000"}));
-    QVERIFY2(finished.err.contains("--final"), qPrintable(finished.err));
+    // The figures are the run's own: the final value's brief wait, and the frame that went out.
+    const QString signal = signalNumber == SIGINT    ? "SIGINT"
+                           : signalNumber == SIGTERM ? "SIGTERM"
+                                                     : "SIGHUP";
+    QCOMPARE(finished.err,
+             "ondavel-cli : la carte n'a pas répondu à la valeur finale 000 en 100 ms (attente "
+             "écourtée par " +
+                 signal + ") : vérifiez qu'elle est sous tension et reliée à " +
+                 board_->portPath() +
+                 ", et qu'elle parle à 9600 bauds 8N1\n"
+                 "ondavel-cli : interrompu par " +
+                 signal + " après 1 trame\n");
 }
 
 void CliRunTest::portLostDuringALongStep() {
@@ -994,6 +1009,155 @@ void CliRunTest::helpAndVersion() {
     };
     QVERIFY2(startsAs(finished.out, outStart) && startsAs(finished.err, errStart),
              qPrintable("out: " + finished.out + " err: " + finished.err));
+}
+
+void CliRunTest::sessionThroughPipes_data() {
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QStringList>("answers"); // whole lines; "…" at the end: its beginning
+    QTest::addColumn<QStringList>("frames");
+    QTest::addColumn<int>("exitCode");
+
+    QTest::newRow("values, a wait, the state, a play; the final value at the end of input")
+        << QByteArray("U") << QStringList{"--final", "000"}
+        << QByteArray("send 155\nstate\n# a note\n\nwait 10\n"
+                      "play %DIR%/three.txt --step 20\nstate\nsend 0x2a")
+        << QStringList{"ok 155", "ok 155", "ok", "ok", "ok 200", "ok 02A"}
+        << QStringList{"155", "001", "002", "200", "02A", "000"} << 0;
+    QTest::newRow("refused lines are answered and the session goes on; quit ends it")
+        << QByteArray("U") << QStringList{}
+        << QByteArray("send 400\nblink\nwait soon\nplay %DIR%/bad.txt\n"
+                      "play %DIR%/three.txt --step 3\nsend 1\nquit\nsend 2\n")
+        << QStringList{"erreur 2 valeur « 400 » non valide…",
+                       "erreur 2 commande « blink » inconnue : send, wait, state, play ou quit",
+                       "erreur 2 wait « soon » : un nombre entier de 0 à 86400000 est attendu",
+                       "erreur 3 …bad.txt : …",
+                       "erreur 2 --step 3 est trop court…",
+                       "ok 001",
+                       "ok"}
+        << QStringList{"001"} << 0;
+    // The final value's own missing answer is said on standard error, with its exit code.
+    QTest::newRow("silent board: 5, and the session goes on")
+        << QByteArray() << QStringList{"--final", "000"} << QByteArray("send 1\nstate\n")
+        << QStringList{"erreur 5 la carte n'a pas répondu à la valeur 001 en 100 ms : vérifiez…",
+                       "inconnu"}
+        << QStringList{"001", "000"} << 5;
+    QTest::newRow("wrong answers: 6, each")
+        << QByteArray("x") << QStringList{} << QByteArray("send 1\nsend 2\n")
+        << QStringList{"erreur 6 la carte a répondu 0x78 au lieu de « U » à la valeur 001 : …",
+                       "erreur 6 la carte a répondu 0x78 au lieu de « U » à la valeur 002 : …"}
+        << QStringList{"001", "002"} << 0;
+    QTest::newRow("--json")
+        << QByteArray("U") << QStringList{"--json"}
+        << QByteArray("send 1\nstate\nsend \"x\"\nwait 1\n")
+        << QStringList{R"({"ok": true, "value": "001"})", R"({"ok": true, "value": "001"})",
+                       R"({"ok": false, "code": 2, "error": "valeur « \"x\" » non valide…)",
+                       R"({"ok": true})"}
+        << QStringList{"001"} << 0;
+}
+
+// A bench's script drives one session through pipes: one answer line per command, the frames
+// at the board, the final value at the end of its input.
+void CliRunTest::sessionThroughPipes() {
+    QFETCH(QByteArray, answer);
+    QFETCH(QStringList, options);
+    QFETCH(QByteArray, input);
+    QFETCH(QStringList, answers);
+    QFETCH(QStringList, frames);
+    QFETCH(int, exitCode);
+    board_->setAnswer(answer);
+
+    QProcess* process = start(QStringList{"session", "-p", "%PORT%"} + options);
+    process->write(input.replace("%DIR%", QFile::encodeName(dir_->path())));
+    process->closeWriteChannel();
+    const Finished finished = finish(process);
+    QCOMPARE(finished.exitCode, exitCode);
+    const QStringList lines = finished.out.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), answers.size());
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QString expected = answers[i];
+        const bool beginning = expected.endsWith(u'…');
+        if (beginning)
+            expected.chop(1);
+        const bool matches = beginning ? lines[i].startsWith(expected.section(u'…', 0, 0)) &&
+                                             lines[i].contains(expected.section(u'…', -1))
+                                       : lines[i] == expected;
+        QVERIFY2(matches, qPrintable(lines[i] + "\nexpected: " + answers[i]));
+    }
+    QCOMPARE(framesAtBoard(), frames);
+    QCOMPARE(finished.err.isEmpty(), exitCode == 0);
+}
+
+void CliRunTest::sessionEnds_data() {
+    QTest::addColumn<QByteArray>("before"); // a command answered before the end comes
+    QTest::addColumn<QByteArray>("during"); // a command in progress when it comes
+    QTest::addColumn<QString>("end");       // a signal's name, or "unplug"
+    QTest::addColumn<QStringList>("answers");
+    QTest::addColumn<QStringList>("frames");
+    QTest::addColumn<int>("exitCode");
+
+    QTest::newRow("SIGTERM while it waits for a line: the final value")
+        << QByteArray("send 1\n") << QByteArray() << "SIGTERM" << QStringList{"ok 001"}
+        << QStringList{"001", "000"} << 143;
+    QTest::newRow("SIGINT during a wait: its answer, then the final value")
+        << QByteArray("send 1\n") << QByteArray("wait 20000\n") << "SIGINT"
+        << QStringList{"ok 001", "erreur 130 interrompu par SIGINT"} << QStringList{"001", "000"}
+        << 130;
+    QTest::newRow("SIGHUP during a play: the final value")
+        << QByteArray() << QByteArray("play %DIR%/long.txt --step 150\n") << "SIGHUP"
+        << QStringList{"erreur 129 interrompu par SIGHUP"} << QStringList{} << 129;
+    // Nothing more can go out: the session ends with the lost port's code, without a final.
+    QTest::newRow("port lost, then the end of input: 7 all the same")
+        << QByteArray("send 1\n") << QByteArray() << "unplug" << QStringList{"ok 001"}
+        << QStringList{"001"} << 7;
+    QTest::newRow("port lost: 7 at the next command")
+        << QByteArray("send 1\n") << QByteArray("send 2\n") << "unplug"
+        << QStringList{"ok 001", "erreur 7 le port …"} << QStringList{"001"} << 7;
+}
+
+void CliRunTest::sessionEnds() {
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, during);
+    QFETCH(QString, end);
+    QFETCH(QStringList, answers);
+    QFETCH(QStringList, frames);
+    QFETCH(int, exitCode);
+
+    QProcess* process = start({"session", "-p", "%PORT%", "--final", "000"});
+    process->write(before);
+    if (!before.isEmpty())
+        QVERIFY(QTest::qWaitFor([&] { return process->canReadLine(); }, 5000));
+    if (end == u"unplug") {
+        board_->unplug();
+        QTest::qWait(200);
+        process->write(during);
+        process->closeWriteChannel();
+    } else {
+        process->write(during.replace("%DIR%", QFile::encodeName(dir_->path())));
+        QVERIFY(board_->waitForFrames(before.isEmpty() && !during.isEmpty() ? 3 : 1, 5000));
+        QTest::qWait(100);
+        ::kill(pid_t(process->processId()), end == u"SIGTERM"  ? SIGTERM
+                                            : end == u"SIGINT" ? SIGINT
+                                                               : SIGHUP);
+    }
+    const Finished finished = finish(process, 10000);
+    QCOMPARE(finished.exitCode, exitCode);
+    const QStringList lines = finished.out.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), answers.size());
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        QVERIFY2(answers[i].endsWith(u'…') ? lines[i].startsWith(answers[i].chopped(1))
+                                           : lines[i] == answers[i],
+                 qPrintable(lines[i]));
+    QStringList atBoard = framesAtBoard();
+    if (frames.isEmpty()) {
+        // The steps played, each whole, then the final value.
+        QVERIFY2(atBoard.size() >= 4, qPrintable(atBoard.join(u' ')));
+        QCOMPARE(atBoard.takeLast(), QStringLiteral("000"));
+        QCOMPARE(atBoard, hexOf(longSequence().first(atBoard.size())));
+    } else {
+        QCOMPARE(atBoard, frames);
+    }
 }
 
 QTEST_GUILESS_MAIN(CliRunTest)

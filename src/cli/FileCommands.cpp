@@ -8,10 +8,10 @@
 #include "cli/FileVerdictText.h"
 #include "cli/LaneText.h"
 #include "cli/OutputFile.h"
-#include "cli/SystemErrorText.h"
 #include "core/DurableFile.h"
 #include "core/LaneSvg.h"
 #include "core/VcdWriter.h"
+#include "link/SystemErrorText.h"
 
 int runCheck(const Plan& plan) {
     int exitCode = ExitDone;

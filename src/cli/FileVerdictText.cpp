@@ -5,7 +5,7 @@
 #include "cli/FileVerdictText.h"
 
 #include "cli/ScheduleText.h"
-#include "cli/SystemErrorText.h"
+#include "link/SystemErrorText.h"
 
 #include <cerrno>
 

@@ -4,7 +4,6 @@
 
 #include "mqtt/CommandPayload.h"
 
-
 #include "core/ValueArgument.h"
 
 #include <QDir>

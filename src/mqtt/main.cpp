@@ -26,6 +26,7 @@ namespace {
 constexpr int ExitDone = 0;
 constexpr int ExitUsage = 2;
 constexpr int ExitBroker = 4;
+constexpr int ExitHangUp = 128 + SIGHUP;
 
 std::optional<QByteArray> readWholeFile(const QString& path) {
     QFile file(path);
@@ -46,13 +47,15 @@ QString passwordFromEnvironment() {
     return content ? QString::fromUtf8(content->split('\n').front()).trimmed() : QString();
 }
 
-// SIGTERM and SIGINT arrive through a descriptor that the event loop watches, so that the
-// daemon ends between two events, never inside one.
+// SIGTERM, SIGINT and SIGHUP (the terminal of a daemon started by hand closed) arrive through a
+// descriptor that the event loop watches, so that the daemon ends between two events, never inside
+// one.
 int blockedSignalsDescriptor() {
     sigset_t wanted;
     sigemptyset(&wanted);
     sigaddset(&wanted, SIGTERM);
     sigaddset(&wanted, SIGINT);
+    sigaddset(&wanted, SIGHUP);
     sigprocmask(SIG_BLOCK, &wanted, nullptr);
     return ::signalfd(-1, &wanted, SFD_NONBLOCK | SFD_CLOEXEC);
 }
@@ -105,8 +108,13 @@ int main(int argc, char** argv) {
         app.quit();
     });
     app.exec();
-    Log::info(QStringLiteral("%1 reçu").arg(caught == SIGINT ? "SIGINT" : "SIGTERM"));
-    bridge.shutdown();
+    const QString signalName = caught == SIGINT   ? QStringLiteral("SIGINT")
+                               : caught == SIGHUP ? QStringLiteral("SIGHUP")
+                                                  : QStringLiteral("SIGTERM");
+    Log::info(QStringLiteral("%1 reçu").arg(signalName));
+    bridge.shutdown(signalName);
     ::close(signalFd);
-    return ExitDone;
+    // A stop asked for (SIGTERM from the service manager, Ctrl+C) is a normal end; a lost
+    // terminal is not, and says so as ondavel-cli does.
+    return caught == SIGHUP ? ExitHangUp : ExitDone;
 }
