@@ -35,6 +35,7 @@ const QMap<QString, Takes>& knownOptions() {
         {QStringLiteral("username"), Takes::Value},
         {QStringLiteral("password-file"), Takes::Value},
         {QStringLiteral("sequences"), Takes::Value},
+        {QStringLiteral("records"), Takes::Value},
         {QStringLiteral("discovery-prefix"), Takes::Value},
         {QStringLiteral("no-discovery"), Takes::Nothing},
         {QStringLiteral("final"), Takes::Value},
@@ -127,6 +128,8 @@ public:
             options_.password = QString::fromUtf8(content->split('\n').front()).trimmed();
         } else if (k == u"sequences") {
             options_.sequencesDir = s.value;
+        } else if (k == u"records") {
+            options_.recordsDir = s.value;
         } else if (k == u"no-discovery") {
             options_.discovery = false;
         } else if (k == u"final" || k == u"initial") {

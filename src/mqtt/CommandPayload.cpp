@@ -64,13 +64,13 @@ std::variant<Command, Refusal> playCommand(const QByteArray& payload, const Cont
         return refused(QStringLiteral("JSON non valide : un objet {\"file\": \"NOM\", \"step\": "
                                       "MS, \"repeat\": N} est attendu"));
     const QJsonObject object = document.object();
-    static const QStringList known = {QStringLiteral("file"), QStringLiteral("step"),
+    static const QStringList known = {QStringLiteral("file"),   QStringLiteral("step"),
                                       QStringLiteral("repeat"), QStringLiteral("loop"),
-                                      QStringLiteral("final")};
+                                      QStringLiteral("final"),  QStringLiteral("record")};
     for (const QString& key : object.keys()) {
         if (!known.contains(key))
-            return refused(QStringLiteral("champ « %1 » inconnu : file, step, repeat, loop ou "
-                                          "final est attendu")
+            return refused(QStringLiteral("champ « %1 » inconnu : file, step, repeat, loop, "
+                                          "final ou record est attendu")
                                .arg(key.left(40)));
     }
     Play play;
@@ -111,6 +111,15 @@ std::variant<Command, Refusal> playCommand(const QByteArray& payload, const Cont
             return refused(badValueText(final.isString() ? final.toString().left(40)
                                                          : QStringLiteral("final")));
     }
+    if (object.contains(u"record")) {
+        const QJsonValue record = object.value(u"record");
+        if (!record.isString() || record.toString().isEmpty())
+            return refused(QStringLiteral("« record » : le nom d'un fichier du dossier des "
+                                          "relevés est attendu"));
+        if (auto refusal = recordNameRefusal(record.toString(), context.recordsDir))
+            return *refusal;
+        play.record = record.toString();
+    }
     const auto path = fileInFolder(play.name, context.sequencesDir);
     if (const auto* refusal = std::get_if<Refusal>(&path))
         return *refusal;
@@ -137,6 +146,19 @@ QString badValueText(const QString& text) {
     return QStringLiteral("valeur « %1 » non valide : de 0 à 3FF en hexadécimal, ou dix chiffres "
                           "0 ou 1 (Voie 10 en tête)")
         .arg(text);
+}
+
+std::optional<Refusal> recordNameRefusal(const QString& name, const QString& folder) {
+    const QString shown = name.left(80);
+    if (folder.isEmpty())
+        return refused(QStringLiteral("relevé « %1 » refusé : aucun dossier de relevés "
+                                      "(--records)")
+                           .arg(shown));
+    if (name.contains(u'/') || name.contains(QChar(0)) || name == u"." || name == u"..")
+        return refused(QStringLiteral("« %1 » refusé : seul le nom d'un fichier du dossier des "
+                                      "relevés est accepté")
+                           .arg(shown));
+    return std::nullopt;
 }
 
 std::variant<QString, Refusal> fileInFolder(const QString& name, const QString& folder) {
