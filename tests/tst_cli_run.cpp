@@ -170,6 +170,11 @@ private slots:
     void showAsSvgReadBack();
     void showAsVcdReadBack();
     void showOnAPipe();
+    void recordedRunAsTheBoardSawIt();
+    void recordOfARunCutShort_data();
+    void recordOfARunCutShort();
+    void recordTargets_data();
+    void recordTargets();
     void showOutputTargets_data();
     void showOutputTargets();
     void showSvgUnderADiskFault_data();
@@ -776,6 +781,173 @@ void CliRunTest::showAsVcdReadBack() {
         QVERIFY2(error.isEmpty(), qPrintable(error));
         QCOMPARE(throughFst.lines(), expected.lines());
     }
+}
+
+namespace {
+
+const QRegularExpression FiguresLine(QStringLiteral(
+    "^(\\d+) pas, retard médian \\d+(,\\d+)? ms, pire \\d+(,\\d+)? ms, réponse la plus "
+    "lente \\d+(,\\d+)? ms, dérive -?\\d+(,\\d+)? ms\n$"));
+
+// A record read back by both readers of the field: the exact timeline through GTKWave's, and
+// sigrok's sampled one, which must agree with it.
+WireTimeline readRecord(const QString& path, QString& error) {
+    const WireTimeline exact = readThroughFst(path, error);
+    if (!error.isEmpty())
+        return exact;
+    const WireTimeline bySigrok = readWithSigrok(path, 1000, error);
+    if (error.isEmpty() && bySigrok.lines() != sampledEvery(exact, 1000).lines())
+        error = QStringLiteral("sigrok-cli reads otherwise:\n") + bySigrok.lines().join(u'\n') +
+                QStringLiteral("\nGTKWave:\n") + sampledEvery(exact, 1000).lines().join(u'\n');
+    return exact;
+}
+
+QStringList recordWires() {
+    QStringList wires;
+    for (int channel = 1; channel <= 10; ++channel)
+        wires << QStringLiteral("Voie_%1").arg(channel);
+    return wires << QStringLiteral("reponse");
+}
+
+} // namespace
+
+// Each frame's edges where the board saw the frame, on one monotonic clock, and a pulse of the
+// answer wire for each 'U'.
+void CliRunTest::recordedRunAsTheBoardSawIt() {
+    const QList<int> values = {0x001, 0x002, 0x004, 0x008, 0x010, 0x020,
+                               0x040, 0x080, 0x100, 0x200, 0x3FF, 0x155};
+    writeFile(dir_->filePath("twelve.txt"), fileOf(values));
+    board_->answerAheadOfOrdinaryWork();
+    const Finished finished = run({"play", "-p", "%PORT%", "--step", "20", "--final", "000",
+                                   "--record", "%DIR%/run.vcd", "%DIR%/twelve.txt"});
+    QCOMPARE(finished.err, QString());
+    QCOMPARE(finished.exitCode, 0);
+    const auto figures = FiguresLine.match(finished.out);
+    QVERIFY2(figures.hasMatch(), qPrintable(finished.out));
+    QCOMPARE(figures.captured(1), QStringLiteral("12"));
+    QCOMPARE(framesAtBoard(), hexOf(values) << "000");
+
+    QString error;
+    const WireTimeline record = readRecord(dir_->filePath("run.vcd"), error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(record.wires, recordWires());
+    QCOMPARE(record.initial, (QList<int>{1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    QList<qint64> frameTimes{0};
+    int answers = 0;
+    for (const WireTimeline::Edge& edge : record.edges) {
+        if (edge.wire == u"reponse")
+            answers += edge.level;
+        else if (frameTimes.back() != edge.time)
+            frameTimes << edge.time;
+    }
+    QCOMPARE(answers, values.size() + 1);
+    QCOMPARE(frameTimes.size(), values.size() + 1);
+    // The two clocks are one, but the record counts from its first frame: the board's times are
+    // set against it by their median offset, so that no single frame the board was slow to
+    // read shifts all the others.
+    QList<qint64> atBoard;
+    for (int k = 0; k < frameTimes.size(); ++k)
+        atBoard << std::chrono::duration_cast<std::chrono::microseconds>(board_->frameTime(k) -
+                                                                         board_->frameTime(0))
+                       .count();
+    QList<qint64> offsets;
+    for (int k = 0; k < frameTimes.size(); ++k)
+        offsets << atBoard[k] - frameTimes[k];
+    std::sort(offsets.begin(), offsets.end());
+    const qint64 offset = offsets[offsets.size() / 2];
+    for (int k = 0; k < frameTimes.size(); ++k)
+        QVERIFY2(qAbs(frameTimes[k] + offset - atBoard[k]) <= 1000,
+                 qPrintable(QStringLiteral("frame %1: %2 µs in the record, %3 µs at the board "
+                                           "(offset %4 µs)")
+                                .arg(k)
+                                .arg(frameTimes[k])
+                                .arg(atBoard[k])
+                                .arg(offset)));
+    QVERIFY(record.end > frameTimes.back());
+}
+
+// A run that ends early leaves a record both readers load whole, its end said in a comment.
+void CliRunTest::recordOfARunCutShort_data() {
+    QTest::addColumn<QString>("cut");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("comment");
+
+    QTest::newRow("SIGINT") << "SIGINT" << 130 << "jeu interrompu par SIGINT";
+    QTest::newRow("the board falls silent") << "silent" << 5 << "la carte n'a pas repondu";
+    QTest::newRow("the port goes away") << "unplug" << 7 << "a ete perdu";
+}
+
+void CliRunTest::recordOfARunCutShort() {
+    QFETCH(QString, cut);
+    QFETCH(int, exitCode);
+    QFETCH(QString, comment);
+    QProcess* process = start({"play", "-p", "%PORT%", "--step", "20", "--loop", "--record",
+                               "%DIR%/cut.vcd", "%DIR%/long.txt"});
+    QVERIFY(board_->waitForFrames(15, 10000));
+    if (cut == u"SIGINT")
+        ::kill(pid_t(process->processId()), SIGINT);
+    else if (cut == u"silent")
+        board_->setAnswer({});
+    else
+        board_->unplug();
+    const Finished finished = finish(process, 10000);
+    QCOMPARE(finished.exitCode, exitCode);
+    QVERIFY2(FiguresLine.match(finished.out).hasMatch(), qPrintable(finished.out));
+
+    const QString path = dir_->filePath("cut.vcd");
+    QString error;
+    const WireTimeline record = readRecord(path, error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(record.wires, recordWires());
+    QVERIFY(record.edges.size() >= 15);
+    const QByteArray text = readAll(path);
+    const qsizetype at = text.indexOf("$comment ");
+    QVERIFY2(at > 0 && text.indexOf(comment.toLatin1(), at) > at, text.right(400).constData());
+}
+
+// Where a record may go: never over its sequence, and nothing goes to the board when it
+// cannot be written; on standard output, the figures move to standard error.
+void CliRunTest::recordTargets_data() {
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("err");
+    QTest::addColumn<int>("frames");
+
+    QTest::newRow("the sequence itself")
+        << "%DIR%/three.txt" << 2
+        << "ondavel-cli : --record « %DIR%/three.txt » est le fichier de la séquence : le relevé "
+           "le remplacerait ; choisissez un autre nom\n"
+        << 0;
+    QTest::newRow("a folder that is not there")
+        << "%DIR%/nowhere/run.vcd" << 1
+        << "ondavel-cli : impossible d'écrire %DIR%/nowhere/run.vcd (fichier ou dossier "
+           "introuvable) : vérifiez le dossier et ses droits\n"
+        << 0;
+    QTest::newRow("standard output") << "-" << 0 << "" << 3;
+}
+
+void CliRunTest::recordTargets() {
+    QFETCH(QString, target);
+    QFETCH(int, exitCode);
+    QFETCH(QString, err);
+    QFETCH(int, frames);
+    const Finished finished =
+        run({"play", "-p", "%PORT%", "--step", "10", "--record", target, "%DIR%/three.txt"});
+    QCOMPARE(finished.exitCode, exitCode);
+    QCOMPARE(board_->frameCount(), frames);
+    QCOMPARE(readAll(dir_->filePath("three.txt")), fileOf(ThreeSteps));
+    if (target != u"-") {
+        QCOMPARE(finished.err, expanded({err}).front());
+        QCOMPARE(finished.out, QString());
+        return;
+    }
+    QVERIFY2(FiguresLine.match(finished.err).hasMatch(), qPrintable(finished.err));
+    const QString path = dir_->filePath("out.vcd");
+    writeFile(path, finished.out.toLatin1());
+    QString error;
+    const WireTimeline record = readRecord(path, error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(record.wires, recordWires());
 }
 
 void CliRunTest::showOnAPipe() {
