@@ -28,12 +28,6 @@ std::size_t RunFigures::binOf(qint64 us) {
            std::size_t(std::log(double(us) / double(ExactBins)) / std::log(BinGrowth));
 }
 
-qint64 RunFigures::lowestOfBin(std::size_t bin) {
-    if (bin < std::size_t(ExactBins))
-        return qint64(bin);
-    return qint64(std::ceil(double(ExactBins) * std::pow(BinGrowth, double(bin - ExactBins))));
-}
-
 void RunFigures::addStep(Duration due, Duration lateness) {
     ++steps_;
     worstLateness_ = std::max(worstLateness_, lateness);
@@ -41,7 +35,8 @@ void RunFigures::addStep(Duration due, Duration lateness) {
     const std::size_t bin = binOf(us);
     if (bin >= histogram_.size())
         histogram_.resize(bin + 1);
-    ++histogram_[bin];
+    ++histogram_[bin].count;
+    histogram_[bin].sumUs += double(std::max<qint64>(us, 0));
     if (latenessUs_.size() < KeptLateness)
         latenessUs_.push_back(qint32(std::clamp<qint64>(us, std::numeric_limits<qint32>::min(),
                                                         std::numeric_limits<qint32>::max())));
@@ -70,9 +65,10 @@ RunFigures::Duration RunFigures::medianLateness() const {
     const qint64 rank = (steps_ + 1) / 2;
     qint64 seen = 0;
     for (std::size_t bin = 0; bin < histogram_.size(); ++bin) {
-        seen += histogram_[bin];
+        seen += histogram_[bin].count;
         if (seen >= rank)
-            return std::chrono::microseconds(lowestOfBin(bin));
+            return std::chrono::microseconds(
+                std::llround(histogram_[bin].sumUs / double(histogram_[bin].count)));
     }
     return worstLateness_;
 }

@@ -48,13 +48,17 @@ public:
 
 private:
     static std::size_t binOf(qint64 us);
-    static qint64 lowestOfBin(std::size_t bin);
 
     qint64 steps_ = 0;
     Duration worstLateness_{};
     Duration slowestAnswer_{};
-    // Lateness in microseconds: one bin per microsecond below ExactBins, then bins 1 % wide.
-    std::vector<qint64> histogram_;
+    // Lateness in microseconds: one bin per microsecond below 10 ms, then bins 1 % wide, each
+    // with the sum of what it holds, so that a median there is the mean of its own bin.
+    struct Bin {
+        qint64 count = 0;
+        double sumUs = 0;
+    };
+    std::vector<Bin> histogram_;
     std::vector<qint32> latenessUs_;
     // The running means and co-moments of (due, lateness), in milliseconds, for the trend.
     double meanDue_ = 0;
