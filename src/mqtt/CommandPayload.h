@@ -51,8 +51,8 @@ inline constexpr qsizetype MaxPayload = 4096;
 
 struct Context {
     QString sequencesDir; // empty: no file may be played
-    QString recordsDir;   // empty: no run may be recorded
     int shortestStepMs = 4;
+    QString recordsDir; // empty: no run may be recorded
 };
 
 // `topic` is what follows "PREFIX/ID/" ("voie/3/set", "value/set", "sequence/play",
