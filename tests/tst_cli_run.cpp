@@ -173,6 +173,7 @@ private slots:
     void recordedRunAsTheBoardSawIt();
     void recordOfARunCutShort_data();
     void recordOfARunCutShort();
+    void recordSaysALateStep();
     void recordTargets_data();
     void recordTargets();
     void showOutputTargets_data();
@@ -875,6 +876,7 @@ void CliRunTest::recordOfARunCutShort_data() {
     QTest::newRow("SIGINT") << "SIGINT" << 130 << "jeu interrompu par SIGINT";
     QTest::newRow("the board falls silent") << "silent" << 5 << "la carte n'a pas repondu";
     QTest::newRow("the port goes away") << "unplug" << 7 << "a ete perdu";
+    QTest::newRow("a wrong answer") << "wrong" << 6 << "la carte a repondu";
 }
 
 void CliRunTest::recordOfARunCutShort() {
@@ -888,6 +890,8 @@ void CliRunTest::recordOfARunCutShort() {
         ::kill(pid_t(process->processId()), SIGINT);
     else if (cut == u"silent")
         board_->setAnswer({});
+    else if (cut == u"wrong")
+        board_->setAnswer("x");
     else
         board_->unplug();
     const Finished finished = finish(process, 10000);
@@ -903,6 +907,26 @@ void CliRunTest::recordOfARunCutShort() {
     const QByteArray text = readAll(path);
     const qsizetype at = text.indexOf("$comment ");
     QVERIFY2(at > 0 && text.indexOf(comment.toLatin1(), at) > at, text.right(400).constData());
+}
+
+// A step the program wrote late, stopped past the time of the next one, is said where it went.
+void CliRunTest::recordSaysALateStep() {
+    QProcess* process = start(
+        {"play", "-p", "%PORT%", "--step", "100", "--record", "%DIR%/late.vcd", "%DIR%/three.txt"});
+    QVERIFY(board_->waitForFrames(1, 5000));
+    stopFor(process, 400);
+    const Finished finished = finish(process);
+    QCOMPARE(finished.exitCode, 0);
+    QVERIFY2(FiguresLine.match(finished.out).hasMatch(), qPrintable(finished.out));
+    const QString path = dir_->filePath("late.vcd");
+    QString error;
+    readRecord(path, error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    static const QRegularExpression late(
+        "\\$comment \\d+ us : le pas 2, passage 1 est parti \\d+(,\\d)? ms apres son echeance "
+        "\\(pas de 100 ms\\) \\$end\n");
+    const QString text = QString::fromLatin1(readAll(path));
+    QVERIFY2(late.match(text).hasMatch(), qPrintable(text.right(300)));
 }
 
 // Where a record may go: never over its sequence, and nothing goes to the board when it
