@@ -874,7 +874,9 @@ void CliRunTest::recordOfARunCutShort_data() {
     QTest::addColumn<QString>("comment");
 
     QTest::newRow("SIGINT") << "SIGINT" << 130 << "jeu interrompu par SIGINT";
-    QTest::newRow("the board falls silent") << "silent" << 5 << "la carte n'a pas repondu";
+    // Its step's fault and its final value's, which the board does not answer either.
+    QTest::newRow("the board falls silent")
+        << "silent" << 5 << "la carte n'a pas repondu a la valeur finale 000";
     QTest::newRow("the port goes away") << "unplug" << 7 << "a ete perdu";
     QTest::newRow("a wrong answer") << "wrong" << 6 << "la carte a repondu";
 }
@@ -883,8 +885,8 @@ void CliRunTest::recordOfARunCutShort() {
     QFETCH(QString, cut);
     QFETCH(int, exitCode);
     QFETCH(QString, comment);
-    QProcess* process = start({"play", "-p", "%PORT%", "--step", "20", "--loop", "--record",
-                               "%DIR%/cut.vcd", "%DIR%/long.txt"});
+    QProcess* process = start({"play", "-p", "%PORT%", "--step", "20", "--loop", "--final", "000",
+                               "--record", "%DIR%/cut.vcd", "%DIR%/long.txt"});
     QVERIFY(board_->waitForFrames(15, 10000));
     if (cut == u"SIGINT")
         ::kill(pid_t(process->processId()), SIGINT);

@@ -92,9 +92,12 @@ void RunRecorder::onPlayEnded(const SequencePlay::Ending& ending) {
         return;
     }
     const Clock::time_point now = Clock::now();
-    // A port lost between two frames is said by the play alone.
+    // The play hears of a frame's verdict before this recorder does, and may end on it: the
+    // faults it ended with are said from its ending (a port lost between two frames only there).
     if (ending.fault)
         comment(now, ending.fault->text);
+    if (ending.finalFault)
+        comment(now, ending.finalFault->text);
     if (ending.end == SequencePlay::End::Interrupted)
         comment(now, QStringLiteral("jeu interrompu par %1").arg(ending.signalName));
     else if (ending.end == SequencePlay::End::Stopped)
