@@ -950,6 +950,8 @@ void CliRunTest::recordTargets_data() {
            "introuvable) : vérifiez le dossier et ses droits\n"
         << 0;
     QTest::newRow("standard output") << "-" << 0 << "" << 3;
+    QTest::newRow("a FIFO, written through") << "%DIR%/fifo" << 0 << "" << 3;
+    QTest::newRow("--stats alone") << "" << 0 << "" << 3;
 }
 
 void CliRunTest::recordTargets() {
@@ -957,19 +959,33 @@ void CliRunTest::recordTargets() {
     QFETCH(int, exitCode);
     QFETCH(QString, err);
     QFETCH(int, frames);
-    const Finished finished =
-        run({"play", "-p", "%PORT%", "--step", "10", "--record", target, "%DIR%/three.txt"});
+    const QString fifo = dir_->filePath("fifo");
+    if (target.endsWith("fifo"))
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QProcess* process =
+        start(QStringList{"play", "-p", "%PORT%", "--step", "10"} +
+              (target.isEmpty() ? QStringList{"--stats"} : QStringList{"--record", target}) +
+              QStringList{"%DIR%/three.txt"});
+    const QByteArray throughFifo = target.endsWith("fifo") ? readFifo(fifo, *process) : "";
+    const Finished finished = finish(process);
     QCOMPARE(finished.exitCode, exitCode);
     QCOMPARE(board_->frameCount(), frames);
     QCOMPARE(readAll(dir_->filePath("three.txt")), fileOf(ThreeSteps));
-    if (target != u"-") {
+    if (exitCode != 0) {
         QCOMPARE(finished.err, expanded({err}).front());
         QCOMPARE(finished.out, QString());
         return;
     }
-    QVERIFY2(FiguresLine.match(finished.err).hasMatch(), qPrintable(finished.err));
+    // The figures are the run's result on standard output, unless the record is there.
+    const QString& figures = target == u"-" ? finished.err : finished.out;
+    const auto line = FiguresLine.match(figures);
+    QVERIFY2(line.hasMatch(), qPrintable(figures));
+    QCOMPARE(line.captured(1), QStringLiteral("3"));
+    if (target.isEmpty())
+        return;
+    QCOMPARE(typeOf(fifo) == S_IFIFO, target.endsWith("fifo"));
     const QString path = dir_->filePath("out.vcd");
-    writeFile(path, finished.out.toLatin1());
+    writeFile(path, target == u"-" ? finished.out.toLatin1() : throughFifo);
     QString error;
     const WireTimeline record = readRecord(path, error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
