@@ -217,6 +217,11 @@ void BoardProfileTest::badLines_data() {
     QTest::newRow("start value fault before a later one")
         << QByteArray(securite + "depart=300\n" + groupes + "m=9,10\n[x]\n")
         << "ligne 2 : depart : Voie 9 et Voie 10 sont du même groupe";
+    // Found by the fuzz target: a value given again must not move the first one's line.
+    QTest::newRow("start value given twice, the first breaking a group")
+        << QByteArray(securite + "depart=00D\n" + groupes + "moteur=1,3\n" + securite +
+                      "x\ndepart=001\n")
+        << "ligne 2 : depart : Voie 1 et Voie 3 sont du même groupe";
     QTest::newRow("a quoted control character is shown as its code")
         << QByteArray(voies + "\x1b]0;x\x07=a\n")
         << "ligne 2 : clé « \\x1b]0;x\\x07 » inconnue dans [voies] : un numéro de voie (1 à 10)";

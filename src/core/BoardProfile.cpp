@@ -109,7 +109,9 @@ private:
     void readName(const QString& key, const QString& value);
     void readGroup(const QString& key, const QString& value);
     void readSafety(const QString& key, const QString& value);
-    void readValue(const QString& key, const QString& value, std::optional<OutputValue>& into);
+    // `line`: where the value taken was given, for the faults found once the groups are known.
+    void readValue(const QString& key, const QString& value, std::optional<OutputValue>& into,
+                   int& line);
     void checkAgainstGroups(const QString& key, const std::optional<OutputValue>& value);
     // True when the key was given before in this section (and says so).
     bool givenBefore(const QString& what, const QString& key);
@@ -323,11 +325,9 @@ void Reader::readSafety(const QString& key, const QString& value) {
         else
             fail(badMilliseconds(key, value, 1, BoardProfile::MaxOnTimeLimit));
     } else if (key == StartKey) {
-        startLine_ = lineNumber_;
-        readValue(key, value, profile_.startValue);
+        readValue(key, value, profile_.startValue, startLine_);
     } else if (key == SafeKey) {
-        safeLine_ = lineNumber_;
-        readValue(key, value, profile_.safeValue);
+        readValue(key, value, profile_.safeValue, safeLine_);
     } else {
         fail(QStringLiteral("clé %1 inconnue dans [securite] (temps_mort, duree_max_1 à "
                             "duree_max_10, depart, repli)")
@@ -335,9 +335,11 @@ void Reader::readSafety(const QString& key, const QString& value) {
     }
 }
 
-void Reader::readValue(const QString& key, const QString& value, std::optional<OutputValue>& into) {
+void Reader::readValue(const QString& key, const QString& value, std::optional<OutputValue>& into,
+                       int& line) {
     if (givenBefore(key, key))
         return;
+    line = lineNumber_;
     if (const auto parsed = parseValueArgument(value))
         into = *parsed;
     else
