@@ -40,6 +40,8 @@ struct Plan {
     // Ask the kernel for a higher scheduling class and locked memory (--no-realtime: do not).
     bool realtime = true;
     QString svgOut;
+    // The board profile given by --profile; without it, the user's own if there is one.
+    std::optional<QString> profilePath;
     // show: the lanes' width in columns; 0: the terminal's, or COLUMNS, or 80.
     int width = 0;
 
