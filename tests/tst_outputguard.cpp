@@ -46,7 +46,11 @@ struct FakeClock {
     OutputGuard::Now function() {
         return [this] { return now; };
     }
-    void at(int ms) { now = OutputGuard::Clock::time_point(std::chrono::milliseconds(ms)); }
+    void at(qint64 ms) { now = OutputGuard::Clock::time_point(std::chrono::milliseconds(ms)); }
+    static qint64 msOf(OutputGuard::Clock::time_point time) {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(time.time_since_epoch())
+            .count();
+    }
 };
 
 } // namespace
@@ -60,6 +64,8 @@ private slots:
     void recentOffHoldsTheNextOn();
     void maxOnTime_data();
     void maxOnTime();
+    void followingPlans_data();
+    void followingPlans();
     void startAndSafeValues();
 };
 
@@ -202,12 +208,75 @@ void OutputGuardTest::maxOnTime() {
     const auto next = guard.nextTurnOff();
     const QString got =
         next ? QStringLiteral("%1 %2 %3")
-                   .arg(std::chrono::duration_cast<std::chrono::milliseconds>(
-                            next->at.time_since_epoch())
-                            .count())
+                   .arg(FakeClock::msOf(next->at))
                    .arg(outputValueText(next->value), outputValueText(next->channels))
              : QStringLiteral("none");
     QCOMPARE(got, expected);
+}
+
+void OutputGuardTest::followingPlans_data() {
+    // Steps at given times: "T manual V" plans and follows a command, "T raw V" is a frame
+    // from elsewhere, "T forget" forgets the board, "T run" writes what falls due up to T.
+    QTest::addColumn<QStringList>("script");
+    // The frames written, "time:value", with "!" for a turn-off at the maximum on-time.
+    QTest::addColumn<QString>("written");
+
+    QTest::newRow("a plan's frames in turn")
+        << QStringList{"0 raw 001", "1000 manual 003", "2000 run"} << "1000:000 1050:002";
+    // Voie 3 may stay on 30 ms: its turn-off comes first, and the plan's last frame, made
+    // before it, leaves it off.
+    QTest::newRow("a turn-off during a plan is not undone by it")
+        << QStringList{"0 raw 005", "10 manual 006", "200 run"} << "10:004 30:000! 60:002";
+    QTest::newRow("the last command wins")
+        << QStringList{"0 raw 001", "1000 manual 003", "1020 run", "1020 manual 001", "2000 run"}
+        << "1000:000 1020:001";
+    QTest::newRow("a frame from elsewhere ends the plan")
+        << QStringList{"0 raw 001", "1000 manual 003", "1020 run", "1030 raw 000", "2000 run"}
+        << "1000:000";
+    QTest::newRow("forgetting the board ends the plan")
+        << QStringList{"0 raw 001", "1000 manual 003", "1020 run", "1030 forget", "2000 run"}
+        << "1000:000";
+    QTest::newRow("a refused command leaves the plan")
+        << QStringList{"0 raw 001", "1000 manual 003", "1020 run", "1020 exact 003", "2000 run"}
+        << "1000:000 1050:002";
+}
+
+// The one loop of a writer of frames, on the test's clock.
+void OutputGuardTest::followingPlans() {
+    QFETCH(QStringList, script);
+    QFETCH(QString, written);
+    BoardProfile profile = profileWith(QStringLiteral("1,2"), 50);
+    profile.maxOnTime[2] = 30;
+    FakeClock clock;
+    OutputGuard guard(profile, clock.function());
+    QStringList log;
+    for (const QString& line : script) {
+        const QStringList words = line.split(u' ');
+        const int at = words[0].toInt();
+        const auto value = [&] { return OutputValue(words[2].toInt(nullptr, 16)); };
+        if (words[1] == u"run") {
+            while (const auto due = guard.nextFrame()) {
+                const qint64 ms = FakeClock::msOf(due->at);
+                if (ms > at)
+                    break;
+                clock.at(std::max(ms, FakeClock::msOf(clock.now)));
+                log << QStringLiteral("%1:%2%3")
+                           .arg(ms)
+                           .arg(outputValueText(due->value))
+                           .arg(due->reason == OutputGuard::DueFrame::Reason::MaxOnTime ? "!" : "");
+                guard.frameSent(*due);
+            }
+        }
+        clock.at(at);
+        if (words[1] == u"raw")
+            guard.frameSent(value());
+        else if (words[1] == u"forget")
+            guard.forgetBoard();
+        else if (words[1] == u"manual" || words[1] == u"exact")
+            guard.follow(guard.plan(value(), words[1] == u"manual" ? OutputGuard::Command::Manual
+                                                                   : OutputGuard::Command::Exact));
+    }
+    QCOMPARE(log.join(u' '), written);
 }
 
 void OutputGuardTest::startAndSafeValues() {

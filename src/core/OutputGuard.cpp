@@ -96,6 +96,11 @@ FramePlan OutputGuard::plan(OutputValue commanded, Command kind) const {
 }
 
 void OutputGuard::frameSent(OutputValue value) {
+    pending_.clear();
+    record(value);
+}
+
+void OutputGuard::record(OutputValue value) {
     const Clock::time_point now = now_();
     for (int channel = 1; channel <= Channels; ++channel) {
         const OutputValue bit = BoardProfile::bitOf(channel);
@@ -115,6 +120,7 @@ void OutputGuard::frameSent(OutputValue value) {
 }
 
 void OutputGuard::forgetBoard() {
+    pending_.clear();
     lastSent_.reset();
     onSince_.fill(std::nullopt);
 }
@@ -148,6 +154,41 @@ QString OutputGuard::turnOffText(OutputValue channels) const {
                          .arg(profile_.maxOnTime[indexOf(channel)].value_or(0));
     }
     return lines.join(u'\n');
+}
+
+void OutputGuard::follow(const FramePlan& plan) {
+    if (plan.refused())
+        return;
+    pending_ = plan.frames;
+    pendingFrom_ = now_();
+    withdrawn_ = 0;
+}
+
+std::optional<OutputGuard::DueFrame> OutputGuard::nextFrame() const {
+    std::optional<DueFrame> due;
+    if (!pending_.empty()) {
+        const PlannedFrame& frame = pending_.front();
+        due = DueFrame{pendingFrom_ + frame.delayBefore, OutputValue(frame.value & ~withdrawn_),
+                       DueFrame::Reason::Command, 0};
+    }
+    // A turn-off due with a frame of the plan goes first: the plan's frame then leaves it off.
+    if (const auto off = nextTurnOff(); off && (!due || off->at <= due->at))
+        due = DueFrame{off->at, off->value, DueFrame::Reason::MaxOnTime, off->channels};
+    return due;
+}
+
+void OutputGuard::frameSent(const DueFrame& frame) {
+    record(frame.value);
+    if (frame.reason == DueFrame::Reason::MaxOnTime) {
+        withdrawn_ |= frame.channels;
+        return;
+    }
+    if (!pending_.empty()) {
+        pending_.erase(pending_.begin());
+        pendingFrom_ = now_();
+    }
+    if (pending_.empty())
+        withdrawn_ = 0;
 }
 
 std::optional<FramePlan> OutputGuard::startPlan() const {

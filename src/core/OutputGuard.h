@@ -64,9 +64,10 @@ public:
     // the board's outputs are unknown, and every output of a group counts as possibly on.
     FramePlan plan(OutputValue commanded, Command kind) const;
 
-    // A frame went out just now, answered or not.
+    // A frame went out just now, answered or not. One that nextFrame() did not give ends the
+    // plan being followed: whoever sent it decided the outputs (nextFrame()'s own: see below).
     void frameSent(OutputValue value);
-    // The board's outputs are unknown again (the port closed, or a frame's fate is unknown).
+    // The board's outputs are unknown again (the port closed); a plan being followed ends.
     void forgetBoard();
     // The last value sent, unless forgotten since.
     std::optional<OutputValue> lastSent() const { return lastSent_; }
@@ -83,12 +84,42 @@ public:
     // "Voie 3 éteinte au bout de sa durée maximale (2000 ms)", one line per channel.
     QString turnOffText(OutputValue channels) const;
 
+    // ---- Carrying out plans ----
+    // The one loop of whoever writes frames: ask nextFrame(), wait until its time, write its
+    // value, and tell frameSent(frame); ask again. It merges the frames of the plan being
+    // followed with the turn-offs of the maximum on-time, in the order they fall due.
+
+    struct DueFrame {
+        enum class Reason {
+            Command,   // a frame of the plan being followed
+            MaxOnTime, // `channels` have been on their longest time
+        };
+        Clock::time_point at; // not before
+        OutputValue value = 0;
+        Reason reason = Reason::Command;
+        OutputValue channels = 0;
+        friend bool operator==(const DueFrame&, const DueFrame&) = default;
+    };
+    // The plan's frames fall due in turn, each its delay after the one before went out (the
+    // first, after now). It replaces what is left of a plan followed before: the last command
+    // wins. A refused plan changes nothing.
+    void follow(const FramePlan& plan);
+    // The next frame to write, or none. An output turned off for its maximum while a plan is
+    // followed is taken out of the plan's frames still to go, so that an older command does not
+    // turn it on again (nor, after its group's other outputs went off, without the dead time).
+    std::optional<DueFrame> nextFrame() const;
+    // A frame nextFrame() gave went out just now.
+    void frameSent(const DueFrame& frame);
+    // Frames of a plan are still to go.
+    bool following() const { return !pending_.empty(); }
+
     // The plan of the value sent when the port opens, and of the one sent when a run ends
     // (`override`, the run's own final value, before the profile's). None when there is none.
     std::optional<FramePlan> startPlan() const;
     std::optional<FramePlan> safePlan(std::optional<OutputValue> override = std::nullopt) const;
 
 private:
+    void record(OutputValue value);
     // When `channel` may go on at the earliest, from the other outputs of its group that went
     // off lately; none when nothing holds it back.
     std::optional<Clock::time_point> heldUntil(int channel, Clock::time_point now) const;
@@ -98,4 +129,7 @@ private:
     std::optional<OutputValue> lastSent_;
     std::array<std::optional<Clock::time_point>, BoardProfile::ChannelCount> onSince_;
     std::array<std::optional<Clock::time_point>, BoardProfile::ChannelCount> offSince_;
+    std::vector<PlannedFrame> pending_; // the followed plan's frames still to go, next first
+    Clock::time_point pendingFrom_;     // when the frame before the next one went out
+    OutputValue withdrawn_ = 0;         // turned off for their maximum since the plan began
 };
