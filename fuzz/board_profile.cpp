@@ -3,9 +3,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 // The board profile reader against a short statement of its rules. A profile taken holds only
-// what the rules allow (names of 1 to 24 characters without a control character, not a number,
-// each once; groups of two channels or more, each channel in one group at most; times in their
-// ranges; start and safe values with one output per group at most) and the program's own text
+// what the rules allow (names of 1 to 24 characters without a control or invisible character, not a
+// number, each once; groups of two channels or more, each channel in one group at most; times in
+// their ranges; start and safe values with one output per group at most) and the program's own text
 // of it reads back as the same profile. A refused file takes nothing, names a line of the file,
 // and every line before that one reads without fault.
 #include "FuzzInput.h"
@@ -18,7 +18,12 @@
 
 namespace {
 
-bool isControl(char32_t c) { return c < 0x20 || (c >= 0x7F && c < 0xA0); }
+// C0, DEL, C1, and the invisible characters of the format and line and paragraph separators.
+bool isControl(char32_t c) {
+    return c < 0x20 || (c >= 0x7F && c < 0xA0) || QChar::category(c) == QChar::Other_Format ||
+           QChar::category(c) == QChar::Separator_Line ||
+           QChar::category(c) == QChar::Separator_Paragraph;
+}
 
 bool allDigits(const QString& text) {
     for (QChar c : text)
@@ -42,7 +47,7 @@ void checkTaken(const BoardProfile& profile) {
         const QList<uint> characters = name.toUcs4();
         FuzzInput::expect(characters.size() <= 24, "name of 24 characters at most");
         for (uint c : characters)
-            FuzzInput::expect(!isControl(c), "name without a control character");
+            FuzzInput::expect(!isControl(c), "name without a control or invisible character");
         FuzzInput::expect(name == name.trimmed(), "name without spaces around it");
         FuzzInput::expect(!allDigits(name), "name that is not a number");
         FuzzInput::expect(!names.contains(name.toCaseFolded()), "name given once");

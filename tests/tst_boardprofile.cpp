@@ -144,10 +144,14 @@ void BoardProfileTest::badLines_data() {
         << "ligne 2 : voie 1 : le nom « xxxxxxxxxxxxxxxxxxxxxxxxx » dépasse 24 caractères";
     QTest::newRow("name with a control character")
         << QByteArray(voies + "1=Mo\x1b[2Jteur\n")
-        << "ligne 2 : voie 1 : le nom contient un caractère de contrôle";
+        << "ligne 2 : voie 1 : le nom contient un caractère de contrôle ou invisible";
     QTest::newRow("name with a C1 control character")
         << QByteArray(voies + "1=Mo\xc2\x9bteur\n")
-        << "ligne 2 : voie 1 : le nom contient un caractère de contrôle";
+        << "ligne 2 : voie 1 : le nom contient un caractère de contrôle ou invisible";
+    QTest::newRow("name with a right-to-left override")
+        << QByteArray(voies + "1=Moteur \xe2\x80\xae"
+                              "tnava\n")
+        << "ligne 2 : voie 1 : le nom contient un caractère de contrôle ou invisible";
     QTest::newRow("name that is a number") << QByteArray(voies + "1=2\n")
                                            << "ligne 2 : voie 1 : le nom « 2 » se confondrait avec "
                                               "un numéro de voie";
@@ -225,6 +229,10 @@ void BoardProfileTest::badLines_data() {
     QTest::newRow("a quoted control character is shown as its code")
         << QByteArray(voies + "\x1b]0;x\x07=a\n")
         << "ligne 2 : clé « \\x1b]0;x\\x07 » inconnue dans [voies] : un numéro de voie (1 à 10)";
+    QTest::newRow("a quoted invisible character too")
+        << QByteArray(voies + "a\xe2\x80\xae"
+                              "b=x\n")
+        << "ligne 2 : clé « a\\u202eb » inconnue dans [voies] : un numéro de voie (1 à 10)";
 }
 
 void BoardProfileTest::badLines() {

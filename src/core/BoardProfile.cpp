@@ -33,17 +33,27 @@ const QString MaxOnPrefix = QStringLiteral("duree_max_");
 const QString StartKey = QStringLiteral("depart");
 const QString SafeKey = QStringLiteral("repli");
 
+// A character that acts rather than shows: the C0 and C1 controls and DEL, and the invisible
+// ones that reorder or join what surrounds them (a right-to-left override would make a name, or
+// a message quoting it, read otherwise than it is).
 bool isControl(char32_t c) {
-    return c < 0x20 || (c >= 0x7F && c < 0xA0);
+    if (c < 0x20 || (c >= 0x7F && c < 0xA0))
+        return true;
+    const QChar::Category category = QChar::category(c);
+    return category == QChar::Other_Format || category == QChar::Separator_Line ||
+           category == QChar::Separator_Paragraph;
 }
 
 // The user's text inside a message: a control character would act on the terminal that shows
-// it, so it is written as its code; a very long text is cut.
+// it, so it is written as its code (\x1b, \u202e); a very long text is cut.
 QString shown(const QString& text) {
     QString out;
     for (const char32_t c : text.toUcs4()) {
-        if (isControl(c))
+        if (isControl(c) && c <= 0xFF)
             out += QStringLiteral("\\x%1").arg(uint(c), 2, 16, QLatin1Char('0'));
+        else if (isControl(c))
+            out += c <= 0xFFFF ? QStringLiteral("\\u%1").arg(uint(c), 4, 16, QLatin1Char('0'))
+                               : QStringLiteral("\\U%1").arg(uint(c), 8, 16, QLatin1Char('0'));
         else
             out += QString::fromUcs4(&c, 1);
         if (out.size() > MaxQuoted) {
@@ -466,7 +476,7 @@ QString channelNameFault(const QString& name) {
     const QList<uint> characters = name.toUcs4();
     for (const uint c : characters)
         if (isControl(c))
-            return QStringLiteral("le nom contient un caractère de contrôle");
+            return QStringLiteral("le nom contient un caractère de contrôle ou invisible");
     if (characters.size() > BoardProfile::MaxNameLength)
         return QStringLiteral("le nom %1 dépasse %2 caractères")
             .arg(quoted(name))
