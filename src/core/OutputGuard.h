@@ -31,8 +31,9 @@ struct FramePlan {
 };
 
 // The board profile's rules on what goes out, without a line or a timer of its own: whoever
-// writes frames asks it for the plan of each command, tells it each frame it sent, and asks
-// when an output has been on for its longest time. Without a profile, every plan is the
+// writes frames asks it for the plan of each command (or its refusal, said to the user), has
+// it follow the plan, and writes the frames it says are due, the turn-offs of outputs on their
+// longest time among them (see "Carrying out plans"). Without a profile, every plan is the
 // commanded value alone, at once, and nothing is ever turned off: the program acts as before.
 //
 // Times are taken from the frame's sending, not its answer: the board switches its outputs
