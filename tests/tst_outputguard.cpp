@@ -227,6 +227,14 @@ void OutputGuardTest::followingPlans_data() {
     // before it, leaves it off.
     QTest::newRow("a turn-off during a plan is not undone by it")
         << QStringList{"0 raw 005", "10 manual 006", "200 run"} << "10:004 30:000! 60:002";
+    // Found by the fuzz target of the sequence check: a step that ends an output at its very
+    // maximum is the step's frame, not a turn-off told to the user.
+    QTest::newRow("a frame that ends an output at its maximum is no turn-off")
+        << QStringList{"0 raw 000", "10 exact 004", "10 run", "40 exact 000", "100 run"}
+        << "10:004 40:000";
+    QTest::newRow("a frame due with a turn-off that keeps the output on comes after it")
+        << QStringList{"0 raw 000", "10 exact 004", "10 run", "40 exact 014", "100 run"}
+        << "10:004 40:000! 40:010";
     QTest::newRow("the last command wins")
         << QStringList{"0 raw 001", "1000 manual 003", "1020 run", "1020 manual 001", "2000 run"}
         << "1000:000 1020:001";

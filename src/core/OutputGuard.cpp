@@ -171,10 +171,18 @@ std::optional<OutputGuard::DueFrame> OutputGuard::nextFrame() const {
         due = DueFrame{pendingFrom_ + frame.delayBefore, OutputValue(frame.value & ~withdrawn_),
                        DueFrame::Reason::Command, 0};
     }
-    // A turn-off due with a frame of the plan goes first: the plan's frame then leaves it off.
-    if (const auto off = nextTurnOff(); off && (!due || off->at <= due->at))
-        due = DueFrame{off->at, off->value, DueFrame::Reason::MaxOnTime, off->channels};
-    return due;
+    const auto off = nextTurnOff();
+    if (!off || (due && due->at < off->at))
+        return due;
+    if (!due || off->at < due->at)
+        return DueFrame{off->at, off->value, DueFrame::Reason::MaxOnTime, off->channels};
+    // Due together: the turn-off goes first for the outputs the plan's frame would keep on,
+    // which it then leaves off; the others the frame turns off itself, so that a step that ends
+    // an output at its very maximum is not told as a turn-off.
+    const OutputValue kept = off->channels & due->value;
+    if (kept == 0)
+        return due;
+    return DueFrame{off->at, OutputValue(*lastSent_ & ~kept), DueFrame::Reason::MaxOnTime, kept};
 }
 
 void OutputGuard::frameSent(const DueFrame& frame) {
