@@ -52,6 +52,8 @@ private slots:
     void badLines();
     void writtenTextReadsBack_data();
     void writtenTextReadsBack();
+    void namesAsTyped_data();
+    void namesAsTyped();
     void channelsByNumberOrName();
     void fileOnDisk();
 };
@@ -94,6 +96,11 @@ void BoardProfileTest::validFiles_data() {
     late.groups = {{QStringLiteral("g"), 0x003}};
     QTest::newRow("start value before its group")
         << QByteArray("[securite]\ndepart=001\n[groupes]\ng=1,2\n") << late;
+
+    BoardProfile bulb;
+    bulb.names[4] = QStringLiteral("Lampe \U0001F4A1");
+    QTest::newRow("a name beyond the basic plane")
+        << QByteArray("[voies]\n5=Lampe \xf0\x9f\x92\xa1\n") << bulb;
 
     BoardProfile longest;
     longest.names[0] = QString(24, QChar(u'é'));
@@ -268,6 +275,51 @@ void BoardProfileTest::writtenTextReadsBack() {
     const ProfileReading reading = readBoardProfile(text);
     QVERIFY(!reading.fault);
     QCOMPARE(reading.profile, profile);
+}
+
+// The rules a dialog applies to a name as it is typed, whatever the text.
+void BoardProfileTest::namesAsTyped_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("channelFault");
+    QTest::addColumn<bool>("groupTaken");
+
+    const QString padded =
+        QStringLiteral("le nom ne peut ni être vide, ni commencer ou finir par une espace");
+    QTest::newRow("plain") << QStringLiteral("Moteur avant") << QString() << true;
+    QTest::newRow("accents, digits, - and _") << QStringLiteral("Vanne_2-é") << QString() << true;
+    QTest::newRow("empty") << QString() << padded << false;
+    QTest::newRow("leading space") << QStringLiteral(" Lampe") << padded << false;
+    QTest::newRow("a number") << QStringLiteral("12")
+                              << QStringLiteral("le nom « 12 » se confondrait avec un numéro de "
+                                                "voie")
+                              << true;
+    QTest::newRow("punctuation") << QStringLiteral("Lampe (bureau)") << QString() << false;
+    QTest::newRow("24 characters") << QString(24, u'x') << QString() << true;
+    QTest::newRow("25 characters") << QString(25, u'x')
+                                   << QStringLiteral("le nom « xxxxxxxxxxxxxxxxxxxxxxxxx » dépasse "
+                                                     "24 caractères")
+                                   << false;
+    // Counted as characters, not as UTF-16 units.
+    QTest::newRow("24 characters beyond the basic plane")
+        << QString::fromUcs4(std::u32string(24, U'\U0001F4A1').data(), 24) << QString() << false;
+    QTest::newRow("a tab") << QStringLiteral("a\tb")
+                           << QStringLiteral(
+                                  "le nom contient un caractère de contrôle ou invisible")
+                           << false;
+    QTest::newRow("a lone surrogate")
+        << (QStringLiteral("a") + QChar(0xD800))
+        << QStringLiteral("le nom « a\uFFFD » contient un caractère non valide") << false;
+    QTest::newRow("a noncharacter")
+        << QStringLiteral("a\uFFFE")
+        << QStringLiteral("le nom « a\uFFFE » contient un caractère non valide") << false;
+}
+
+void BoardProfileTest::namesAsTyped() {
+    QFETCH(QString, name);
+    QFETCH(QString, channelFault);
+    QFETCH(bool, groupTaken);
+    QCOMPARE(channelNameFault(name), channelFault);
+    QCOMPARE(groupNameFault(name).isEmpty(), groupTaken);
 }
 
 void BoardProfileTest::channelsByNumberOrName() {

@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace {
@@ -487,9 +488,11 @@ QString channelNameFault(const QString& name) {
     // for another channel.
     if (isAsciiDigits(name))
         return QStringLiteral("le nom %1 se confondrait avec un numéro de voie").arg(quoted(name));
-    for (const QChar c : name)
-        if (c.isSurrogate() || c.isNonCharacter())
-            return QStringLiteral("le nom %1 contient un caractère non valide").arg(quoted(name));
+    // A half of a surrogate pair, which a widget may hand over, is no character to write.
+    const bool nonCharacter = std::any_of(characters.begin(), characters.end(),
+                                          [](uint c) { return QChar::isNonCharacter(c); });
+    if (!QStringView(name).isValidUtf16() || nonCharacter)
+        return QStringLiteral("le nom %1 contient un caractère non valide").arg(quoted(name));
     return {};
 }
 
