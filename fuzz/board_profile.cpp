@@ -3,11 +3,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 // The board profile reader against a short statement of its rules. A profile taken holds only
-// what the rules allow (names of 1 to 24 characters without a control or invisible character, not a
-// number, each once; groups of two channels or more, each channel in one group at most; times in
-// their ranges; start and safe values with one output per group at most) and the program's own text
-// of it reads back as the same profile. A refused file takes nothing, names a line of the file,
-// and every line before that one reads without fault.
+// what the rules allow: names of 1 to 24 characters without a control or invisible character,
+// not a number, each once; groups of two channels or more, each channel in one group at most;
+// times in their ranges; start and safe values with one output per group at most. The
+// program's own text of it reads back as the same profile. A refused file takes nothing, names
+// a line of the file, and every line before that one reads without fault. And a profile made
+// within those rules is written as a text that reads back as the same profile.
 #include "FuzzInput.h"
 #include "core/BoardProfile.h"
 
@@ -74,9 +75,83 @@ void checkTaken(const BoardProfile& profile) {
     FuzzInput::expect(!back.fault && back.profile == profile, "written text reads back");
 }
 
+// The other way round: a profile made from the bytes within the rules above, its text written
+// by the program, must read back whole.
+class Maker {
+public:
+    Maker(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+
+    BoardProfile profile() {
+        BoardProfile profile;
+        QSet<QString> names;
+        for (QString& name : profile.names) {
+            const QString made = text(ChannelPool, 24);
+            if (isChannelName(made) && !names.contains(made.toCaseFolded())) {
+                names.insert(made.toCaseFolded());
+                name = made;
+            }
+        }
+        QSet<QString> groupNames;
+        OutputValue grouped = 0;
+        for (int count = next() % 4; count > 0; --count) {
+            const QString name = text(GroupPool, 24);
+            const OutputValue channels = OutputValue((next() | next() << 8) & ~grouped & 0x3FF);
+            if (name.isEmpty() || name != name.trimmed() || name.toUcs4().size() > 24 ||
+                groupNames.contains(name.toCaseFolded()) || std::popcount(unsigned(channels)) < 2)
+                continue;
+            groupNames.insert(name.toCaseFolded());
+            grouped |= channels;
+            profile.groups.push_back({name, channels});
+        }
+        profile.deadTime = (next() | next() << 8) % 60001;
+        for (auto& limit : profile.maxOnTime)
+            if (next() & 1)
+                limit = int((next() | next() << 8 | next() << 16 | next() << 24) % 86400000u) + 1;
+        for (auto* value : {&profile.startValue, &profile.safeValue}) {
+            const OutputValue made = OutputValue((next() | next() << 8) & 0x3FF);
+            if ((next() & 1) && oneOutputPerGroup(profile, made))
+                *value = made;
+        }
+        return profile;
+    }
+
+private:
+    // Letters of several scripts, a combining accent, a character beyond the basic plane, a
+    // no-break space, and the INI's own punctuation.
+    static constexpr char32_t ChannelPool[] = {
+        U'a', U'Z', U'é', U'ß',  U' ',          U'1', U'(',      U';', U'=',
+        U'#', U'[', U'"', U'水', U'\U0001F4A1', U'א', U'\u0301', U'İ', U'\u00A0'};
+    static constexpr char32_t GroupPool[] = {U'm', U'V', U'é', U'_', U'-', U' ', U'2', U'水'};
+
+    std::uint32_t next() { return pos_ < size_ ? data_[pos_++] : 0; }
+
+    template <std::size_t N> QString text(const char32_t (&pool)[N], int longest) {
+        const int length = int(next() % std::uint32_t(longest + 2)); // one too many, at times
+        std::u32string made;
+        for (int i = 0; i < length; ++i)
+            made.push_back(pool[next() % N]);
+        return QString::fromUcs4(made.data(), qsizetype(made.size()));
+    }
+
+    static bool isChannelName(const QString& name) {
+        const QList<uint> characters = name.toUcs4();
+        return !name.isEmpty() && characters.size() <= 24 && name == name.trimmed() &&
+               !allDigits(name);
+    }
+
+    const std::uint8_t* data_;
+    std::size_t size_;
+    std::size_t pos_ = 0;
+};
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const BoardProfile made = Maker(data, size).profile();
+    const ProfileReading madeBack = readBoardProfile(boardProfileText(made));
+    FuzzInput::expect(!madeBack.fault && madeBack.profile == made,
+                      "a profile within the rules reads back whole");
+
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     const ProfileReading reading = readBoardProfile(bytes);
     if (!reading.fault) {
