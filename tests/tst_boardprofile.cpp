@@ -385,6 +385,17 @@ void BoardProfileTest::fileOnDisk() {
     QCOMPARE(::stat(QByteArray(QFile::encodeName(dir.path()) + "/caf\xe9.ini").constData(), &info),
              0);
     QCOMPARE(loadBoardProfile(latin1).outcome, ProfileLoad::Outcome::Loaded);
+
+    // A program follows the file it is given, which must be there, or else the user's own.
+    QCOMPARE(loadProgramProfile(std::nullopt).outcome, ProfileLoad::Outcome::Refused);
+    QCOMPARE(saveBoardProfile(path, exampleProfile()), 0);
+    QCOMPARE(loadProgramProfile(std::nullopt).profile, exampleProfile());
+    QCOMPARE(loadProgramProfile(path).profile, exampleProfile());
+    const ProfileLoad missing = loadProgramProfile(dir.path() + "/absent.ini");
+    QCOMPARE(missing.outcome, ProfileLoad::Outcome::Unreadable);
+    QCOMPARE(missing.systemError, ENOENT);
+    QVERIFY(::unlink(QFile::encodeName(path).constData()) == 0);
+    QCOMPARE(loadProgramProfile(std::nullopt).outcome, ProfileLoad::Outcome::Absent);
 }
 
 QTEST_GUILESS_MAIN(BoardProfileTest)

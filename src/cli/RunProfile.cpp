@@ -7,22 +7,23 @@
 #include "cli/SequenceInput.h"
 #include "cli/SystemErrorText.h"
 
+#include <cerrno>
+
 RunProfile runProfile(const Plan& plan) {
-    const QString path = plan.profilePath.value_or(defaultBoardProfilePath());
-    const ProfileLoad load = loadBoardProfile(path);
-    const QString name = QStringLiteral("profil ") + displayName(path) + QStringLiteral(" : ");
+    const ProfileLoad load = loadProgramProfile(plan.profilePath);
+    const QString name = QStringLiteral("profil ") +
+                         displayName(plan.profilePath.value_or(defaultBoardProfilePath())) +
+                         QStringLiteral(" : ");
     switch (load.outcome) {
     case ProfileLoad::Outcome::Loaded:
-        return {load.profile, {}};
     case ProfileLoad::Outcome::Absent:
-        // Asked for by name, a missing profile is a mistake; the default one is optional.
-        if (plan.profilePath)
-            return {{}, name + QStringLiteral("fichier introuvable")};
-        return {};
+        return {load.profile, {}};
     case ProfileLoad::Outcome::Refused:
         return {{}, name + load.fault->text()};
     case ProfileLoad::Outcome::Unreadable:
         break;
     }
+    if (load.systemError == ENOENT)
+        return {{}, name + QStringLiteral("fichier introuvable")};
     return {{}, name + QStringLiteral("illisible : ") + systemErrorText(load.systemError)};
 }

@@ -9,10 +9,8 @@
 
 #include <QString>
 
-// The board profile a run follows: the file --profile names, or else the user's own at its
-// default place, where none at all is the profile that changes nothing. A profile that does
-// not read stops the run (`refusal`, to be shown after "ondavel-cli : "): running without the
-// rules the user believes in would be worse than not running.
+// The board profile a run follows (loadProgramProfile: --profile, or else the user's own), or
+// why the run stops, to be shown after "ondavel-cli : ".
 struct RunProfile {
     BoardProfile profile;
     QString refusal;

@@ -553,6 +553,15 @@ ProfileLoad loadBoardProfile(const QString& path) {
     return load;
 }
 
+ProfileLoad loadProgramProfile(const std::optional<QString>& given) {
+    ProfileLoad load = loadBoardProfile(given.value_or(defaultBoardProfilePath()));
+    if (given && load.outcome == ProfileLoad::Outcome::Absent) {
+        load.outcome = ProfileLoad::Outcome::Unreadable;
+        load.systemError = ENOENT;
+    }
+    return load;
+}
+
 int saveBoardProfile(const QString& path, const BoardProfile& profile) {
     const QByteArray text = boardProfileText(profile);
     // What the program writes, it must read back as the same profile; a name it could not

@@ -107,6 +107,12 @@ struct ProfileLoad {
 // The file's name is taken as bytes (core/LocalText.h), as every file name of the project.
 ProfileLoad loadBoardProfile(const QString& path);
 
+// The profile a program follows: the file given (an option, a setting), which must be there
+// (ENOENT, Unreadable, when it is not), or else the user's own at defaultBoardProfilePath(),
+// which may not be (Absent). Whatever is not Loaded or Absent stops the program before it sends
+// anything: running without the rules the user believes in would be worse than not running.
+ProfileLoad loadProgramProfile(const std::optional<QString>& given);
+
 // Writes the profile whole or not at all (a power cut leaves the old file or the new one), the
 // folder made if needed. The system's error number, 0 when written.
 int saveBoardProfile(const QString& path, const BoardProfile& profile);
