@@ -61,6 +61,8 @@ void SequenceCheckTest::faults_data() {
     // The step must hold the dead time between the off-frame and the on-frame.
     QTest::newRow("dead time fits")
         << 50 << 51 << 1 << QStringList{"001", "002", "001"} << QStringList();
+    QTest::newRow("no dead time fits any step")
+        << 0 << 1 << 1 << QStringList{"001", "002"} << QStringList();
     QTest::newRow("dead time as long as the step")
         << 50 << 50 << 1 << QStringList{"001", "002"}
         << QStringList{"Pas 2 : Voie 1 s'éteint et Voie 2 s'allume : le temps mort de 50 ms ne "
