@@ -464,7 +464,9 @@ void CliRunTest::interruptedPlayEndsWithFinal() {
     const Finished finished = finish(process);
     QCOMPARE(finished.exitCode, exitCode);
 
-    // The steps played so far, each whole, then the final value, and nothing after it.
+    // The steps played so far, each whole, then the final value, and nothing after it. The
+    // program may end before the board's reader has taken its last frame from the line.
+    QTRY_VERIFY_WITH_TIMEOUT(framesAtBoard().contains(QStringLiteral("000")), 2000);
     QStringList frames = framesAtBoard();
     QVERIFY2(frames.size() >= 4 && frames.size() < 40, qPrintable(frames.join(u' ')));
     QCOMPARE(frames.takeLast(), QStringLiteral("000"));
