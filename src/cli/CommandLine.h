@@ -46,6 +46,8 @@ struct Plan {
     QString recordOut;
     // play: the run's figures at its end (with --record too).
     bool stats = false;
+    // The board profile given by --profile; without it, the user's own if there is one.
+    std::optional<QString> profilePath;
     // show: the lanes' width in columns; 0: the terminal's, or COLUMNS, or 80.
     int width = 0;
     // session: each answer as one JSON object.
