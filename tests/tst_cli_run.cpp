@@ -899,20 +899,21 @@ void CliRunTest::recordedRunAsTheBoardSawIt() {
                                0x040, 0x080, 0x100, 0x200, 0x3FF, 0x155};
     writeFile(dir_->filePath("twelve.txt"), fileOf(values));
     board_->answerAheadOfOrdinaryWork();
-    const Finished finished = run({"play", "-p", "%PORT%", "--step", "20", "--final", "000",
-                                   "--record", "%DIR%/run.vcd", "%DIR%/twelve.txt"});
+    // From its second step: the record starts with the first one played.
+    const Finished finished = run({"play", "-p", "%PORT%", "--step", "20", "--from", "2", "--final",
+                                   "000", "--record", "%DIR%/run.vcd", "%DIR%/twelve.txt"});
     QCOMPARE(finished.err, QString());
     QCOMPARE(finished.exitCode, 0);
     const auto figures = FiguresLine.match(finished.out);
     QVERIFY2(figures.hasMatch(), qPrintable(finished.out));
-    QCOMPARE(figures.captured(1), QStringLiteral("12"));
-    QCOMPARE(framesAtBoard(), hexOf(values) << "000");
+    QCOMPARE(figures.captured(1), QStringLiteral("11"));
+    QCOMPARE(framesAtBoard(), hexOf(values.mid(1)) << "000");
 
     QString error;
     const WireTimeline record = readRecord(dir_->filePath("run.vcd"), error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
     QCOMPARE(record.wires, recordWires());
-    QCOMPARE(record.initial, (QList<int>{1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    QCOMPARE(record.initial, (QList<int>{0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
     QList<qint64> frameTimes{0};
     int answers = 0;
     for (const WireTimeline::Edge& edge : record.edges) {
@@ -921,8 +922,8 @@ void CliRunTest::recordedRunAsTheBoardSawIt() {
         else if (frameTimes.back() != edge.time)
             frameTimes << edge.time;
     }
-    QCOMPARE(answers, values.size() + 1);
-    QCOMPARE(frameTimes.size(), values.size() + 1);
+    QCOMPARE(answers, values.size());
+    QCOMPARE(frameTimes.size(), values.size());
     // The two clocks are one, but the record counts from its first frame: the board's times are
     // set against it by their median offset, so that no single frame the board was slow to
     // read shifts all the others.
@@ -1005,7 +1006,7 @@ void CliRunTest::recordSaysALateStep() {
     readRecord(path, error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
     static const QRegularExpression late(
-        "\\$comment \\d+ us : le pas 2, passage 1 est parti \\d+(,\\d)? ms apres son echeance "
+        "\\$comment \\d+ us : le pas 2, passage 1 est parti \\d+(,\\d+)? ms apres son echeance "
         "\\(pas de 100 ms\\) \\$end\n");
     const QString text = QString::fromLatin1(readAll(path));
     QVERIFY2(late.match(text).hasMatch(), qPrintable(text.right(300)));

@@ -3,11 +3,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 // A run's figures from the lateness of its steps and the delays of its answers: the median and
-// the worst, the slowest answer, the drift with the jitter set aside, and the line that says them.
+// the worst, the slowest answer, the drift with the jitter set aside, and the line that says them;
+// and the record that keeps them with the run's timeline.
 #include "core/RunFigures.h"
+#include "core/RunRecord.h"
 
 #include <QTest>
 
+#include <cerrno>
 #include <cmath>
 
 using namespace std::chrono;
@@ -18,6 +21,7 @@ private slots:
     void figures_data();
     void figures();
     void boundedWhateverTheLength();
+    void recordAsTheRunGoes();
 };
 
 void RunFiguresTest::figures_data() {
@@ -84,6 +88,62 @@ void RunFiguresTest::boundedWhateverTheLength() {
     const double median = double(duration_cast<microseconds>(figures.medianLateness()).count());
     QVERIFY2(std::abs(median - 123'457) <= 1234.57, qPrintable(QString::number(median)));
     QVERIFY(qAbs(duration_cast<microseconds>(figures.drift()).count()) <= 1);
+}
+
+// Handed to its sink event by event, a late step and each note said once after the closing
+// time; a sink that fails is given nothing more, and its error is kept.
+void RunFiguresTest::recordAsTheRunGoes() {
+    QByteArray written;
+    int calls = 0;
+    int failAt = 0;
+    RunRecord::Start start{0x001,
+                           milliseconds(10),
+                           [&](QByteArrayView bytes) {
+                               ++calls;
+                               if (calls == failAt)
+                                   return ENOSPC;
+                               written += bytes.toByteArray();
+                               return 0;
+                           },
+                           {}};
+    RunRecord record(start);
+    record.stepSent(1, 1, {}, {});
+    record.frameSent({}, 0x001);
+    const int afterFirstStep = calls;
+    record.answered(microseconds(2100), microseconds(2100));
+    QVERIFY(written.endsWith("#2100\n1+\n"));
+    record.stepSent(2, 1, milliseconds(10), microseconds(15'250));
+    record.frameSent(microseconds(15'250), 0x003);
+    record.note(microseconds(15'300), QStringLiteral("pas de réponse"));
+    record.note(microseconds(15'400), QStringLiteral("pas de réponse"));
+    record.finish(microseconds(16'000));
+    record.frameSent(microseconds(17'000), 0x000);
+    QCOMPARE(record.writeError(), 0);
+    QVERIFY2(written.endsWith("#15250\n1\"\n#16000\n"
+                              "$comment 15250 us : le pas 2, passage 1 est parti 5,25 ms apres son "
+                              "echeance (pas de 10 ms) $end\n"
+                              "$comment 15300 us : pas de reponse $end\n"),
+             written.right(300).replace('\n', '|').constData());
+    QCOMPARE(record.figures().steps(), 2);
+    QCOMPARE(record.figures().worstLateness(), microseconds(5250));
+    QVERIFY(afterFirstStep >= 1);
+
+    written.clear();
+    calls = 0;
+    failAt = 2;
+    RunRecord failing(start);
+    failing.stepSent(1, 1, {}, {});
+    failing.answered(microseconds(2000), microseconds(2000));
+    failing.frameSent(microseconds(10'000), 0x002);
+    failing.finish(microseconds(20'000));
+    QCOMPARE(failing.writeError(), ENOSPC);
+    QCOMPARE(calls, 2);
+    QVERIFY(written.startsWith("$date ") && !written.contains("#10000"));
+    // Without a sink, the figures only.
+    RunRecord figuresOnly({0x001, milliseconds(10), {}, {}});
+    figuresOnly.stepSent(1, 1, {}, microseconds(40));
+    figuresOnly.finish(microseconds(100));
+    QCOMPARE(figuresOnly.figures().steps(), 1);
 }
 
 QTEST_GUILESS_MAIN(RunFiguresTest)

@@ -4,41 +4,36 @@
 
 #pragma once
 
-#include "core/RunFigures.h"
-#include "core/VcdWriter.h"
+#include "core/RunRecord.h"
 #include "link/SequencePlay.h"
 
-#include <QByteArrayView>
 #include <QObject>
-#include <QString>
 
-#include <functional>
 #include <optional>
 
-// One play as it happened, taken from the board session it plays on: every frame that went out
+// The record of one play, taken from the board session it plays on: every frame that went out
 // (the final value's too) and every 'U' that came back, at their times on the monotonic clock
-// from the moment the play's first frame went out, with the faults said as comments; and the
-// run's figures. The timeline is handed to a sink after each event, so that a run cut short
-// leaves whatever the sink wrote readable up to that moment.
+// from the moment the play's first frame went out, with the faults and the end said as notes;
+// the record itself is a RunRecord.
 class RunRecorder : public QObject {
     Q_OBJECT
 public:
     using Clock = SequencePlay::Clock;
-    // Puts bytes at the end of the record; the system's error number of a failure, or 0.
-    using Sink = std::function<int(QByteArrayView)>;
+    using Sink = RunRecord::Sink;
 
     // The next play of `play`, from its first frame to its end. Without a sink, the figures
     // only.
     explicit RunRecorder(SequencePlay& play, Sink sink = {},
                          const VcdWriter::ChannelNames& names = {}, QObject* parent = nullptr);
 
-    const RunFigures& figures() const { return figures_; }
     // The play's first frame went out.
-    bool started() const { return started_; }
+    bool started() const { return record_.has_value(); }
     // The play has ended and its record is closed.
     bool isFinished() const { return finished_; }
+    // Before started(), the figures of nothing.
+    const RunFigures& figures() const;
     // The first failure of the sink, after which nothing more was handed to it; 0: none.
-    int writeError() const { return writeError_; }
+    int writeError() const { return record_ ? record_->writeError() : 0; }
 
 signals:
     // The play has ended, and what was recorded of it has gone to the sink.
@@ -46,22 +41,13 @@ signals:
 
 private:
     void onStepSent(qint64 frame, Clock::time_point due, Clock::time_point writtenAt);
-    void onFrameSent(OutputValue value, Clock::time_point at);
-    void onAnswerTaken(Clock::time_point at, Clock::duration delay);
-    void onFrameEnded(const BoardSession::Result& result);
     void onPlayEnded(const SequencePlay::Ending& ending);
-    void comment(Clock::time_point at, const QString& text);
-    qint64 microsecondsAt(Clock::time_point at) const;
-    void flush();
+    RunRecord::Duration sinceStart(Clock::time_point at) const { return at - origin_; }
 
     SequencePlay& play_;
     Sink sink_;
     VcdWriter::ChannelNames names_;
-    std::optional<VcdWriter> writer_;
-    RunFigures figures_;
+    std::optional<RunRecord> record_;
     Clock::time_point origin_;
-    QStringList faultsSaid_;
-    bool started_ = false;
     bool finished_ = false;
-    int writeError_ = 0;
 };
