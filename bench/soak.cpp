@@ -7,11 +7,11 @@
 // each. Flat means the program keeps nothing per frame.
 // Usage: bench_soak [frames]     (10000 by default)
 #include "BoxCatcher.h"
+#include "FormUnderTest.h"
 #include "SoakRun.h"
 #include "TableRow.h"
 #include "VirtualBoard.h"
 #include "link/ComPort.h"
-#include "ui/TForm1.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -70,7 +70,7 @@ int main(int argc, char* argv[]) {
     const int frames = argc > 1 ? std::max(1000, std::atoi(argv[1])) : 10000;
 
     VirtualBoard board;
-    TForm1 form;
+    FormUnderTest form;
     form.show();
     BoxCatcher boxes;
     form.ComPort1->settings().port = board.portPath();

@@ -8,12 +8,12 @@
 // each hold a whole content that was there before or was being saved.
 #include "BoxCatcher.h"
 #include "FileDialogs.h"
+#include "FormUnderTest.h"
 #include "SequencerWindow.h"
 #include "StepValues.h"
 #include "TestFiles.h"
 #include "core/StepTable.h"
 #include "ui/StepGrid.h"
-#include "ui/TForm1.h"
 
 #include <QApplication>
 #include <QFile>
@@ -85,7 +85,7 @@ private slots:
 private:
     void saveThroughTheWindow(BoxCatcher& catcher, const QString& path);
 
-    std::unique_ptr<TForm1> form_;
+    std::unique_ptr<FormUnderTest> form_;
 };
 
 void DiskFaultsTest::initTestCase() {

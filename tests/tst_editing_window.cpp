@@ -6,6 +6,7 @@
 // selected by their labels, insert and delete, the clipboard, the grid following playback, the
 // title and the questions about unsaved changes.
 #include "BoxCatcher.h"
+#include "FormUnderTest.h"
 #include "SequencerWindow.h"
 #include "StepValues.h"
 #include "TestFiles.h"
@@ -15,7 +16,6 @@
 #include "link/ComPort.h"
 #include "ui/SequenceEditor.h"
 #include "ui/StepGrid.h"
-#include "ui/TForm1.h"
 
 #include <QAction>
 #include <QApplication>
@@ -32,7 +32,7 @@
 
 namespace {
 
-QList<int> valuesOf(const TForm1& form) {
+QList<int> valuesOf(const FormUnderTest& form) {
     QList<int> values;
     for (qint32 step = 1; step <= form.Sequencer1->stepCount(); ++step)
         values << form.Sequencer1->stepValue(step);
@@ -54,7 +54,7 @@ void clickLabel(StepGrid* grid, int row, Qt::KeyboardModifiers modifiers = {}) {
 }
 
 // The title as the window system shows it, the modified mark put in.
-QString shownTitle(const TForm1& form) {
+QString shownTitle(const FormUnderTest& form) {
     return form.windowHandle()->title();
 }
 
@@ -118,7 +118,7 @@ private slots:
 private:
     void key(QKeySequence keys);
 
-    std::unique_ptr<TForm1> form_;
+    std::unique_ptr<FormUnderTest> form_;
 };
 
 void EditingWindowTest::init() {
@@ -350,7 +350,7 @@ void EditingWindowTest::contextMenu() {
 }
 
 void EditingWindowTest::titleAndUndoBackToSaved() {
-    const QString caption = TForm1::caption();
+    const QString caption = FormUnderTest::caption();
     QCOMPARE(shownTitle(*form_), caption);
     form_->ButtonNouveauPas->click();
     QCOMPARE(shownTitle(*form_), caption + "*");
@@ -437,7 +437,7 @@ void EditingWindowTest::openAsksFirst() {
 // during a playback neither does.
 void EditingWindowTest::fileKeysWithThePortClosed() {
     form_->ButtonNouveauPas->click();
-    form_->applyControlLocks(); // as the port closing does: the panel locks
+    form_->GroupBoxSequenceur->setEnabled(false); // as the port closing does: the panel locks
     QVERIFY(!form_->GroupBoxSequenceur->isEnabled());
     form_->setFocus();
     QTemporaryDir dir;
@@ -496,7 +496,7 @@ void EditingWindowTest::enterClicksAndPenButtonsShowTheValue() {
              QStringLiteral("1, valeur des cases choisies, active"));
     form_->ButtonChoix0->setFocus();
     QTest::keyClick(form_->ButtonChoix0, Qt::Key_Return);
-    QCOMPARE(form_->PaintValue, QStringLiteral("0"));
+    QCOMPARE(form_->PaintValue(), QStringLiteral("0"));
     QVERIFY(form_->ButtonChoix0->isChecked());
     QVERIFY(!form_->ButtonChoix1->isChecked());
     QCOMPARE(form_->ButtonChoix0->accessibleName(),

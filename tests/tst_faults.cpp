@@ -7,6 +7,7 @@
 // as they were.
 #include "BoxCatcher.h"
 #include "FileDialogs.h"
+#include "FormUnderTest.h"
 #include "SequencerWindow.h"
 #include "StepValues.h"
 #include "TestFiles.h"
@@ -17,7 +18,6 @@
 #include "link/ComPort.h"
 #include "ui/ComLed.h"
 #include "ui/StepGrid.h"
-#include "ui/TForm1.h"
 
 #include <QApplication>
 #include <QDir>
@@ -55,7 +55,7 @@ const QByteArray onRecord("1000000001\r\n");
 const QByteArray offRecord("0000000000\r\n");
 
 // What a fault must not lose: the step count and every cell, labels included.
-QStringList tableOf(const TForm1& form) {
+QStringList tableOf(const FormUnderTest& form) {
     QStringList cells{QString::number(form.Sequencer1->stepCount())};
     for (int row = 0; row < StepTable::RowCount; ++row)
         for (int col = 0; col < StepTable::ColumnCount; ++col)
@@ -202,7 +202,7 @@ private:
     void loadGoesOn(BoxCatcher& catcher, const QString& folder);
 
     std::unique_ptr<VirtualBoard> board_;
-    std::unique_ptr<TForm1> form_;
+    std::unique_ptr<FormUnderTest> form_;
 };
 
 void FaultsTest::cleanup() {
@@ -214,7 +214,7 @@ void FaultsTest::openPort() {
     if (!board_)
         board_ = std::make_unique<VirtualBoard>();
     if (!form_)
-        form_ = std::make_unique<TForm1>();
+        form_ = std::make_unique<FormUnderTest>();
     form_->ComPort1->settings().port = board_->portPath();
     form_->Button1->click();
     QVERIFY(form_->ComPort1->Connected());
@@ -317,7 +317,7 @@ void FaultsTest::wrongAnswersHaltContinuousPlayOnce_data() {
 void FaultsTest::wrongAnswersHaltContinuousPlayOnce() {
     QFETCH(QByteArray, answer);
     QFETCH(QString, caption);
-    form_ = std::make_unique<TForm1>();
+    form_ = std::make_unique<FormUnderTest>();
     form_->show();
     QVERIFY(QTest::qWaitForWindowActive(form_.get()));
     openPort();

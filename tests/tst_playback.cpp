@@ -4,6 +4,7 @@
 
 #include "BoxCatcher.h"
 #include "ControlLocked.h"
+#include "FormUnderTest.h"
 #include "Frames.h"
 #include "StepValues.h"
 #include "VirtualBoard.h"
@@ -11,7 +12,6 @@
 #include "link/BoardLink.h"
 #include "link/ComPort.h"
 #include "ui/StepGrid.h"
-#include "ui/TForm1.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -81,12 +81,12 @@ private:
     QStringList stepCells() const;
 
     std::unique_ptr<VirtualBoard> board_;
-    std::unique_ptr<TForm1> form_;
+    std::unique_ptr<FormUnderTest> form_;
 };
 
 void PlaybackTest::init() {
     board_ = std::make_unique<VirtualBoard>();
-    form_ = std::make_unique<TForm1>();
+    form_ = std::make_unique<FormUnderTest>();
     openPort();
 }
 

@@ -3,6 +3,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "BoxCatcher.h"
+#include "FormUnderTest.h"
 #include "SequencerWindow.h"
 #include "TestFiles.h"
 #include "VirtualBoard.h"
@@ -10,7 +11,6 @@
 #include "link/BoardLink.h"
 #include "link/ComPort.h"
 #include "ui/StepGrid.h"
-#include "ui/TForm1.h"
 
 #include <QApplication>
 #include <QDir>
@@ -54,7 +54,7 @@ QString folderOf(const QString& path) {
 
 // Steps added as a test's starting point, not as the user's unsaved work: opening a file asks
 // nothing first.
-void appendSteps(TForm1& form, int count) {
+void appendSteps(FormUnderTest& form, int count) {
     for (int i = 0; i < count; ++i)
         form.Sequencer1->appendStep();
 }
@@ -76,7 +76,7 @@ QStringList allCells(const StepGrid* grid) {
 }
 
 // Three distinct steps and two of zeros.
-void paintFiveSteps(TForm1& form) {
+void paintFiveSteps(FormUnderTest& form) {
     appendSteps(form, 4);
     Sequencer& sequencer = *form.Sequencer1;
     sequencer.paintCell(1, 1, One);
@@ -151,7 +151,7 @@ private slots:
         QCOMPARE(readAll(path), record);
 
         VirtualBoard board;
-        TForm1 form;
+        FormUnderTest form;
         form.ComPort1->settings().port = board.portPath();
         form.Button1->click();
         QVERIFY(form.ComPort1->Connected());

@@ -4,10 +4,16 @@
 
 #include "ui/WindowTitle.h"
 
-#include "ui/TForm1.h"
+#include "core/Version.h"
+
+#include <QWidget>
+
+QString programCaption() {
+    return QStringLiteral("Ondavel     v" ONDAVEL_VERSION);
+}
 
 void showWindowTitle(QWidget& window, const QString& fileName, bool unsaved, bool simulation) {
-    QString title = TForm1::caption();
+    QString title = programCaption();
     if (!fileName.isEmpty())
         title += QStringLiteral(" – ") + fileName;
     // The toolkit shows "*" in place of "[*]" while the window is marked modified; a "[*]" in
