@@ -68,10 +68,6 @@ TableEdit Sequencer::insertSteps(qint32 row, const std::vector<StepTable::Step>&
     return make({qBound(1, row, stepCount_ + 1), {}, steps});
 }
 
-TableEdit Sequencer::insertStep(qint32 row) {
-    return insertSteps(row, {StepTable::Step{}});
-}
-
 TableEdit Sequencer::deleteSteps(const std::vector<qint32>& rows) {
     std::vector<qint32> going;
     for (qint32 row : rows)

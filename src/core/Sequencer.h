@@ -47,7 +47,7 @@ public:
     // duration it already has.
     int stepDuration() const { return timer_.interval(); }
     void setStepDuration(int milliseconds);
-    // The step timer. Its tick runs tick() unless the owner routes it through handlers of its own.
+    // The step timer; its tick runs tick().
     PlaybackTimer& timer() { return timer_; }
 
     // ---- Editing ----
@@ -66,8 +66,6 @@ public:
     // The steps go before step `row`, the steps from there on move down; a row past the last
     // step adds them after it. Steps that do not fit change nothing.
     TableEdit insertSteps(qint32 row, const std::vector<StepTable::Step>& steps);
-    // One step of zeros before step `row`, as insertSteps.
-    TableEdit insertStep(qint32 row);
     // The given steps go (rows past the last step are ignored) and the steps after them move up.
     // When every step goes, one step of zeros stays: the table never has none.
     TableEdit deleteSteps(const std::vector<qint32>& rows);
