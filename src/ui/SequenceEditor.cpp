@@ -91,6 +91,7 @@ void SequenceEditor::saved(const QString& path) {
 }
 
 void SequenceEditor::setFileName(const QString& path) {
+    filePath_ = path;
     const QString name = QFileInfo(path).fileName();
     if (name == fileName_)
         return;

@@ -26,6 +26,7 @@
 #include <QCompleter>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -59,6 +60,14 @@ QString chooseFile(QFileDialog* dialog) {
     if (answer != QDialog::Accepted)
         return {};
     return dialog->selectedFiles().value(0);
+}
+
+// Both name the same existing file, whatever way they go to it.
+bool isSameFile(const QString& path, const QString& other) {
+    if (other.isEmpty())
+        return false;
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    return !canonical.isEmpty() && canonical == QFileInfo(other).canonicalFilePath();
 }
 
 QFileDialog* createFileDialog(QWidget* parent, const char* name, QFileDialog::AcceptMode mode) {
@@ -428,10 +437,19 @@ void SequencerPanel::ButtonEnregistrerClick() {
 
 bool SequencerPanel::saveSequence() {
     QFileDialog* dialog = saveDialog();
-    // The file it replaces is kept as its backup, so the dialog does not ask.
+    // The file that is open is saved over without a question; any other that exists is asked
+    // about here, by its name.
     dialog->setOption(QFileDialog::DontConfirmOverwrite);
+    // The file that is open is proposed, folder and name, rather than the name last chosen in
+    // the dialog, which may belong to another file by now.
+    const QString openFile = editor_.filePath();
+    if (!openFile.isEmpty())
+        dialog->selectFile(QFileInfo(openFile).absoluteFilePath());
     const QString path = chooseFile(dialog);
     if (path.isEmpty())
+        return false;
+    if (!isSameFile(path, openFile) && QFileInfo::exists(path) &&
+        !confirmReplace(&window_, QFileInfo(path).fileName()))
         return false;
 
     const QByteArray content =
