@@ -17,6 +17,7 @@
 #include "link/BoardLink.h"
 #include "link/ComPort.h"
 #include "ui/ComLed.h"
+#include "ui/SequenceEditor.h"
 #include "ui/StepGrid.h"
 
 #include <QApplication>
@@ -530,6 +531,8 @@ void FaultsTest::saveOntoAFullFileSystem() {
     QVERIFY(form_);
     setStepValues(*form_, QList<int>(steps, 0x201));
     const QStringList table = tableOf(*form_);
+    // The file open, as after an earlier save: it is replaced without a question.
+    form_->SequenceEditor1->saved(path);
     BoxCatcher catcher;
     chooseInFileDialogs(catcher, path);
     form_->ButtonEnregistrer->click();

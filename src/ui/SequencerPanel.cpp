@@ -62,12 +62,16 @@ QString chooseFile(QFileDialog* dialog) {
     return dialog->selectedFiles().value(0);
 }
 
-// Both name the same existing file, whatever way they go to it.
+// Both name the same file: by the same path, or by ways that lead to it.
 bool isSameFile(const QString& path, const QString& other) {
     if (other.isEmpty())
         return false;
-    const QString canonical = QFileInfo(path).canonicalFilePath();
-    return !canonical.isEmpty() && canonical == QFileInfo(other).canonicalFilePath();
+    const QFileInfo file(path);
+    const QFileInfo open(other);
+    if (file.absoluteFilePath() == open.absoluteFilePath())
+        return true;
+    const QString canonical = file.canonicalFilePath();
+    return !canonical.isEmpty() && canonical == open.canonicalFilePath();
 }
 
 QFileDialog* createFileDialog(QWidget* parent, const char* name, QFileDialog::AcceptMode mode) {
