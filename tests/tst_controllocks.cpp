@@ -150,7 +150,7 @@ void ControlLocksTest::commandsWithNeedsOfTheirOwn_data() {
         << closed
         << QStringList{"commandValidation", "undo",        "redo",     "cut",     "copy", "paste",
                        "insertStep",        "deleteSteps", "openFile", "saveFile"};
-    for (const Mode mode : {Mode::Continuous, Mode::StepByStep, Mode::Halted}) {
+    for (const Mode mode : {Mode::Continuous, Mode::StepByStep}) {
         LockState playing = everything;
         playing.mode = mode;
         playing.portOpen = true;
@@ -160,6 +160,20 @@ void ControlLocksTest::commandsWithNeedsOfTheirOwn_data() {
         QTest::addRow("playing (%d), deferred, given back", int(mode))
             << playing << QStringList{"commandValidation"};
     }
+    // No play runs any more: the files can be saved and opened, nothing else edited.
+    LockState halted = everything;
+    halted.mode = Mode::Halted;
+    halted.portOpen = true;
+    QTest::newRow("halted by a fault") << halted << QStringList{"openFile", "saveFile"};
+    halted.portOpen = false;
+    QTest::newRow("halted, port closed") << halted << QStringList{"openFile", "saveFile"};
+    LockState stepByStepClosed = everything;
+    stepByStepClosed.mode = Mode::StepByStep;
+    QTest::newRow("step by step, port closed")
+        << stepByStepClosed << QStringList{"openFile", "saveFile"};
+    LockState continuousClosed = stepByStepClosed;
+    continuousClosed.mode = Mode::Continuous;
+    QTest::newRow("continuous, port closed") << continuousClosed << QStringList{};
 }
 
 void ControlLocksTest::commandsWithNeedsOfTheirOwn() {

@@ -23,6 +23,7 @@
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -112,6 +113,8 @@ private slots:
     void quitWithUnsavedChanges();
     void openAsksFirst();
     void fileKeysWithThePortClosed();
+    void fileKeysOnceNoPlayRuns_data();
+    void fileKeysOnceNoPlayRuns();
     void gridFollowsPlayback();
     void enterClicksAndPenButtonsShowTheValue();
 
@@ -455,6 +458,59 @@ void EditingWindowTest::fileKeysWithThePortClosed() {
     key(QKeySequence::Open);
     key(QKeySequence::Undo);
     QCOMPARE(valuesOf(*form_), QList<int>{0x001});
+    form_->Sequencer1->stop();
+}
+
+// Whatever ended the last play, the port closed under it or a fault that halted it, Ctrl+S saves
+// and Ctrl+O opens; the buttons keep their locks.
+void EditingWindowTest::fileKeysOnceNoPlayRuns_data() {
+    QTest::addColumn<QString>("play");
+    QTest::addColumn<QString>("end");
+    QTest::newRow("continuous play, port closed") << "ButtonLecture"
+                                                  << "Button2";
+    QTest::newRow("step by step, port closed") << "Buttonpasapas"
+                                               << "Button2";
+    QTest::newRow("continuous play halted by a missing answer") << "ButtonLecture"
+                                                                << "";
+}
+
+void EditingWindowTest::fileKeysOnceNoPlayRuns() {
+    QFETCH(QString, play);
+    QFETCH(QString, end);
+    VirtualBoard board;
+    form_->ComPort1->settings().port = board.portPath();
+    form_->Button1->click();
+    QVERIFY(form_->ComPort1->Connected());
+    setStepValues(*form_, {0x001, 0x002});
+    form_->EditPas->setText(QStringLiteral("100"));
+    form_->ButtonValidationDuree->click();
+    BoxCatcher catcher;
+    if (end.isEmpty())
+        board.setAnswer({}); // the board goes silent
+    form_->findChild<QPushButton*>(play)->click();
+    if (end.isEmpty()) {
+        QVERIFY(catcher.waitForBoxes(1));
+        QCOMPARE(catcher.captions(), QStringList{"Erreur RS232"});
+        QCOMPARE(form_->Sequencer1->mode(), Sequencer::Mode::Halted);
+    } else {
+        QTRY_COMPARE(form_->BoardLink1->pendingAnswers(), 0);
+        form_->findChild<QPushButton*>(end)->click();
+        QVERIFY(!form_->ComPort1->Connected());
+    }
+    QVERIFY(!form_->ButtonEnregistrer->isEnabled());
+    QVERIFY(!form_->ButtonOuvrir->isEnabled());
+    QVERIFY(form_->ButtonOuvrir->toolTip().contains(QStringLiteral("Ctrl+O")));
+    QVERIFY(form_->ButtonEnregistrer->toolTip().contains(QStringLiteral("Ctrl+S")));
+
+    form_->setFocus();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("sauve.txt"));
+    answerFileDialogs(catcher, path);
+    key(QKeySequence::Save);
+    QCOMPARE(readAll(path), QByteArray("0000000001\r\n0000000010\r\n"));
+    writeFile(path, "0000000011\r\n");
+    key(QKeySequence::Open);
+    QCOMPARE(valuesOf(*form_), QList<int>{0x003});
     form_->Sequencer1->stop();
 }
 

@@ -7,7 +7,7 @@
 namespace {
 
 enum class Port { Either, Open, Closed };
-enum class Playback { Any, Idle, IdleOrStepByStep, IdleOrGivenBack };
+enum class Playback { Any, Idle, IdleOrStepByStep, IdleOrGivenBack, NoneRunning };
 enum class Needs { Nothing, Deferred, Undo, Redo, Selection, ClipboardText };
 
 // A control is usable when the port, the playback and its own need all allow it.
@@ -34,8 +34,8 @@ constexpr Rule rules[] = {
     {&ControlLocks::paste, Port::Either, Playback::Idle, Needs::ClipboardText},
     {&ControlLocks::insertStep, Port::Either, Playback::Idle, Needs::Nothing},
     {&ControlLocks::deleteSteps, Port::Either, Playback::Idle, Needs::Selection},
-    {&ControlLocks::openFile, Port::Either, Playback::Idle, Needs::Nothing},
-    {&ControlLocks::saveFile, Port::Either, Playback::Idle, Needs::Nothing},
+    {&ControlLocks::openFile, Port::Either, Playback::NoneRunning, Needs::Nothing},
+    {&ControlLocks::saveFile, Port::Either, Playback::NoneRunning, Needs::Nothing},
 };
 
 bool allows(Port port, const LockState& state) {
@@ -62,6 +62,11 @@ bool allows(Playback playback, const LockState& state) {
         return idle || state.mode == Mode::StepByStep;
     case Playback::IdleOrGivenBack:
         return idle || state.manualPanelGivenBack;
+    case Playback::NoneRunning:
+        // A halted play waits for "Arrêt" and plays no further; step by step plays no further
+        // once the port has closed under it.
+        return idle || state.mode == Mode::Halted ||
+               (state.mode == Mode::StepByStep && !state.portOpen);
     }
     return false;
 }

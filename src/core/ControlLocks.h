@@ -38,7 +38,8 @@ struct ControlLocks {
     bool stepByStep = false; // "Lecture pas à pas": it plays the next step of its own mode
     // The grid's editing commands, and, outside the panel and so with the port closed too, the
     // table's undo and redo and the file buttons' keys: work made before the board went away can
-    // still be taken back and saved.
+    // still be taken back and saved. The file keys work whenever no play runs, whatever ended
+    // the last one (a fault, the port closed or lost during it).
     bool undo = false;
     bool redo = false;
     bool cut = false;

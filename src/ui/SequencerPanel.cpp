@@ -125,6 +125,10 @@ SequencerPanel::SequencerPanel(QWidget* client, QWidget& window, Sequencer& sequ
     place(LabelPas, "LabelPas", panel, 320, 236, 94, 13, QStringLiteral("Durée d'un pas (ms)"));
     place(Label3, "Label3", panel, 448, 204, 31, 13, QStringLiteral("Pas n°"));
     createEditActions(window);
+    // The buttons follow the panel's locks; their keys work without the board.
+    ButtonOuvrir->setToolTip(QStringLiteral("Ctrl+O ouvre une séquence, même sans la carte."));
+    ButtonEnregistrer->setToolTip(
+        QStringLiteral("Ctrl+S enregistre la séquence, même sans la carte."));
 
     // For screen readers.
     StringGrid1->setAccessibleName(QStringLiteral("Table des pas"));
