@@ -8,6 +8,7 @@
 #include "BoxCatcher.h"
 #include "FileDialogs.h"
 #include "FormUnderTest.h"
+#include "Frames.h"
 #include "SequencerWindow.h"
 #include "StepValues.h"
 #include "TestFiles.h"
@@ -187,6 +188,8 @@ private slots:
     void wrongAnswersHaltContinuousPlayOnce_data();
     void wrongAnswersHaltContinuousPlayOnce();
     void wrongAnswerWhileItsBoxIsOpen();
+    void haltedPlayShowsWhereItStopped_data();
+    void haltedPlayShowsWhereItStopped();
     void portClosedAndReopenedManyTimes();
 
     // Sequence files that cannot be read.
@@ -347,6 +350,59 @@ void FaultsTest::wrongAnswersHaltContinuousPlayOnce() {
     QVERIFY(form_->ButtonLecture->isEnabled());
     QCOMPARE(board_->frameCount(), frames);
     QCOMPARE(boxes.boxes().size(), 1);
+}
+
+// A fault that halts continuous play leaves "Pas n°", the grid's mark and "Sorties effectives"
+// on the step whose frame went out last, and the title says the play is halted until "Arrêt".
+void FaultsTest::haltedPlayShowsWhereItStopped_data() {
+    QTest::addColumn<QByteArray>("answer");
+    QTest::newRow("wrong byte") << QByteArray("x");
+    QTest::newRow("no answer") << QByteArray();
+}
+
+void FaultsTest::haltedPlayShowsWhereItStopped() {
+    QFETCH(QByteArray, answer);
+    openPort();
+    const QList<int> values{0x001, 0x002, 0x004, 0x008};
+    setStepValues(*form_, values);
+    form_->EditPas->setText(QStringLiteral("100"));
+    form_->ButtonValidationDuree->click();
+    board_->setAnswer(answer);
+    const QAbstractItemModel* grid = form_->StringGrid1->model();
+    // What the window shows: "Pas n°", the rows marked as playing, "Sorties effectives", and
+    // whether the title says the play is halted.
+    const auto shown = [this, grid] {
+        QStringList marked;
+        for (int row = 1; row <= 4; ++row)
+            if (grid->data(grid->index(row - 1, 0), Qt::AccessibleTextRole)
+                    .toString()
+                    .endsWith(QStringLiteral(", en cours")))
+                marked << QString::number(row);
+        return QStringList{form_->EditPasnumero->text(), marked.join(u','),
+                           form_->EditValeurHex->text(),
+                           form_->windowTitle().endsWith(QStringLiteral(" – lecture interrompue"))
+                               ? QStringLiteral("interrompue")
+                               : QString()};
+    };
+    BoxCatcher boxes;
+    QStringList whileBoxShown;
+    boxes.onBox = [&](QMessageBox*) { whileBoxShown = shown(); };
+    form_->ButtonLecture->click();
+    QVERIFY(boxes.waitForBoxes(1));
+    QTRY_COMPARE(form_->Sequencer1->mode(), Sequencer::Mode::Halted);
+
+    const int step = board_->frameCount();
+    QVERIFY(step >= 1 && step <= 2);
+    QCOMPARE(board_->frames().last(), frameOf(values.at(step - 1)));
+    const QStringList expected{QString::number(step), QString::number(step),
+                               outputValueText(OutputValue(values.at(step - 1))),
+                               QStringLiteral("interrompue")};
+    QCOMPARE(whileBoxShown, expected);
+    QCOMPARE(shown(), expected);
+
+    form_->ButtonStop->click();
+    QCOMPARE(shown().mid(1, 1), QStringList{QString()});
+    QCOMPARE(shown().last(), QString());
 }
 
 // Wrong answers that come while "Erreur de transmission !" is open are not shown on top of it.

@@ -256,7 +256,7 @@ void PlaybackTest::silentBoardHaltsContinuousPlay() {
     QVERIFY(boxes.waitForBoxes(1));
     QCOMPARE(boxes.captions(), QStringList{"Erreur RS232"});
     QCOMPARE(boxes.boxes().at(0).text, noAnswerText);
-    QCOMPARE(stepAtBox, QString("1")); // shown once the send of step 2 has returned
+    QCOMPARE(stepAtBox, QString("2")); // step 2's frame went out before the box, as the outputs
 
     QTRY_COMPARE(form_->EditPasnumero->text(), QString("2"));
     QTest::qWait(300);

@@ -253,6 +253,13 @@ bool SequencerPanel::stepsSelected() const {
     return !selected.empty() && selected.front() <= sequencer_.stepCount();
 }
 
+void SequencerPanel::showStepOnTheLine() {
+    if (stepOnTheLine_ == 0)
+        return;
+    EditPasnumero->setText(QString::number(stepOnTheLine_));
+    StringGrid1->setPlayingStep(stepOnTheLine_);
+}
+
 void SequencerPanel::focusStopIfHalted() {
     if (sequencer_.mode() == Sequencer::Mode::Halted && locks_.sequencerPanel)
         ButtonStop->setFocus(Qt::OtherFocusReason);
@@ -369,9 +376,12 @@ void SequencerPanel::Sequencer1StepDue(int number, OutputValue value) {
     outputs_.setValue(value);
     if (stepByStep)
         EditPasnumero->setText(QString::number(number));
+    stepOnTheLine_ = number;
     try {
         SendOutputs(outputs_, link_, value);
+        stepOnTheLine_ = 0;
     } catch (...) {
+        stepOnTheLine_ = 0;
         // A frame that could not be written ends a continuous playback: no further tick comes.
         sequencer_.abortStep();
         throw;

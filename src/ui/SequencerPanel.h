@@ -48,6 +48,9 @@ public:
     // Once the box of a board fault is answered: a continuous play that the fault halted waits
     // on "Arrêt", so it gets the keyboard focus, and Space or Enter ends the play.
     void focusStopIfHalted();
+    // A fault halts the play while a step's frame is on its way: the frame went out, so "Pas n°"
+    // and the grid show that step before the fault's box, as the outputs already do.
+    void showStepOnTheLine();
 
     // ---- Handlers ----
     void ButtonChoix0Click();
@@ -97,6 +100,8 @@ private:
     // The locks last applied: painting follows the editing lock.
     ControlLocks locks_;
     QString PaintValue = QStringLiteral("1");
+    // The step whose frame is being written; 0 between steps.
+    int stepOnTheLine_ = 0;
 
     QGroupBox* GroupBoxSequenceur = nullptr;
     StepGrid* StringGrid1 = nullptr;

@@ -128,6 +128,8 @@ void TForm1::connectHandlers() {
     connect(portRow, &PortRow::portOpened, here, [this] { afterPortOpened(); });
     connect(portRow, &PortRow::portClosed, here, [this] { afterPortClosed(); });
     connect(portRow, &PortRow::playbackMustHalt, Sequencer1, &Sequencer::halt);
+    connect(portRow, &PortRow::playbackMustHalt, sequencerPanel,
+            &SequencerPanel::showStepOnTheLine);
     connect(portRow, &PortRow::boardFaultAnswered, sequencerPanel,
             &SequencerPanel::focusStopIfHalted);
     connect(portRow, &PortRow::receiveFailureAnswered, here, [this] { afterReceiveFailure(); });
@@ -217,6 +219,7 @@ void TForm1::afterModeChanged(Sequencer::Mode mode) {
     if (mode != Sequencer::Mode::Halted)
         manualPanelGivenBack_ = false;
     applyControlLocks();
+    showTitle();
 }
 
 void TForm1::afterPlaybackStopped() {
@@ -234,7 +237,8 @@ void TForm1::afterReceiveFailure() {
 
 void TForm1::showTitle() {
     showWindowTitle(*this, SequenceEditor1->fileName(), SequenceEditor1->hasUnsavedChanges(),
-                    BoardLink1->isConnected() && BoardLink1->isSimulation());
+                    BoardLink1->isConnected() && BoardLink1->isSimulation(),
+                    Sequencer1->mode() == Sequencer::Mode::Halted);
 }
 
 void TForm1::FormCloseQuery(bool& CanClose) {

@@ -48,7 +48,7 @@ private:
     LockState lockState() const;
     // Sets what the user may use from the state, through each panel's own part.
     void applyControlLocks();
-    // The title from the file's name, the unsaved changes and the board in use.
+    // The title from the file's name, the unsaved changes, the board in use and a halted play.
     void showTitle();
     void FormCloseQuery(bool& CanClose);
     void commitSessionData(QSessionManager& manager);

@@ -12,7 +12,8 @@ QString programCaption() {
     return QStringLiteral("Ondavel     v" ONDAVEL_VERSION);
 }
 
-void showWindowTitle(QWidget& window, const QString& fileName, bool unsaved, bool simulation) {
+void showWindowTitle(QWidget& window, const QString& fileName, bool unsaved, bool simulation,
+                     bool playHalted) {
     QString title = programCaption();
     if (!fileName.isEmpty())
         title += QStringLiteral(" – ") + fileName;
@@ -22,6 +23,8 @@ void showWindowTitle(QWidget& window, const QString& fileName, bool unsaved, boo
     title += QStringLiteral("[*]");
     if (simulation)
         title += QStringLiteral(" (simulation)");
+    if (playHalted)
+        title += QStringLiteral(" – lecture interrompue");
     window.setWindowTitle(title);
     window.setWindowModified(unsaved);
 }
