@@ -271,16 +271,19 @@ void EditingWindowTest::pasteRefusals_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("boxText");
     QTest::addColumn<QString>("caption");
-    QTest::newRow("words") << QStringLiteral("Bonjour\n") << QStringLiteral("Fichier non valide")
+    // The clipboard's text is spoken of, not a file; the caption's number names the rule.
+    const QString notSteps =
+        QStringLiteral("Le texte du presse-papiers n'est pas une suite de pas valide.");
+    QTest::newRow("words") << QStringLiteral("Bonjour\n") << notSteps
                            << QStringLiteral("Erreur 28");
     QTest::newRow("a line too long")
-        << QStringLiteral("00000000001\n") << QStringLiteral("Fichier non valide")
-        << QStringLiteral("Erreur 29");
-    QTest::newRow("no line end") << QStringLiteral("0000000001")
-                                 << QStringLiteral("Fichier non valide")
+        << QStringLiteral("00000000001\n") << notSteps << QStringLiteral("Erreur 29");
+    QTest::newRow("no line end") << QStringLiteral("0000000001") << notSteps
                                  << QStringLiteral("Erreur 27");
+    // The box says how many steps still fit.
     QTest::newRow("more than the table holds")
-        << QStringLiteral("0000000001\n").repeated(1024) << fullText << QStringLiteral("Erreur");
+        << QStringLiteral("0000000001\n").repeated(1024)
+        << QStringLiteral("Il reste de la place pour 1023 pas.") << QStringLiteral("Erreur");
 }
 
 void EditingWindowTest::pasteRefusals() {
@@ -373,6 +376,22 @@ void EditingWindowTest::titleAndUndoBackToSaved() {
     QCOMPARE(shownTitle(*form_), caption + QStringLiteral(" – essai.txt"));
     key(QKeySequence::Undo);
     QCOMPARE(shownTitle(*form_), caption + QStringLiteral(" – essai.txt*"));
+
+    // Undoing an opened file gives back the name it replaced; redoing it, the file's.
+    const QString other = dir.filePath(QStringLiteral("autre.txt"));
+    writeFile(other, "0000000011\r\n");
+    key(QKeySequence::Redo);
+    key(QKeySequence::Save); // the file that is open: saved over without a question
+    answerFileDialogs(catcher, other);
+    key(QKeySequence::Open);
+    QCOMPARE(shownTitle(*form_), caption + QStringLiteral(" – autre.txt"));
+    key(QKeySequence::Undo);
+    QCOMPARE(shownTitle(*form_), caption + QStringLiteral(" – essai.txt*"));
+    QCOMPARE(valuesOf(*form_), (QList<int>{0, 0}));
+    key(QKeySequence::Redo);
+    QCOMPARE(shownTitle(*form_), caption + QStringLiteral(" – autre.txt"));
+    QCOMPARE(valuesOf(*form_), QList<int>{0x003});
+    QVERIFY(catcher.boxes().isEmpty());
 }
 
 void EditingWindowTest::quitWithUnsavedChanges_data() {

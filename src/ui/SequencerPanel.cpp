@@ -38,14 +38,22 @@ namespace {
 
 constexpr qint32 ShortestDuration = 100;
 
-// The box of a refused file, or of clipboard text that is not steps.
+// The box of a refused file; the caption's number tells which rule the file breaks.
 void showRefusal(SequenceFile::Verdict verdict) {
     showErrorBox(QStringLiteral("Fichier non valide"), SequenceFile::refusalCaption(verdict));
 }
 
-// Steps that would not fit in the table change nothing, and the user is told why.
-void showTableFull() {
-    showErrorBox(QStringLiteral("La séquence a déjà %1 pas.").arg(StepTable::MaxSteps),
+// The same for clipboard text that is not steps: it came from no file.
+void showPasteRefusal(SequenceFile::Verdict verdict) {
+    showErrorBox(QStringLiteral("Le texte du presse-papiers n'est pas une suite de pas valide."),
+                 SequenceFile::refusalCaption(verdict));
+}
+
+// Steps that would not fit in the table change nothing, and the user is told how many would.
+void showNoRoom(qint32 stepCount) {
+    const qint32 room = StepTable::MaxSteps - stepCount;
+    showErrorBox(room > 0 ? QStringLiteral("Il reste de la place pour %1 pas.").arg(room)
+                          : QStringLiteral("La séquence a déjà %1 pas.").arg(StepTable::MaxSteps),
                  QStringLiteral("Erreur"));
 }
 
@@ -306,7 +314,7 @@ void SequencerPanel::StringGrid1SelectCell(int ACol, int ARow) {
 
 void SequencerPanel::ButtonNouveauPasClick() {
     if (!sequencer_.hasRoomFor(1)) {
-        showTableFull();
+        showNoRoom(sequencer_.stepCount());
         return;
     }
     editor_.appendStep();
@@ -342,16 +350,16 @@ void SequencerPanel::ActionCollerExecute() {
         return;
     const SequenceFile::ReadResult read = SequenceFile::parseText(text.toUtf8());
     if (read.verdict != SequenceFile::Verdict::Valid) {
-        showRefusal(read.verdict);
+        showPasteRefusal(read.verdict);
         return;
     }
     if (!editor_.insertSteps(StringGrid1->currentRow(), read.steps))
-        showTableFull();
+        showNoRoom(sequencer_.stepCount());
 }
 
 void SequencerPanel::ActionInsererPasExecute() {
     if (!editor_.insertSteps(StringGrid1->currentRow(), {StepTable::Step{}}))
-        showTableFull();
+        showNoRoom(sequencer_.stepCount());
 }
 
 void SequencerPanel::ActionSupprimerPasExecute() {
