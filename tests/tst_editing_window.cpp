@@ -102,6 +102,7 @@ private slots:
     void keysEditAndUndo();
     void dragIsOneUndo();
     void labelsSelectStepsWithoutPainting();
+    void rightClickAndSelectAll();
     void copyPasteAsFileText();
     void pasteRefusals_data();
     void pasteRefusals();
@@ -238,6 +239,34 @@ void EditingWindowTest::labelsSelectStepsWithoutPainting() {
 
 // Steps copied go to the clipboard as the file's own text; pasted, they go before the current
 // row; cut takes them away; a text editor's lines (lone line feeds) paste the same.
+// A right-click selects the step under it for the menu's commands, without painting, unless it
+// falls inside the steps selected already; Ctrl+A selects every step.
+void EditingWindowTest::rightClickAndSelectAll() {
+    StepGrid* grid = form_->StringGrid1;
+    const QList<int> values{0x001, 0x002, 0x003, 0x004, 0x005};
+    setStepValues(*form_, values);
+    const auto rightClick = [grid](int col, int row) {
+        QTest::mouseClick(grid->viewport(), Qt::RightButton, {}, cellCentre(grid, col, row));
+    };
+    rightClick(5, 3);
+    QCOMPARE(grid->selectedSteps(), std::vector<qint32>{3});
+    form_->ActionCopier->trigger();
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("0000000011\r\n"));
+
+    clickLabel(grid, 2);
+    clickLabel(grid, 4, Qt::ShiftModifier);
+    rightClick(1, 3);
+    QCOMPARE(grid->selectedSteps(), (std::vector<qint32>{2, 3, 4}));
+    rightClick(10, 5);
+    QCOMPARE(grid->selectedSteps(), std::vector<qint32>{5});
+
+    key(QKeySequence::SelectAll);
+    QCOMPARE(grid->selectedSteps(), (std::vector<qint32>{1, 2, 3, 4, 5}));
+    QVERIFY(form_->ActionSupprimerPas->isEnabled());
+    QCOMPARE(valuesOf(*form_), values);
+    QCOMPARE(form_->SequenceEditor1->undoStack().count(), 0);
+}
+
 void EditingWindowTest::copyPasteAsFileText() {
     StepGrid* grid = form_->StringGrid1;
     QClipboard* clipboard = QGuiApplication::clipboard();
