@@ -365,7 +365,8 @@ void EditingWindowTest::contextMenu() {
                               (action->isEnabled() ? "" : " (off)"));
     QCOMPARE(entries, (QStringList{"Annuler\tCtrl+Z (off)", "Rétablir\tCtrl+Shift+Z (off)", "-",
                                    "Couper\tCtrl+X", "Copier\tCtrl+C", "Coller\tCtrl+V (off)", "-",
-                                   "Insérer un pas\tIns", "Supprimer les pas\tCtrl+Del"}));
+                                   "Insérer un pas\tIns", "Supprimer les pas\tCtrl+Del", "-",
+                                   "Journal\tCtrl+J"}));
     // From the menu as from the keys; what can apply follows.
     form_->ActionInsererPas->trigger();
     QVERIFY(form_->ActionAnnuler->isEnabled());
@@ -376,10 +377,13 @@ void EditingWindowTest::contextMenu() {
     grid->setCurrentRow(5); // past the last step: nothing to copy or delete
     QVERIFY(!form_->ActionCopier->isEnabled());
     QVERIFY(!form_->ActionSupprimerPas->isEnabled());
-    // During a playback nothing edits.
+    // During a playback nothing edits; the journal can still be read.
     form_->Sequencer1->startContinuous();
+    const auto* journal = form_->findChild<QAction*>(QStringLiteral("ActionJournal"));
     for (QAction* action : grid->actions())
-        QVERIFY2(action->isSeparator() || !action->isEnabled(), qPrintable(action->text()));
+        QVERIFY2(action->isSeparator() || !action->isEnabled() || action == journal,
+                 qPrintable(action->text()));
+    QVERIFY(journal->isEnabled());
     form_->Sequencer1->stop();
     QVERIFY(form_->ActionColler->isEnabled());
 }

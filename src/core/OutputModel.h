@@ -30,11 +30,14 @@ public:
     void complementChannel(int n); // Voie n, 1..10
     void complementAll();
     void setEffectiveValue(OutputValue value);
+    // The value's frame is on its way to the board.
+    void noteWritten(OutputValue value) { emit written(value); }
 
 signals:
     // Said on every setting, the same states again included: a command redraws the fields over
     // whatever was typed in them since.
     void changed();
+    void written(OutputValue value);
 
 private:
     ChannelStates states_ = channelStatesOf(0);

@@ -8,6 +8,7 @@
 #include "ui/AccessibleNames.h"
 #include "ui/ComLed.h"
 #include "ui/ErrorBoxes.h"
+#include "ui/FaultWords.h"
 #include "ui/FormLook.h"
 #include "ui/HandlerGuard.h"
 #include "ui/Placement.h"
@@ -86,17 +87,13 @@ void PortRow::Button9Click() {
 void PortRow::ComPort1Lost(const QString& /*reason*/) {
     // Closed state first, playback included: the box's nested event loop would go on ticking.
     emit portClosed();
-    showErrorBox(QStringLiteral("Liaison perdue avec la carte : le port %1 a été fermé.\n"
-                                "Vérifiez le câble ou l'adaptateur, puis cliquez sur "
-                                "« Ouverture du port ».")
-                     .arg(link_.settings().port),
-                 QStringLiteral("Erreur RS232"));
+    showErrorBox(portLostText(link_.settings().port), QStringLiteral("Erreur RS232"));
 }
 
 // Halting is what ends a continuous playback.
 void PortRow::BoardLink1AnswerMissing() {
     emit playbackMustHalt();
-    showErrorBox(QStringLiteral("Pas de signal de réception !"), QStringLiteral("Erreur RS232"));
+    showErrorBox(answerMissingText(), QStringLiteral("Erreur RS232"));
     emit boardFaultAnswered();
 }
 
@@ -107,11 +104,11 @@ void PortRow::BoardLink1WrongAnswer() {
         return;
     const QScopedValueRollback shown(wrongAnswerShown_, true);
     emit playbackMustHalt();
-    showErrorBox(QStringLiteral("Erreur de transmission !"), QStringLiteral("Erreur 07"));
+    showErrorBox(transmissionErrorText(), QStringLiteral("Erreur 07"));
     emit boardFaultAnswered();
 }
 
 void PortRow::BoardLink1ReceiveFailed() {
-    showErrorBox(QStringLiteral("Erreur de réception !"), QStringLiteral("Erreur 08"));
+    showErrorBox(receptionErrorText(), QStringLiteral("Erreur 08"));
     emit receiveFailureAnswered();
 }

@@ -10,4 +10,5 @@
 void SendOutputs(OutputModel& outputs, BoardLink& link, OutputValue value) {
     outputs.setEffectiveValue(value);
     link.write(value);
+    outputs.noteWritten(value);
 }

@@ -11,6 +11,7 @@
 #include "core/Sequencer.h"
 #include "ui/AccessibleNames.h"
 #include "ui/ErrorBoxes.h"
+#include "ui/FaultWords.h"
 #include "ui/FormLook.h"
 #include "ui/HandlerGuard.h"
 #include "ui/Placement.h"
@@ -183,6 +184,7 @@ void SequencerPanel::connectHandlers() {
     onTrigger(ActionSupprimerPas, &SequencerPanel::ActionSupprimerPasExecute);
     onTrigger(ActionOuvrir, &SequencerPanel::ButtonOuvrirClick);
     onTrigger(ActionEnregistrer, &SequencerPanel::ButtonEnregistrerClick);
+    connect(ActionJournal, &QAction::triggered, this, &SequencerPanel::journalRequested);
     QItemSelectionModel* selection = StringGrid1->selectionModel();
     connect(selection, &QItemSelectionModel::selectionChanged, this,
             &SequencerPanel::selectionChanged);
@@ -223,6 +225,8 @@ void SequencerPanel::createEditActions(QWidget& window) {
     action(ActionOuvrir, "ActionOuvrir", ButtonOuvrir->text(), {QKeySequence::Open}, all);
     action(ActionEnregistrer, "ActionEnregistrer", ButtonEnregistrer->text(), {QKeySequence::Save},
            all);
+    action(ActionJournal, "ActionJournal", QStringLiteral("Journal"),
+           {QKeySequence(Qt::CTRL | Qt::Key_J)}, all);
 
     // The grid's menu: the window's undo and redo first, then the grid's own commands.
     const auto separator = [all] {
@@ -232,6 +236,7 @@ void SequencerPanel::createEditActions(QWidget& window) {
     };
     StringGrid1->insertActions(ActionCouper, {ActionAnnuler, ActionRetablir, separator()});
     StringGrid1->insertAction(ActionInsererPas, separator());
+    StringGrid1->addActions({separator(), ActionJournal});
     StringGrid1->setContextMenuPolicy(Qt::ActionsContextMenu);
 }
 
@@ -369,7 +374,7 @@ void SequencerPanel::ActionSupprimerPasExecute() {
 }
 
 void SequencerPanel::Sequencer1SequenceEnded() {
-    showErrorBox(QStringLiteral("Fin de séquence !"), QStringLiteral("Avertissement"));
+    showErrorBox(sequenceEndText(), QStringLiteral("Avertissement"));
 }
 
 void SequencerPanel::Sequencer1ModeChanged(Sequencer::Mode mode) {

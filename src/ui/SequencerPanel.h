@@ -83,6 +83,8 @@ signals:
     void selectionChanged();
     // "Arrêt" ended the playback, whatever mode ran.
     void playbackStopped();
+    // The journal's window is asked for (Ctrl+J, or the grid's menu).
+    void journalRequested();
 
 private:
     void createEditActions(QWidget& window);
@@ -131,6 +133,7 @@ private:
     // The file buttons' keys, anywhere in the window and whether the port is open or not.
     QAction* ActionOuvrir = nullptr;      // Ctrl+O
     QAction* ActionEnregistrer = nullptr; // Ctrl+S
+    QAction* ActionJournal = nullptr;     // Ctrl+J, anywhere in the window
     // Created on first use, and kept so that each proposes the name last chosen in it; building a
     // file dialog would otherwise weigh on start-up.
     QFileDialog* OpenDialog1 = nullptr;

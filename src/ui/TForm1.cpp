@@ -5,6 +5,7 @@
 #include "ui/TForm1.h"
 
 #include "core/ControlLocks.h"
+#include "core/Journal.h"
 #include "core/OutputModel.h"
 #include "core/Sequencer.h"
 #include "link/BoardLink.h"
@@ -12,6 +13,8 @@
 #include "ui/FocusKeeper.h"
 #include "ui/FormLook.h"
 #include "ui/HandlerGuard.h"
+#include "ui/JournalRecorder.h"
+#include "ui/JournalWindow.h"
 #include "ui/ManualPanel.h"
 #include "ui/Placement.h"
 #include "ui/PortRow.h"
@@ -100,6 +103,10 @@ void TForm1::createComponents() {
     BoardLink1->port().setObjectName(QStringLiteral("ComPort1"));
     Outputs1 = new OutputModel(this);
     Outputs1->setObjectName(QStringLiteral("Outputs1"));
+    Journal1 = new Journal(this);
+    Journal1->setObjectName(QStringLiteral("Journal1"));
+    JournalRecorder1 = new JournalRecorder(*Journal1, *BoardLink1);
+    JournalRecorder1->setParent(this);
 }
 
 void TForm1::createBottomLabel(QWidget* client) {
@@ -123,6 +130,21 @@ void TForm1::connectHandlers() {
     PortRow* const portRow = portRow_.get();
     ManualPanel* const manualPanel = manualPanel_.get();
     SequencerPanel* const sequencerPanel = sequencerPanel_.get();
+
+    // The journal: first, so that a line is written when its fault comes, not once its box has
+    // been answered.
+    JournalRecorder* const recorder = JournalRecorder1;
+    connect(BoardLink1, &BoardLink::opened, recorder, &JournalRecorder::portOpened);
+    connect(BoardLink1, &BoardLink::closed, recorder, &JournalRecorder::portClosed);
+    connect(BoardLink1, &BoardLink::portLost, recorder, &JournalRecorder::portLost);
+    connect(Outputs1, &OutputModel::written, recorder, &JournalRecorder::frameWritten);
+    connect(BoardLink1, &BoardLink::answered, recorder, &JournalRecorder::answered);
+    connect(BoardLink1, &BoardLink::answerMissing, recorder, &JournalRecorder::answerMissing);
+    connect(BoardLink1, &BoardLink::wrongAnswer, recorder, &JournalRecorder::wrongAnswer);
+    connect(BoardLink1, &BoardLink::receiveFailed, recorder, &JournalRecorder::receiveFailed);
+    connect(Sequencer1, &Sequencer::modeChanged, recorder, &JournalRecorder::modeChanged);
+    connect(Sequencer1, &Sequencer::sequenceEnded, recorder, &JournalRecorder::sequenceEnded);
+    connect(sequencerPanel, &SequencerPanel::journalRequested, here, [this] { openJournal(); });
 
     // The port
     connect(portRow, &PortRow::portOpened, here, [this] { afterPortOpened(); });
@@ -233,6 +255,16 @@ void TForm1::afterReceiveFailure() {
     // meantime keeps them locked.
     manualPanelGivenBack_ = BoardLink1->isConnected();
     applyControlLocks();
+}
+
+void TForm1::openJournal() {
+    if (!JournalWindow1) {
+        JournalWindow1 = new JournalWindow(*Journal1, this);
+        connect(Journal1, &Journal::lineAdded, JournalWindow1, &JournalWindow::appendLine);
+    }
+    JournalWindow1->show();
+    JournalWindow1->raise();
+    JournalWindow1->activateWindow();
 }
 
 void TForm1::showTitle() {

@@ -12,6 +12,9 @@
 #include <memory>
 
 class BoardLink;
+class Journal;
+class JournalRecorder;
+class JournalWindow;
 class ManualPanel;
 class OutputModel;
 class PortRow;
@@ -59,12 +62,18 @@ private:
     void afterModeChanged(Sequencer::Mode mode);
     void afterPlaybackStopped();
     void afterReceiveFailure();
+    // Shows the journal's window, made the first time.
+    void openJournal();
 
     BoardLink* BoardLink1 = nullptr;
     Sequencer* Sequencer1 = nullptr;
     // The user's edits of the table, undone and redone, and whether it holds unsaved changes.
     SequenceEditor* SequenceEditor1 = nullptr;
     OutputModel* Outputs1 = nullptr;
+    // What happened, kept from start-up whether its window is open or not.
+    Journal* Journal1 = nullptr;
+    JournalRecorder* JournalRecorder1 = nullptr;
+    JournalWindow* JournalWindow1 = nullptr;
 
     QScrollArea* scrollArea_ = nullptr;
     std::unique_ptr<PortRow> portRow_;
