@@ -366,6 +366,7 @@ void EditingWindowTest::contextMenu() {
     QCOMPARE(entries, (QStringList{"Annuler\tCtrl+Z (off)", "Rétablir\tCtrl+Shift+Z (off)", "-",
                                    "Couper\tCtrl+X", "Copier\tCtrl+C", "Coller\tCtrl+V (off)", "-",
                                    "Insérer un pas\tIns", "Supprimer les pas\tCtrl+Del", "-",
+                                   "Lecture en boucle\t", "Lire à partir de ce pas\t", "-",
                                    "Journal\tCtrl+J"}));
     // From the menu as from the keys; what can apply follows.
     form_->ActionInsererPas->trigger();

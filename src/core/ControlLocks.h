@@ -32,7 +32,8 @@ struct ControlLocks {
     bool commandValidation = false; // the manual panel's "Validation"
     bool sequencerPanel = false;    // the sequencer panel as a whole
     // Inside the sequencer panel: "Lecture continue", the paint buttons, "Nouveau pas",
-    // "Supprimer le dernier pas", the duration's "Validation", "Ouvrir…" and "Enregistrer…".
+    // "Supprimer le dernier pas", the duration's "Validation", "Ouvrir…" and "Enregistrer…", and
+    // the grid menu's other ways to start a continuous play (a loop, from a step).
     // They keep the mode's locks while the panel is locked with the port.
     bool sequenceEditing = false;
     bool stepByStep = false; // "Lecture pas à pas": it plays the next step of its own mode

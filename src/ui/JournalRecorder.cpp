@@ -20,8 +20,8 @@ QString bytesText(const QByteArray& bytes) {
 
 } // namespace
 
-JournalRecorder::JournalRecorder(Journal& journal, BoardLink& link)
-    : journal_(journal), link_(link) {}
+JournalRecorder::JournalRecorder(Journal& journal, BoardLink& link, const Sequencer& sequencer)
+    : journal_(journal), link_(link), sequencer_(sequencer) {}
 
 void JournalRecorder::portOpened() {
     journal_.add(QStringLiteral("Port ouvert : %1").arg(link_.settings().port));
@@ -73,7 +73,13 @@ void JournalRecorder::receiveFailed() {
 void JournalRecorder::modeChanged(Sequencer::Mode mode) {
     switch (mode) {
     case Sequencer::Mode::Continuous:
-        journal_.add(QStringLiteral("Lecture continue : début"));
+        if (sequencer_.isLooping())
+            journal_.add(QStringLiteral("Lecture en boucle : début"));
+        else if (sequencer_.currentStep() > 1)
+            journal_.add(
+                QStringLiteral("Lecture continue : début au pas %1").arg(sequencer_.currentStep()));
+        else
+            journal_.add(QStringLiteral("Lecture continue : début"));
         return;
     case Sequencer::Mode::StepByStep:
         journal_.add(QStringLiteral("Lecture pas à pas : début"));
@@ -85,6 +91,10 @@ void JournalRecorder::modeChanged(Sequencer::Mode mode) {
         journal_.add(QStringLiteral("Lecture terminée"));
         return;
     }
+}
+
+void JournalRecorder::passEnded(int passes) {
+    journal_.add(QStringLiteral("Lecture en boucle : passage %1 terminé").arg(passes));
 }
 
 void JournalRecorder::sequenceEnded() {

@@ -20,7 +20,7 @@ class Journal;
 class JournalRecorder : public QObject {
     Q_OBJECT
 public:
-    JournalRecorder(Journal& journal, BoardLink& link);
+    JournalRecorder(Journal& journal, BoardLink& link, const Sequencer& sequencer);
 
     void portOpened();
     void portClosed();
@@ -32,6 +32,7 @@ public:
     void receiveFailed();
     void modeChanged(Sequencer::Mode mode);
     void sequenceEnded();
+    void passEnded(int passes);
 
 private:
     // The time since the last frame went out, as the journal gives it.
@@ -39,5 +40,6 @@ private:
 
     Journal& journal_;
     BoardLink& link_;
+    const Sequencer& sequencer_;
     QElapsedTimer sinceFrame_;
 };

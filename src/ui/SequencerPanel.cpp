@@ -185,6 +185,8 @@ void SequencerPanel::connectHandlers() {
     onTrigger(ActionOuvrir, &SequencerPanel::ButtonOuvrirClick);
     onTrigger(ActionEnregistrer, &SequencerPanel::ButtonEnregistrerClick);
     connect(ActionJournal, &QAction::triggered, this, &SequencerPanel::journalRequested);
+    onTrigger(ActionLectureBoucle, &SequencerPanel::ActionLectureBoucleExecute);
+    onTrigger(ActionLireAPartir, &SequencerPanel::ActionLireAPartirExecute);
     QItemSelectionModel* selection = StringGrid1->selectionModel();
     connect(selection, &QItemSelectionModel::selectionChanged, this,
             &SequencerPanel::selectionChanged);
@@ -227,6 +229,10 @@ void SequencerPanel::createEditActions(QWidget& window) {
            all);
     action(ActionJournal, "ActionJournal", QStringLiteral("Journal"),
            {QKeySequence(Qt::CTRL | Qt::Key_J)}, all);
+    action(ActionLectureBoucle, "ActionLectureBoucle", QStringLiteral("Lecture en boucle"), {},
+           StringGrid1);
+    action(ActionLireAPartir, "ActionLireAPartir", QStringLiteral("Lire à partir de ce pas"), {},
+           StringGrid1);
 
     // The grid's menu: the window's undo and redo first, then the grid's own commands.
     const auto separator = [all] {
@@ -236,6 +242,7 @@ void SequencerPanel::createEditActions(QWidget& window) {
     };
     StringGrid1->insertActions(ActionCouper, {ActionAnnuler, ActionRetablir, separator()});
     StringGrid1->insertAction(ActionInsererPas, separator());
+    StringGrid1->insertAction(ActionLectureBoucle, separator());
     StringGrid1->addActions({separator(), ActionJournal});
     StringGrid1->setContextMenuPolicy(Qt::ActionsContextMenu);
 }
@@ -249,6 +256,9 @@ void SequencerPanel::applyLocks(const ControlLocks& locks, LockScope scope) {
               ButtonValidationDuree, ButtonOuvrir, ButtonEnregistrer})
             control->setEnabled(locks.sequenceEditing);
         Buttonpasapas->setEnabled(locks.stepByStep);
+        // They start a continuous play, as "Lecture continue" does.
+        ActionLectureBoucle->setEnabled(locks.sequenceEditing);
+        ActionLireAPartir->setEnabled(locks.sequenceEditing);
     }
     ActionAnnuler->setEnabled(locks.undo);
     ActionRetablir->setEnabled(locks.redo);
@@ -406,6 +416,15 @@ void SequencerPanel::Sequencer1StepDue(int number, OutputValue value) {
 
 void SequencerPanel::ButtonLectureClick() {
     sequencer_.startContinuous();
+}
+
+void SequencerPanel::ActionLectureBoucleExecute() {
+    sequencer_.startLoop();
+}
+
+void SequencerPanel::ActionLireAPartirExecute() {
+    const std::vector<qint32> selected = StringGrid1->selectedSteps();
+    sequencer_.startContinuousFrom(selected.empty() ? 1 : selected.front());
 }
 
 void SequencerPanel::ButtonpasapasClick() {

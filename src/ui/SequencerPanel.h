@@ -75,6 +75,8 @@ public:
     void ActionCollerExecute();
     void ActionInsererPasExecute();
     void ActionSupprimerPasExecute();
+    void ActionLectureBoucleExecute();
+    void ActionLireAPartirExecute();
 
 signals:
     // A drag of the pointer over the grid begins: the cells it paints are one edit.
@@ -134,6 +136,9 @@ private:
     QAction* ActionOuvrir = nullptr;      // Ctrl+O
     QAction* ActionEnregistrer = nullptr; // Ctrl+S
     QAction* ActionJournal = nullptr;     // Ctrl+J, anywhere in the window
+    // Continuous play again and again, or from the current step: the menu's alone.
+    QAction* ActionLectureBoucle = nullptr;
+    QAction* ActionLireAPartir = nullptr;
     // Created on first use, and kept so that each proposes the name last chosen in it; building a
     // file dialog would otherwise weigh on start-up.
     QFileDialog* OpenDialog1 = nullptr;

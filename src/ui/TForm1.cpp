@@ -105,7 +105,7 @@ void TForm1::createComponents() {
     Outputs1->setObjectName(QStringLiteral("Outputs1"));
     Journal1 = new Journal(this);
     Journal1->setObjectName(QStringLiteral("Journal1"));
-    JournalRecorder1 = new JournalRecorder(*Journal1, *BoardLink1);
+    JournalRecorder1 = new JournalRecorder(*Journal1, *BoardLink1, *Sequencer1);
     JournalRecorder1->setParent(this);
 }
 
@@ -144,6 +144,7 @@ void TForm1::connectHandlers() {
     connect(BoardLink1, &BoardLink::receiveFailed, recorder, &JournalRecorder::receiveFailed);
     connect(Sequencer1, &Sequencer::modeChanged, recorder, &JournalRecorder::modeChanged);
     connect(Sequencer1, &Sequencer::sequenceEnded, recorder, &JournalRecorder::sequenceEnded);
+    connect(Sequencer1, &Sequencer::passEnded, recorder, &JournalRecorder::passEnded);
     connect(sequencerPanel, &SequencerPanel::journalRequested, here, [this] { openJournal(); });
 
     // The port
