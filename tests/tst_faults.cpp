@@ -356,12 +356,15 @@ void FaultsTest::wrongAnswersHaltContinuousPlayOnce() {
 // on the step whose frame went out last, and the title says the play is halted until "Arrêt".
 void FaultsTest::haltedPlayShowsWhereItStopped_data() {
     QTest::addColumn<QByteArray>("answer");
-    QTest::newRow("wrong byte") << QByteArray("x");
-    QTest::newRow("no answer") << QByteArray();
+    QTest::addColumn<int>("step"); // the last whose frame went out
+    // A wrong answer comes back to the first frame; a missing one is found as the second goes.
+    QTest::newRow("wrong byte") << QByteArray("x") << 1;
+    QTest::newRow("no answer") << QByteArray() << 2;
 }
 
 void FaultsTest::haltedPlayShowsWhereItStopped() {
     QFETCH(QByteArray, answer);
+    QFETCH(int, step);
     openPort();
     const QList<int> values{0x001, 0x002, 0x004, 0x008};
     setStepValues(*form_, values);
@@ -391,8 +394,7 @@ void FaultsTest::haltedPlayShowsWhereItStopped() {
     QVERIFY(boxes.waitForBoxes(1));
     QTRY_COMPARE(form_->Sequencer1->mode(), Sequencer::Mode::Halted);
 
-    const int step = board_->frameCount();
-    QVERIFY(step >= 1 && step <= 2);
+    QVERIFY(board_->waitForFrames(step));
     QCOMPARE(board_->frames().last(), frameOf(values.at(step - 1)));
     const QStringList expected{QString::number(step), QString::number(step),
                                outputValueText(OutputValue(values.at(step - 1))),
