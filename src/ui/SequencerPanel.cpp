@@ -4,6 +4,7 @@
 
 #include "ui/SequencerPanel.h"
 
+#include "core/DurableFile.h"
 #include "core/DurationText.h"
 #include "core/OutputModel.h"
 #include "core/SequenceFile.h"
@@ -69,18 +70,6 @@ QString chooseFile(QFileDialog* dialog) {
     if (answer != QDialog::Accepted)
         return {};
     return dialog->selectedFiles().value(0);
-}
-
-// Both name the same file: by the same path, or by ways that lead to it.
-bool isSameFile(const QString& path, const QString& other) {
-    if (other.isEmpty())
-        return false;
-    const QFileInfo file(path);
-    const QFileInfo open(other);
-    if (file.absoluteFilePath() == open.absoluteFilePath())
-        return true;
-    const QString canonical = file.canonicalFilePath();
-    return !canonical.isEmpty() && canonical == open.canonicalFilePath();
 }
 
 QFileDialog* createFileDialog(QWidget* parent, const char* name, QFileDialog::AcceptMode mode) {
@@ -498,8 +487,9 @@ bool SequencerPanel::saveSequence() {
     const QString path = chooseFile(dialog);
     if (path.isEmpty())
         return false;
-    if (!isSameFile(path, openFile) && QFileInfo::exists(path) &&
-        !confirmReplace(&window_, QFileInfo(path).fileName()))
+    const bool replacesAnother =
+        QFileInfo::exists(path) && (openFile.isEmpty() || !sameFileOnDisk(path, openFile));
+    if (replacesAnother && !confirmReplace(&window_, QFileInfo(path).fileName()))
         return false;
 
     const QByteArray content =
