@@ -960,6 +960,8 @@ void CliRunTest::recordOfARunCutShort_data() {
         << "silent" << 5 << "la carte n'a pas repondu a la valeur finale 000";
     QTest::newRow("the port goes away") << "unplug" << 7 << "a ete perdu";
     QTest::newRow("a wrong answer") << "wrong" << 6 << "la carte a repondu";
+    // Killed, it closes nothing: what it wrote after each event is all there is.
+    QTest::newRow("SIGKILL") << "SIGKILL" << -1 << "";
 }
 
 void CliRunTest::recordOfARunCutShort() {
@@ -969,8 +971,8 @@ void CliRunTest::recordOfARunCutShort() {
     QProcess* process = start({"play", "-p", "%PORT%", "--step", "20", "--loop", "--final", "000",
                                "--record", "%DIR%/cut.vcd", "%DIR%/long.txt"});
     QVERIFY(board_->waitForFrames(15, 10000));
-    if (cut == u"SIGINT")
-        ::kill(pid_t(process->processId()), SIGINT);
+    if (cut.startsWith("SIG"))
+        ::kill(pid_t(process->processId()), cut == u"SIGINT" ? SIGINT : SIGKILL);
     else if (cut == u"silent")
         board_->setAnswer({});
     else if (cut == u"wrong")
@@ -979,7 +981,7 @@ void CliRunTest::recordOfARunCutShort() {
         board_->unplug();
     const Finished finished = finish(process, 10000);
     QCOMPARE(finished.exitCode, exitCode);
-    QVERIFY2(FiguresLine.match(finished.out).hasMatch(), qPrintable(finished.out));
+    QVERIFY2(exitCode < 0 || FiguresLine.match(finished.out).hasMatch(), qPrintable(finished.out));
 
     const QString path = dir_->filePath("cut.vcd");
     QString error;
@@ -987,6 +989,8 @@ void CliRunTest::recordOfARunCutShort() {
     QVERIFY2(error.isEmpty(), qPrintable(error));
     QCOMPARE(record.wires, recordWires());
     QVERIFY(record.edges.size() >= 15);
+    if (comment.isEmpty())
+        return;
     const QByteArray text = readAll(path);
     const qsizetype at = text.indexOf("$comment ");
     QVERIFY2(at > 0 && text.indexOf(comment.toLatin1(), at) > at, text.right(400).constData());
