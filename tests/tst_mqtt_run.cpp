@@ -26,6 +26,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <unistd.h>
+
 #include <csignal>
 #include <memory>
 
@@ -136,6 +138,10 @@ void MqttRunTest::initTestCase() {
     writeFile(dir_.filePath(QStringLiteral("outside.vcd")), "kept");
     QVERIFY(QFile::link(dir_.filePath(QStringLiteral("outside.vcd")),
                         records_ + QStringLiteral("/lien.vcd")));
+    // The sequence itself under another name: a hard link, which no path rule sees.
+    QCOMPARE(::link(QFile::encodeName(sequences_ + QStringLiteral("/trois.txt")).constData(),
+                    QFile::encodeName(records_ + QStringLiteral("/copie.vcd")).constData()),
+             0);
     QVERIFY(QFile::link(dir_.filePath(QStringLiteral("outside.txt")),
                         sequences_ + QStringLiteral("/dehors.txt")));
 
@@ -269,6 +275,9 @@ void MqttRunTest::badPayloadsRefused_data() {
     QTest::newRow("record through a link")
         << "sequence/play" << QByteArray(R"({"file": "trois.txt", "record": "lien.vcd"})")
         << "c'est un lien symbolique";
+    QTest::newRow("record over the sequence")
+        << "sequence/play" << QByteArray(R"({"file": "trois.txt", "record": "copie.vcd"})")
+        << "relevé « copie.vcd » refusé : c'est le fichier de la séquence jouée";
     QTest::newRow("record not a name")
         << "sequence/play" << QByteArray(R"({"file": "trois.txt", "record": 3})")
         << "« record » : le nom d'un fichier";
@@ -388,6 +397,7 @@ void MqttRunTest::recordedPlay() {
     // The refused names of badPayloadsRefused wrote nothing where they pointed.
     QVERIFY(!QFile::exists(dir_.filePath(QStringLiteral("x.vcd"))));
     QCOMPARE(readAll(dir_.filePath(QStringLiteral("outside.vcd"))), QByteArray("kept"));
+    QCOMPARE(readAll(sequences_ + QStringLiteral("/trois.txt")), sequenceOf({0x001, 0x002, 0x200}));
 
     const QString errors = topic("b2", QStringLiteral("error"));
     const int errorsBefore = probe_->count(errors);
