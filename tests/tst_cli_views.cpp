@@ -80,6 +80,8 @@ private slots:
     void scheduleKeepsToTheStart();
     void progressLine_data();
     void progressLine();
+    void totalsLine_data();
+    void totalsLine();
 };
 
 void CliViewsTest::lanesOnATerminal() {
@@ -214,7 +216,8 @@ void CliViewsTest::refusal_data() {
         << "ligne 1, colonne 2 : « x » n'est ni 0 ni 1 (Erreur 28)";
     QTest::newRow("line feeds only")
         << QByteArray("00000000000\n")
-        << "ligne 1, colonne 11 : « 0 » au lieu du retour chariot (Erreur 29)";
+        << "ligne 1, colonne 11 : « 0 » au lieu du retour chariot ; la ligne 1 finit par LF "
+           "sans CR (Erreur 29)";
     QTest::newRow("lines ended by a line feed alone")
         << QByteArray("0000000001\n0000000010\n")
         << "les lignes finissent par LF sans CR (Erreur 27)";
@@ -226,6 +229,15 @@ void CliViewsTest::refusal_data() {
     QTest::newRow("a byte-order mark, a whole record long")
         << (QByteArray("\xEF\xBB\xBF") + "0000000\r\n" + good)
         << "marque d'ordre des octets (BOM) en tête (Erreur 28)";
+    QTest::newRow("lines that mix CRLF and LF: the size's number, with the hint")
+        << (good + "0000000001\n" + good)
+        << "35 octets, pas un multiple de 12 (une ligne de dix "
+           "chiffres, retour chariot et saut de ligne par pas) "
+           "; la ligne 2 finit par LF sans CR (Erreur 27)";
+    QTest::newRow("mixed, a whole number of records: the content's number, with the hint")
+        << (good + "0000000001\n1" + good)
+        << "ligne 2, colonne 11 : l'octet 0x0A au lieu du retour chariot ; la ligne 2 finit par "
+           "LF sans CR (Erreur 29)";
     QTest::newRow("two carriage returns")
         << (good + "0000000000\r\r")
         << "ligne 2, colonne 12 : l'octet 0x0D au lieu du saut de ligne (Erreur 30)";
@@ -302,8 +314,35 @@ void CliViewsTest::progressLine_data() {
         << "pas 6 (5 à 8), passage 2/2, écoulé 00:52, reste 00:28";
     QTest::newRow("a narrow terminal: the elapsed time goes")
         << 1 << 4 << 3 << 5 << 50'400 << 40 << "pas 2/4, passage 2/3, reste 01:10";
-    QTest::newRow("narrower still: cut, the last column left free")
-        << 1 << 4 << 3 << 5 << 50'400 << 20 << "pas 2/4, passage 2/";
+    QTest::newRow("narrower still: cut after a whole part, the last column left free")
+        << 1 << 4 << 3 << 5 << 50'400 << 20 << "pas 2/4";
+    QTest::newRow("a part that just fits")
+        << 1 << 4 << 3 << 5 << 50'400 << 21 << "pas 2/4, passage 2/3";
+}
+
+void CliViewsTest::totalsLine_data() {
+    QTest::addColumn<int>("passes");
+    QTest::addColumn<int>("frames");
+    QTest::addColumn<int>("elapsedMs");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("one frame") << 1 << 1 << 10'002 << 0 << "terminé : 1 trame en 10,002 s";
+    QTest::newRow("one pass") << 1 << 4 << 40'000 << 0 << "terminé : 4 trames en 40 s";
+    QTest::newRow("passes") << 3 << 12 << 120'001 << 0
+                            << "terminé : 12 trames, 3 passages en 2 min 00,001 s";
+    QTest::newRow("narrow: cut after a whole part")
+        << 3 << 12 << 120'001 << 30 << "terminé : 12 trames";
+}
+
+void CliViewsTest::totalsLine() {
+    QFETCH(int, passes);
+    QFETCH(int, frames);
+    QFETCH(int, elapsedMs);
+    QFETCH(int, width);
+    QFETCH(QString, text);
+    const StepSchedule schedule(1, 4, passes, seconds(10));
+    QCOMPARE(totalsText(schedule, frames, milliseconds(elapsedMs), width), text);
 }
 
 void CliViewsTest::progressLine() {

@@ -81,8 +81,37 @@ QString progressText(const StepSchedule& schedule, qint64 frame, StepSchedule::D
     QString text = parts.join(QStringLiteral(", "));
     if (width <= 0 || text.size() < width)
         return text;
-    // The last column is left free: a terminal wraps a line that fills it. The elapsed time
-    // goes first, then the line is cut.
+    // The elapsed time goes first, then the line is cut.
     parts.removeOne(spent);
-    return parts.join(QStringLiteral(", ")).left(width - 1);
+    return cutToWidth(parts.join(QStringLiteral(", ")), width);
+}
+
+QString countText(qint64 count, const QString& singular, const QString& plural) {
+    return QStringLiteral("%1 %2").arg(count).arg(count > 1 ? plural : singular);
+}
+
+QString totalsText(const StepSchedule& schedule, qint64 frames, StepSchedule::Duration elapsed,
+                   int width) {
+    QString text = QStringLiteral("terminé : ") +
+                   countText(frames, QStringLiteral("trame"), QStringLiteral("trames"));
+    if (!schedule.endless() && schedule.passes() > 1)
+        text += QStringLiteral(", ") +
+                countText(schedule.passes(), QStringLiteral("passage"), QStringLiteral("passages"));
+    text += QStringLiteral(" en ") + durationText(duration_cast<milliseconds>(elapsed));
+    return cutToWidth(text, width);
+}
+
+QString cutToWidth(const QString& text, int width) {
+    if (width <= 0 || text.size() < width)
+        return text;
+    const QString head = text.left(width - 1);
+    // Only where the next character starts a new part or word: a number is never cut.
+    const QChar next = text.at(width - 1);
+    if (next == u' ' || next == u',')
+        return head.endsWith(u',') ? head.chopped(1) : head;
+    if (const auto part = head.lastIndexOf(QStringLiteral(", ")); part > 0)
+        return head.left(part);
+    if (const auto word = head.lastIndexOf(u' '); word > 0)
+        return head.left(word);
+    return head;
 }

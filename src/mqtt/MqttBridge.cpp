@@ -5,9 +5,11 @@
 #include "mqtt/MqttBridge.h"
 
 #include "core/SequenceFile.h"
+#include "core/SequenceRefusalText.h"
 #include "core/ValueArgument.h"
 #include "core/Version.h"
 #include "link/LineTiming.h"
+#include "mqtt/IdClaim.h"
 #include "mqtt/Log.h"
 
 #include <QDir>
@@ -43,7 +45,9 @@ QByteArray json(const QJsonObject& object) {
 
 MqttBridge::MqttBridge(const BridgeOptions& options, QObject* parent)
     : QObject(parent), options_(options), base_(options.topicBase()),
-      client_(connectionOf(options)), driver_(options.line, options.answerTimeoutMs) {
+      client_(connectionOf(options)),
+      ownerMarker_(IdClaim::ownerMarker(QStringLiteral("ondavel-") + options.id)),
+      driver_(options.line, options.answerTimeoutMs) {
     context_.sequencesDir = options.sequencesDir;
     context_.shortestStepMs = int(std::ceil(exchangeMilliseconds(options.line)));
     board_ = {options.discoveryPrefix, base_, options.id, QStringLiteral(ONDAVEL_VERSION)};
@@ -96,6 +100,7 @@ MqttBridge::MqttBridge(const BridgeOptions& options, QObject* parent)
     });
 
     connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, &MqttBridge::rescanSequences);
+    connect(&watcher_, &QFileSystemWatcher::fileChanged, this, &MqttBridge::rescanSequences);
 }
 
 bool MqttBridge::start(QString* error) {
@@ -131,6 +136,8 @@ void MqttBridge::onConnected() {
         client_.subscribe(base_ + QLatin1String(command));
     if (options_.discovery)
         client_.subscribe(Discovery::buttonsFilter(board_));
+    client_.subscribe(IdClaim::pingTopic(base_));
+    client_.publish(IdClaim::ownerTopic(base_), ownerMarker_, true);
     publishStatus();
     publishStates(true);
     publishSequenceState();
@@ -140,6 +147,12 @@ void MqttBridge::onConnected() {
 void MqttBridge::onMessage(const QString& topic, const QByteArray& payload, bool retained) {
     if (!topic.startsWith(base_)) {
         removeStaleButton(topic, payload);
+        return;
+    }
+    if (topic == IdClaim::pingTopic(base_)) {
+        // Another daemon asks whether this name is held: saying the marker again answers.
+        if (!retained)
+            client_.publish(IdClaim::ownerTopic(base_), ownerMarker_, true);
         return;
     }
     const QString suffix = topic.mid(base_.size());
@@ -203,17 +216,15 @@ void MqttBridge::execute(const BoardCommand::Command& command, const QString& to
 }
 
 void MqttBridge::play(const BoardCommand::Play& command, const QString& topic) {
-    const auto file = SequenceFile::read(command.filePath);
-    if (file.verdict != SequenceFile::Verdict::Valid) {
+    const CheckedSequence file = readCheckedSequence(command.filePath);
+    if (!file.refusal.isEmpty()) {
         refuse(topic, {},
-               QStringLiteral("fichier « %1 » refusé : ce n'est pas un fichier de séquence "
-                              "valide (dix chiffres 0 ou 1 par ligne, de 1 à 1024 lignes)")
-                   .arg(command.name));
+               QStringLiteral("fichier « %1 » refusé : %2").arg(command.name, file.refusal));
         return;
     }
     SequencePlayer::Play play;
     play.name = command.name;
-    for (const auto& step : file.steps)
+    for (const auto& step : file.result.steps)
         play.steps.push_back(valueOfStep(step));
     play.step = std::chrono::milliseconds(command.stepMs);
     play.passes = command.loop ? 0 : command.repeat;
@@ -317,9 +328,14 @@ void MqttBridge::rescanSequences() {
     QStringList present;
     const QDir folder(options_.sequencesDir);
     for (const QString& name : folder.entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name)) {
-        if (std::holds_alternative<QString>(
-                BoardCommand::fileInFolder(name, options_.sequencesDir)))
-            present << name;
+        const auto path = BoardCommand::fileInFolder(name, options_.sequencesDir);
+        if (const auto* real = std::get_if<QString>(&path)) {
+            // A file written in place changes its content, not the folder: it is watched too.
+            if (!watcher_.files().contains(*real))
+                watcher_.addPath(*real);
+            if (readCheckedSequence(*real).refusal.isEmpty())
+                present << name;
+        }
     }
     for (auto it = fileEntities_.begin(); it != fileEntities_.end();) {
         if (present.contains(it.key())) {

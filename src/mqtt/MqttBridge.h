@@ -53,6 +53,8 @@ private:
     QString base_;
     BoardCommand::Context context_;
     MqttClient client_;
+    // This daemon as the holder of its name (IdClaim).
+    QByteArray ownerMarker_;
     BoardDriver driver_;
     SequencePlayer player_;
     QFileSystemWatcher watcher_;

@@ -6,6 +6,8 @@
 #include "core/Version.h"
 #include "link/PortList.h"
 #include "mqtt/BridgeOptions.h"
+#include "mqtt/FileSettings.h"
+#include "mqtt/IdClaim.h"
 #include "mqtt/Log.h"
 #include "mqtt/MqttBridge.h"
 
@@ -24,8 +26,8 @@
 namespace {
 
 constexpr int ExitDone = 0;
-constexpr int ExitUsage = 2;
-constexpr int ExitBroker = 4;
+constexpr int ExitUsage = 2; // an option, a file it names, or broker settings the library refuses
+constexpr int ExitNameTaken = 8; // another daemon holds the name on the broker
 
 std::optional<QByteArray> readWholeFile(const QString& path) {
     QFile file(path);
@@ -55,6 +57,32 @@ int blockedSignalsDescriptor() {
     sigaddset(&wanted, SIGINT);
     sigprocmask(SIG_BLOCK, &wanted, nullptr);
     return ::signalfd(-1, &wanted, SFD_NONBLOCK | SFD_CLOEXEC);
+}
+
+// Waits until the broker says whether another daemon holds the name (or a signal comes); the
+// exit code when this one must not start, else 0.
+int claimName(QCoreApplication& app, const BridgeOptions& options, const int& caught) {
+    IdClaimCheck check(options);
+    int refusal = 0;
+    QObject::connect(&check, &IdClaimCheck::free, &app, [&] { app.quit(); });
+    QObject::connect(&check, &IdClaimCheck::taken, &app, [&](const QString& owner) {
+        Log::error(QStringLiteral("le nom « %1 » est déjà pris sur le broker %2:%3 : %4 publie "
+                                  "sous %5 ; arrêtez-le ou donnez un autre --id")
+                       .arg(options.id, options.brokerHost)
+                       .arg(options.brokerPort)
+                       .arg(owner, options.topicBase()));
+        refusal = ExitNameTaken;
+        app.quit();
+    });
+    QObject::connect(&check, &IdClaimCheck::refused, &app, [&](const QString& error) {
+        Log::error(QStringLiteral("réglages du broker refusés : %1").arg(error));
+        refusal = ExitUsage;
+        app.quit();
+    });
+    check.start();
+    if (refusal == 0 && caught == 0)
+        app.exec();
+    return refusal;
 }
 
 } // namespace
@@ -87,12 +115,9 @@ int main(int argc, char** argv) {
                            [](const QString& path) { return QFileInfo(path).canonicalFilePath(); });
     }
     Log::setVerbose(options.verbose);
-
-    MqttBridge bridge(options);
-    QString error;
-    if (!bridge.start(&error)) {
-        Log::error(QStringLiteral("réglages du broker refusés : %1").arg(error));
-        return ExitBroker;
+    if (const auto missing = missingSettingFile(options)) {
+        std::fprintf(stderr, "ondavel-mqtt : %s\n", missing->toUtf8().constData());
+        return ExitUsage;
     }
 
     QSocketNotifier signalNotifier(signalFd, QSocketNotifier::Read);
@@ -104,6 +129,18 @@ int main(int argc, char** argv) {
         signalNotifier.setEnabled(false);
         app.quit();
     });
+
+    if (const int refused = claimName(app, options, caught))
+        return refused;
+    if (caught != 0)
+        return ExitDone;
+
+    MqttBridge bridge(options);
+    QString error;
+    if (!bridge.start(&error)) {
+        Log::error(QStringLiteral("réglages du broker refusés : %1").arg(error));
+        return ExitUsage;
+    }
     app.exec();
     Log::info(QStringLiteral("%1 reçu").arg(caught == SIGINT ? "SIGINT" : "SIGTERM"));
     bridge.shutdown();

@@ -1,0 +1,153 @@
+// SPDX-FileCopyrightText: 2026 The Ondavel developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "mqtt/IdClaim.h"
+
+#include "mqtt/Log.h"
+#include "mqtt/MqttClient.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRandomGenerator>
+#include <QSysInfo>
+
+namespace IdClaim {
+
+QString ownerTopic(const QString& topicBase) {
+    return topicBase + QStringLiteral("owner");
+}
+
+QString pingTopic(const QString& topicBase) {
+    return topicBase + QStringLiteral("owner/ping");
+}
+
+QByteArray ownerMarker(const QString& clientId) {
+    static const QString since =
+        QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss 'UTC'"));
+    const QJsonObject marker{
+        {QStringLiteral("pid"), QCoreApplication::applicationPid()},
+        {QStringLiteral("host"), QSysInfo::machineHostName()},
+        {QStringLiteral("since"), since},
+        {QStringLiteral("client"), clientId},
+    };
+    return QJsonDocument(marker).toJson(QJsonDocument::Compact);
+}
+
+QString ownerText(const QByteArray& marker) {
+    const QJsonObject object = QJsonDocument::fromJson(marker).object();
+    if (!object.contains(u"pid"))
+        return QStringLiteral("un autre ondavel-mqtt");
+    return QStringLiteral("un autre ondavel-mqtt (processus %1 sur %2, depuis %3)")
+        .arg(object.value(u"pid").toInteger())
+        .arg(object.value(u"host").toString().left(80), object.value(u"since").toString().left(40));
+}
+
+} // namespace IdClaim
+
+namespace {
+
+// The settings of the daemon's own connection, under a name of this check alone: the broker
+// drops a client whose name another one takes, and the daemon that holds the name must not be
+// pushed off by the question.
+MqttConnection checkConnection(const BridgeOptions& options, const QByteArray& token) {
+    MqttConnection connection;
+    connection.host = options.brokerHost;
+    connection.port = options.brokerPort;
+    connection.clientId =
+        QStringLiteral("ondavel-%1-check-%2").arg(options.id, QString::fromLatin1(token));
+    connection.username = options.username;
+    connection.password = options.password;
+    connection.tlsCaFile = options.tlsCaFile;
+    connection.persistentSession = false;
+    return connection;
+}
+
+} // namespace
+
+IdClaimCheck::IdClaimCheck(const BridgeOptions& options, QObject* parent)
+    : QObject(parent), base_(options.topicBase()),
+      token_(QByteArray::number(QRandomGenerator::system()->generate64(), 16)) {
+    client_ = std::make_unique<MqttClient>(checkConnection(options, token_));
+    connect(client_.get(), &MqttClient::connected, this, &IdClaimCheck::onConnected);
+    connect(client_.get(), &MqttClient::messageReceived, this, &IdClaimCheck::onMessage);
+    connect(client_.get(), &MqttClient::disconnected, this, [this, options](const QString& reason) {
+        Log::warning(QStringLiteral("broker %1:%2 injoignable (%3) : nouvel essai dans %4 s")
+                         .arg(options.brokerHost)
+                         .arg(options.brokerPort)
+                         .arg(reason)
+                         .arg(client_->currentRetry().count() / 1000));
+    });
+    answerWait_.setSingleShot(true);
+    answerWait_.setInterval(AnswerWaitMs);
+    connect(&answerWait_, &QTimer::timeout, this, [this] {
+        Log::warning(QStringLiteral("« status » retenu à « %1 » mais aucun démon ne répond sous "
+                                    "%2 : le nom est repris")
+                         .arg(QString::fromUtf8(status_.left(40)), base_));
+        emit free();
+        end();
+    });
+}
+
+// The check's connection ends here, out of the library's callbacks, which hold its lock.
+IdClaimCheck::~IdClaimCheck() {
+    client_->finish({}, {}, std::chrono::milliseconds(0));
+}
+
+void IdClaimCheck::start() {
+    QString error;
+    if (!client_->start(&error)) {
+        done_ = true;
+        emit refused(error);
+    }
+}
+
+void IdClaimCheck::onConnected() {
+    if (done_)
+        return;
+    // A connection again after a loss: the answers are gathered afresh.
+    status_.clear();
+    marker_.clear();
+    asked_ = false;
+    answerWait_.stop();
+    client_->subscribe(base_ + QStringLiteral("status"));
+    client_->subscribe(IdClaim::ownerTopic(base_));
+    client_->subscribe(IdClaim::pingTopic(base_));
+    // The broker handles one client's packets in order: the retained messages of the
+    // subscriptions above reach us before our own ping comes back.
+    client_->publish(IdClaim::pingTopic(base_), token_, false);
+}
+
+void IdClaimCheck::onMessage(const QString& topic, const QByteArray& payload, bool retained) {
+    if (done_)
+        return;
+    if (topic == base_ + QStringLiteral("status")) {
+        status_ = payload;
+    } else if (topic == IdClaim::ownerTopic(base_)) {
+        marker_ = payload;
+        // Published again while we wait: the holder answered our ping.
+        if (asked_ && !retained) {
+            emit taken(IdClaim::ownerText(marker_));
+            end();
+        }
+    } else if (topic == IdClaim::pingTopic(base_) && payload == token_ && !asked_) {
+        decide();
+    }
+}
+
+void IdClaimCheck::decide() {
+    asked_ = true;
+    if (status_.isEmpty() || status_ == "offline") {
+        emit free();
+        end();
+        return;
+    }
+    answerWait_.start();
+}
+
+void IdClaimCheck::end() {
+    done_ = true;
+    answerWait_.stop();
+}
