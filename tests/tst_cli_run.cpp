@@ -657,6 +657,17 @@ void CliRunTest::checkFiles_data() {
                              << QStringList{"no-such.txt : fichier introuvable (Erreur 27)"};
     QTest::newRow("a folder") << QList<QByteArray>{} << QStringList{"."} << 3 << QStringList{}
                               << QStringList{". : illisible : c'est un dossier (Erreur 27)"};
+    // No end, no size: read to one byte past the limit, and said without a figure it cannot
+    // know.
+    QTest::newRow("an endless device")
+        << QList<QByteArray>{} << QStringList{"/dev/zero"} << 3 << QStringList{}
+        << QStringList{"/dev/zero : plus de 12288 octets (1024 pas) (Erreur 27)"};
+    QTest::newRow("lines that mix CRLF and LF: Erreur 27, with the hint")
+        << QList<QByteArray>{good.first(12) + "0000000001\n" + good.first(12)} << QStringList{} << 3
+        << QStringList{}
+        << QStringList{"f0.txt : 35 octets, pas un multiple de 12 (une ligne de dix chiffres, "
+                       "retour chariot et saut de ligne par pas) ; la ligne 2 finit par LF sans "
+                       "CR (Erreur 27)"};
     // The system gives its size as 0; its content is read all the same.
     QTest::newRow("a file of /proc")
         << QList<QByteArray>{} << QStringList{"/proc/self/comm"} << 3 << QStringList{}

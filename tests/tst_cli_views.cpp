@@ -216,8 +216,7 @@ void CliViewsTest::refusal_data() {
         << "ligne 1, colonne 2 : « x » n'est ni 0 ni 1 (Erreur 28)";
     QTest::newRow("line feeds only")
         << QByteArray("00000000000\n")
-        << "ligne 1, colonne 11 : « 0 » au lieu du retour chariot ; la ligne 1 finit par LF "
-           "sans CR (Erreur 29)";
+        << "ligne 1, colonne 11 : « 0 » au lieu du retour chariot (Erreur 29)";
     QTest::newRow("lines ended by a line feed alone")
         << QByteArray("0000000001\n0000000010\n")
         << "les lignes finissent par LF sans CR (Erreur 27)";

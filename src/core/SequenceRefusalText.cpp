@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <new>
 
 using SequenceFile::Verdict;
@@ -33,16 +34,19 @@ bool linesEndWithLineFeedOnly(QByteArrayView bytes) {
     return bytes.indexOf('\n') == StepTable::ChannelCount && !bytes.contains('\r');
 }
 
-// The line of the first line feed without its carriage return, 0 when there is none: a file
-// edited here and there by a tool that writes lines the Unix way.
+// The line of the first step ended by a line feed without its carriage return (ten digits 0 or
+// 1, then LF), 0 when there is none: a file edited here and there by a tool that writes lines
+// the Unix way.
 qsizetype lineOfLoneLineFeed(QByteArrayView bytes) {
     qsizetype line = 1;
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        if (bytes[i] != '\n')
-            continue;
-        if (i == 0 || bytes[i - 1] != '\r')
+    qsizetype start = 0;
+    for (qsizetype end = bytes.indexOf('\n'); end >= 0; end = bytes.indexOf('\n', start)) {
+        const QByteArrayView text = bytes.sliced(start, end - start);
+        if (text.size() == StepTable::ChannelCount &&
+            std::all_of(text.begin(), text.end(), [](char c) { return c == '0' || c == '1'; }))
             return line;
         ++line;
+        start = end + 1;
     }
     return 0;
 }
