@@ -741,7 +741,11 @@ void CliRunTest::showOnAPipe() {
     // A width asked for, by the option or by COLUMNS.
     const Finished narrow = run({"show", "--width", "40", "%DIR%/hundred.txt"});
     QCOMPARE(narrow.exitCode, 0);
-    QCOMPARE(narrow.out.count("Voie 10 "), 4); // 32 steps a block
+    QCOMPARE(narrow.out.count("Voie 10 "), 3); // --width counts the lanes: 40 steps a block
+    for (const QString& line : narrow.out.split(u'\n')) {
+        if (line.startsWith(u"Voie"))
+            QVERIFY2(line.size() == 8 + 40 || line.size() == 8 + 20, qPrintable(line));
+    }
     qputenv("COLUMNS", "58");
     const Finished columns = run({"show", "%DIR%/hundred.txt"});
     qunsetenv("COLUMNS");

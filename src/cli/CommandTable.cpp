@@ -232,8 +232,9 @@ const Command Commands[] = {
     {"show", "FICHIER", "montre une séquence en dix pistes (ou en SVG)", Operands::OneFile, false,
      ShowOptions,
      "Usage : ondavel-cli show [--step MS] [--svg SORTIE] [--width N] FICHIER\n\n"
-     "Montre la séquence en dix pistes, Voie 10 en haut, une colonne par pas, à la\n"
-     "largeur du terminal (ou --width, ou la variable COLUMNS) ; ou, avec --svg, en\n"
+     "Montre la séquence en dix pistes, Voie 10 en haut, une colonne par pas, en\n"
+     "blocs de --width pas, ou à la largeur du terminal (ou de la variable COLUMNS),\n"
+     "noms des voies compris ; ou, avec --svg, en\n"
      "image SVG (- : sortie standard), avec le temps en secondes quand --step est\n"
      "donné.\n",
      runShow},
