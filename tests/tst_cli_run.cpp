@@ -776,6 +776,9 @@ void CliRunTest::showSvgTargets_data() {
                                                  << "hard link" << 2;
     QTest::newRow("a symbolic link to the sequence") << "out.svg"
                                                      << "symbolic link" << 2;
+    QTest::newRow("a link to a file not there yet: written where it leads, the link kept")
+        << "out.svg"
+        << "dangling link" << 0;
 }
 
 // A node that is not a regular file stays what it is; the sequence is never written over.
@@ -800,6 +803,10 @@ void CliRunTest::showSvgTargets() {
         QVERIFY(::link(QFile::encodeName(sequence).constData(), encoded.constData()) == 0);
     } else if (kind == u"symbolic link") {
         QVERIFY(QFile::link(sequence, path));
+    } else if (kind == u"dangling link") {
+        // Relative, through a second link, as a user's links often are.
+        QVERIFY(QFile::link(QStringLiteral("second-link"), path));
+        QVERIFY(QFile::link(QStringLiteral("picture.svg"), dir_->filePath("second-link")));
     }
     const mode_t type = typeOf(path);
 
@@ -825,11 +832,13 @@ void CliRunTest::showSvgTargets() {
     else if (kind != u"device")
         QVERIFY(isWholeSvg(readAll(path)));
     QCOMPARE(typeOf(path), kind == u"none" || kind == u"file" ? mode_t(S_IFREG) : type);
-    // The three sequences and the target, nothing more.
+    if (kind == u"dangling link")
+        QVERIFY(isWholeSvg(readAll(dir_->filePath("picture.svg"))));
+    // The three sequences and the target (with the links' ends), nothing more.
     QCOMPARE(QDir(dir_->path())
                  .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot)
                  .size(),
-             4);
+             kind == u"dangling link" ? 6 : 4);
 }
 
 void CliRunTest::showSvgUnderADiskFault_data() {
