@@ -35,6 +35,8 @@ struct SvgReading {
     QList<int> verticals; // per lane: the V commands of its path
     QStringList steps;    // the axis's step numbers
     QStringList times;
+    QList<int> stepXs; // the centres of the labels above
+    QList<int> timeXs;
     QString title;
 };
 
@@ -49,8 +51,10 @@ SvgReading readSvg(const QByteArray& svg) {
             reading.laneIds << xml.attributes().value(QStringLiteral("id")).toString();
             reading.verticals << int(xml.attributes().value(QStringLiteral("d")).count(u'V'));
         } else if (xml.name() == u"text" && cls == u"step") {
+            reading.stepXs << xml.attributes().value(QStringLiteral("x")).toInt();
             reading.steps << xml.readElementText();
         } else if (xml.name() == u"text" && cls == u"time") {
+            reading.timeXs << xml.attributes().value(QStringLiteral("x")).toInt();
             reading.times << xml.readElementText();
         } else if (xml.name() == u"title") {
             reading.title = xml.readElementText();
@@ -71,6 +75,8 @@ private slots:
     void lanesWrapToTheWidth();
     void svgLanesReadBack_data();
     void svgLanesReadBack();
+    void svgLabelsApart_data();
+    void svgLabelsApart();
     void svgTitleIsTheFileName_data();
     void svgTitleIsTheFileName();
     void refusal_data();
@@ -167,6 +173,38 @@ void CliViewsTest::svgLanesReadBack() {
         numbers << QString::number(step);
     QCOMPARE(reading.steps, numbers);
     QCOMPARE(reading.times, times);
+}
+
+void CliViewsTest::svgLabelsApart_data() {
+    QTest::addColumn<int>("steps");
+    QTest::addColumn<int>("stepMs");
+    QTest::newRow("999 steps") << 999 << 1000;
+    QTest::newRow("1000 steps") << 1000 << 1000;
+    QTest::newRow("1024 steps, long times") << 1024 << 123'456;
+    QTest::newRow("40 steps") << 40 << 250;
+}
+
+// No two labels of an axis overlap: each centred label is as wide as its characters (a digit of
+// 12 px sans-serif is under 7.7 px), with a little space between.
+void CliViewsTest::svgLabelsApart() {
+    QFETCH(int, steps);
+    QFETCH(int, stepMs);
+    QList<int> values;
+    for (int i = 0; i < steps; ++i)
+        values << i % 0x400;
+    const SvgReading reading = readSvg(laneSvg(stepsOfValues(values), stepMs, "seq.txt"));
+    QVERIFY(reading.steps.size() > 1);
+    QVERIFY(reading.times.size() > 1);
+    const auto apart = [](const QStringList& labels, const QList<int>& xs) {
+        for (qsizetype i = 1; i < labels.size(); ++i) {
+            const double room = 7.7 * double(labels[i - 1].size() + labels[i].size()) / 2 + 3;
+            if (xs[i] - xs[i - 1] < room)
+                return labels[i - 1] + QStringLiteral(" against ") + labels[i];
+        }
+        return QString();
+    };
+    QCOMPARE(apart(reading.steps, reading.stepXs), QString());
+    QCOMPARE(apart(reading.times, reading.timeXs), QString());
 }
 
 void CliViewsTest::svgTitleIsTheFileName_data() {
