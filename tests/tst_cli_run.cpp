@@ -150,6 +150,7 @@ private slots:
     void standardOutputThatCannotBeWritten_data();
     void standardOutputThatCannotBeWritten();
     void sequenceFromStandardInput();
+    void progressLineEndsWithTheTotals();
     void portNotOpenedForLackOfRights();
     void checkFiles_data();
     void checkFiles();
@@ -586,6 +587,38 @@ void CliRunTest::sequenceFromStandardInput() {
     QCOMPARE(refused.exitCode, 3);
     QCOMPARE(refused.err, QStringLiteral("ondavel-cli : entrée standard : les lignes finissent "
                                          "par LF sans CR (Erreur 27)\n"));
+}
+
+// On a terminal the progress line is rewritten in place; at a normal end its last state is the
+// totals of the run, not a time left of a second.
+void CliRunTest::progressLineEndsWithTheTotals() {
+    const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    QVERIFY(terminal >= 0);
+    const auto closeTerminal = qScopeGuard([terminal] { ::close(terminal); });
+    QVERIFY(::grantpt(terminal) == 0 && ::unlockpt(terminal) == 0);
+    const QByteArray side = ::ptsname(terminal);
+    process_ = std::make_unique<QProcess>();
+    process_->setChildProcessModifier([side] {
+        const int fd = ::open(side.constData(), O_RDWR | O_NOCTTY);
+        ::dup2(fd, STDERR_FILENO);
+    });
+    process_->start(ONDAVEL_CLI, expanded({"play", "-p", "%PORT%", "--step", "50", "--repeat", "2",
+                                           "--no-realtime", "%DIR%/three.txt"}));
+    QCOMPARE(finish(process_.get()).exitCode, 0);
+    QByteArray shown;
+    char buffer[4096];
+    ::fcntl(terminal, F_SETFL, O_NONBLOCK);
+    for (ssize_t got = 0; (got = ::read(terminal, buffer, sizeof buffer)) > 0;)
+        shown.append(buffer, got);
+    const QString text = QString::fromUtf8(shown);
+    QVERIFY2(text.contains(u"pas 3/3, passage 2/2"), qPrintable(text));
+    // What stays on the screen: the last rewrite of the line.
+    QString last = text.section(u'\r', -2, -2, QString::SectionSkipEmpty);
+    last.remove(QStringLiteral("\x1b[K"));
+    QVERIFY2(QRegularExpression(QStringLiteral("^terminé en 0,\\d+ s, 6 trames, 2 passages\\n?$"))
+                 .match(last)
+                 .hasMatch(),
+             qPrintable(last));
 }
 
 void CliRunTest::portNotOpenedForLackOfRights() {

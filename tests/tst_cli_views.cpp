@@ -364,12 +364,13 @@ void CliViewsTest::totalsLine_data() {
     QTest::addColumn<int>("width");
     QTest::addColumn<QString>("text");
 
-    QTest::newRow("one frame") << 1 << 1 << 10'002 << 0 << "terminé : 1 trame en 10,002 s";
-    QTest::newRow("one pass") << 1 << 4 << 40'000 << 0 << "terminé : 4 trames en 40 s";
+    QTest::newRow("one frame") << 1 << 1 << 10'002 << 0 << "terminé en 10,002 s, 1 trame";
+    QTest::newRow("one pass") << 1 << 4 << 40'000 << 0 << "terminé en 40 s, 4 trames";
     QTest::newRow("passes") << 3 << 12 << 120'001 << 0
-                            << "terminé : 12 trames, 3 passages en 2 min 00,001 s";
+                            << "terminé en 2 min 00,001 s, 12 trames, 3 passages";
     QTest::newRow("narrow: cut after a whole part")
-        << 3 << 12 << 120'001 << 30 << "terminé : 12 trames";
+        << 3 << 12 << 120'001 << 40 << "terminé en 2 min 00,001 s, 12 trames";
+    QTest::newRow("narrower") << 3 << 12 << 120'001 << 30 << "terminé en 2 min 00,001 s";
 }
 
 void CliViewsTest::totalsLine() {

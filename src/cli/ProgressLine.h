@@ -29,8 +29,8 @@ public:
     // kept in place.
     std::optional<Duration> nextTick() const;
     // Ends the line in place, before any message. Once every frame of the play has gone out,
-    // the line is first rewritten with what was done ("terminé : 9 trames, 3 passages en
-    // 27 s"), so that it does not stay on a time left of a second or two.
+    // the line is first rewritten with what was done ("terminé en 27 s, 9 trames,
+    // 3 passages"), so that it does not stay on a time left of a second or two.
     bool finish();
 
 private:

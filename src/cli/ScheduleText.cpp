@@ -92,12 +92,13 @@ QString countText(qint64 count, const QString& singular, const QString& plural) 
 
 QString totalsText(const StepSchedule& schedule, qint64 frames, StepSchedule::Duration elapsed,
                    int width) {
-    QString text = QStringLiteral("terminé : ") +
+    // The time first: on a narrow terminal the counts go, the end stays said.
+    QString text = QStringLiteral("terminé en ") +
+                   durationText(duration_cast<milliseconds>(elapsed)) + QStringLiteral(", ") +
                    countText(frames, QStringLiteral("trame"), QStringLiteral("trames"));
     if (!schedule.endless() && schedule.passes() > 1)
         text += QStringLiteral(", ") +
                 countText(schedule.passes(), QStringLiteral("passage"), QStringLiteral("passages"));
-    text += QStringLiteral(" en ") + durationText(duration_cast<milliseconds>(elapsed));
     return cutToWidth(text, width);
 }
 
@@ -105,12 +106,13 @@ QString cutToWidth(const QString& text, int width) {
     if (width <= 0 || text.size() < width)
         return text;
     const QString head = text.left(width - 1);
-    // Only where the next character starts a new part or word: a number is never cut.
-    const QChar next = text.at(width - 1);
-    if (next == u' ' || next == u',')
-        return head.endsWith(u',') ? head.chopped(1) : head;
+    // After a whole part where there is one, else after a whole word: a number is never cut.
+    if (text.mid(width - 1).startsWith(QStringLiteral(", ")))
+        return head;
     if (const auto part = head.lastIndexOf(QStringLiteral(", ")); part > 0)
         return head.left(part);
+    if (text.at(width - 1) == u' ')
+        return head;
     if (const auto word = head.lastIndexOf(u' '); word > 0)
         return head.left(word);
     return head;

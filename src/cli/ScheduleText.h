@@ -19,7 +19,7 @@ QString durationText(std::chrono::milliseconds duration);
 QString progressText(const StepSchedule& schedule, qint64 frame, StepSchedule::Duration elapsed,
                      int width = 0);
 
-// What a completed play did, for the last line: "terminé : 9 trames, 3 passages en 27 s", cut
+// What a completed play did, for the last line: "terminé en 27 s, 9 trames, 3 passages", cut
 // like the progress line when width > 0.
 QString totalsText(const StepSchedule& schedule, qint64 frames, StepSchedule::Duration elapsed,
                    int width = 0);
