@@ -278,6 +278,14 @@ void MqttRunTest::badPayloadsRefused_data() {
         << "fichier « notes.txt » refusé : 23 octets";
     QTest::newRow("invalid JSON") << "sequence/play" << QByteArray("{file: trois")
                                   << "JSON non valide";
+    QTest::newRow("file as a number") << "sequence/play" << QByteArray(R"({"file": 12})")
+                                      << "« file » doit être un texte, pas « 12 »";
+    QTest::newRow("file twice") << "sequence/play"
+                                << QByteArray(R"({"file": "trois.txt", "file": "long.txt"})")
+                                << "champ « file » donné deux fois";
+    QTest::newRow("final as a number")
+        << "sequence/play" << QByteArray(R"({"file": "trois.txt", "final": 0})")
+        << "« final » doit être un texte, pas « 0 »";
     QTest::newRow("step shorter than the line")
         << "sequence/play" << QByteArray(R"({"file": "trois.txt", "step": 1})") << "trop court";
     QTest::newRow("repeat and loop")
