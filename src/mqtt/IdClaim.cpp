@@ -120,15 +120,17 @@ void IdClaimCheck::onConnected() {
     client_->publish(IdClaim::pingTopic(base_), token_, false);
 }
 
-void IdClaimCheck::onMessage(const QString& topic, const QByteArray& payload, bool retained) {
+void IdClaimCheck::onMessage(const QString& topic, const QByteArray& payload, bool) {
     if (done_)
         return;
     if (topic == base_ + QStringLiteral("status")) {
         status_ = payload;
     } else if (topic == IdClaim::ownerTopic(base_)) {
         marker_ = payload;
-        // Published again while we wait: the holder answered our ping.
-        if (asked_ && !retained) {
+        // Published again after our ping came back, which came after every retained message
+        // of the subscriptions: the holder is alive. Not told by the retain flag, which some
+        // brokers keep on every copy of a retained message.
+        if (asked_) {
             emit taken(IdClaim::ownerText(marker_));
             end();
         }
