@@ -78,6 +78,7 @@ public:
                process_.exitStatus() == QProcess::NormalExit;
     }
     int exitCode() const { return process_.exitCode(); }
+    bool isRunning() const { return process_.state() != QProcess::NotRunning; }
     qint64 processId() const { return process_.processId(); }
 
 private:
@@ -121,6 +122,7 @@ private slots:
     void playRefusedWithTheCheckVerdict();
     void secondDaemonWithTheSameId();
     void statusLeftBehindDoesNotHoldTheName();
+    void twoDaemonsStartedTogether();
     void settingsCheckedBeforeStart_data();
     void settingsCheckedBeforeStart();
     void brokerLateAtStartAndEndBySigterm();
@@ -637,6 +639,39 @@ void MqttRunTest::statusLeftBehindDoesNotHoldTheName() {
     QVERIFY(board.waitForFrames(1, 5000));
     QCOMPARE(daemon.terminate(), 0);
     QVERIFY(probe_->waitFor(status, "offline"));
+}
+
+// Two daemons of one name started at the same moment both find the name free: one keeps it,
+// the other ends with 8, and the marker left on the broker names the one that stays.
+void MqttRunTest::twoDaemonsStartedTogether() {
+    VirtualBoard boardA;
+    VirtualBoard boardB;
+    const auto arguments = [&](const VirtualBoard& board) {
+        return QStringList{QStringLiteral("-p"),
+                           board.portPath(),
+                           QStringLiteral("--id"),
+                           QStringLiteral("b8"),
+                           QStringLiteral("--broker"),
+                           broker_.address(),
+                           QStringLiteral("--no-discovery")};
+    };
+    Daemon a(arguments(boardA));
+    Daemon b(arguments(boardB));
+    QVERIFY(QTest::qWaitFor([&] { return !a.isRunning() || !b.isRunning(); }, 15000));
+    QTest::qWait(1000);
+    QVERIFY2(a.isRunning() != b.isRunning(), "exactly one of them stays");
+    Daemon& loser = a.isRunning() ? b : a;
+    Daemon& winner = a.isRunning() ? a : b;
+    QVERIFY(loser.waitForEnd(1000));
+    QCOMPARE(loser.exitCode(), 8);
+
+    MqttProbe reader(broker_.port(), QStringLiteral("b8-reader"));
+    QVERIFY(reader.waitConnected());
+    QVERIFY(reader.waitFor(QStringLiteral("ondavel/b8/status"), "online"));
+    QVERIFY(QTest::qWaitFor([&] { return reader.has(QStringLiteral("ondavel/b8/owner")); }, 5000));
+    QCOMPARE(objectOf(reader.last(QStringLiteral("ondavel/b8/owner"))).value(u"pid").toInteger(),
+             winner.processId());
+    QCOMPARE(winner.terminate(), 0);
 }
 
 void MqttRunTest::settingsCheckedBeforeStart_data() {

@@ -24,6 +24,10 @@ QString pingTopic(const QString& topicBase) {
     return topicBase + QStringLiteral("owner/ping");
 }
 
+QString clientId(const QString& id) {
+    return QStringLiteral("ondavel-") + id;
+}
+
 QByteArray ownerMarker(const QString& clientId) {
     static const QString since =
         QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss 'UTC'"));
@@ -69,6 +73,7 @@ MqttConnection checkConnection(const BridgeOptions& options, const QByteArray& t
 
 IdClaimCheck::IdClaimCheck(const BridgeOptions& options, QObject* parent)
     : QObject(parent), base_(options.topicBase()),
+      ownMarker_(IdClaim::ownerMarker(IdClaim::clientId(options.id))),
       token_(QByteArray::number(QRandomGenerator::system()->generate64(), 16)) {
     client_ = std::make_unique<MqttClient>(checkConnection(options, token_));
     connect(client_.get(), &MqttClient::connected, this, &IdClaimCheck::onConnected);
@@ -83,17 +88,26 @@ IdClaimCheck::IdClaimCheck(const BridgeOptions& options, QObject* parent)
     answerWait_.setSingleShot(true);
     answerWait_.setInterval(AnswerWaitMs);
     connect(&answerWait_, &QTimer::timeout, this, [this] {
-        Log::warning(QStringLiteral("« status » retenu à « %1 » mais aucun démon ne répond sous "
-                                    "%2 : le nom est repris")
-                         .arg(QString::fromUtf8(status_.left(40)), base_));
-        emit free();
-        end();
+        pingAgain_.stop();
+        if (!statusIsFree())
+            Log::warning(QStringLiteral("« status » retenu à « %1 » mais aucun démon ne répond "
+                                        "sous %2 : le nom est repris")
+                             .arg(QString::fromUtf8(status_.left(40)), base_));
+        claim();
     });
+    // A daemon that has just taken the name subscribes to the pings a moment after its
+    // marker is out: a ping sent before that would go unanswered.
+    pingAgain_.setInterval(PingEveryMs);
+    connect(&pingAgain_, &QTimer::timeout, this,
+            [this] { client_->publish(IdClaim::pingTopic(base_), token_, false); });
 }
 
 // The check's connection ends here, out of the library's callbacks, which hold its lock.
 IdClaimCheck::~IdClaimCheck() {
-    client_->finish({}, {}, std::chrono::milliseconds(0));
+    if (restore_)
+        client_->finish(IdClaim::ownerTopic(base_), *restore_, std::chrono::milliseconds(2000));
+    else
+        client_->finish({}, {}, std::chrono::milliseconds(0));
 }
 
 void IdClaimCheck::start() {
@@ -110,8 +124,11 @@ void IdClaimCheck::onConnected() {
     // A connection again after a loss: the answers are gathered afresh.
     status_.clear();
     marker_.clear();
+    rival_.clear();
     asked_ = false;
+    claiming_ = false;
     answerWait_.stop();
+    pingAgain_.stop();
     client_->subscribe(base_ + QStringLiteral("status"));
     client_->subscribe(IdClaim::ownerTopic(base_));
     client_->subscribe(IdClaim::pingTopic(base_));
@@ -127,10 +144,12 @@ void IdClaimCheck::onMessage(const QString& topic, const QByteArray& payload, bo
         status_ = payload;
     } else if (topic == IdClaim::ownerTopic(base_)) {
         marker_ = payload;
-        // Published again after our ping came back, which came after every retained message
-        // of the subscriptions: the holder is alive. Not told by the retain flag, which some
-        // brokers keep on every copy of a retained message.
-        if (asked_) {
+        if (claiming_) {
+            onClaimMarker(payload);
+        } else if (asked_) {
+            // Published again after our ping came back, which came after every retained
+            // message of the subscriptions: the holder is alive. Not told by the retain flag,
+            // which some brokers keep on every copy of a retained message.
             emit taken(IdClaim::ownerText(marker_));
             end();
         }
@@ -139,17 +158,49 @@ void IdClaimCheck::onMessage(const QString& topic, const QByteArray& payload, bo
     }
 }
 
+bool IdClaimCheck::statusIsFree() const {
+    return status_.isEmpty() || status_ == "offline";
+}
+
+// A marker of another daemon with a free status is the one of a daemon that stopped, or of one
+// that has just taken the name and not yet said "online": only a ping tells them apart.
 void IdClaimCheck::decide() {
     asked_ = true;
-    if (status_.isEmpty() || status_ == "offline") {
-        emit free();
-        end();
+    const bool otherMarker = !marker_.isEmpty() && marker_ != ownMarker_;
+    if (statusIsFree() && !otherMarker) {
+        claim();
         return;
     }
     answerWait_.start();
+    pingAgain_.start();
+}
+
+// Two daemons that start together both find the name free: each puts its marker on the broker,
+// which hands the markers of one topic to every subscriber in one order. The first marker wins,
+// for both of them alike.
+void IdClaimCheck::claim() {
+    claiming_ = true;
+    client_->publish(IdClaim::ownerTopic(base_), ownMarker_, true);
+}
+
+void IdClaimCheck::onClaimMarker(const QByteArray& marker) {
+    if (marker != ownMarker_) {
+        if (rival_.isEmpty())
+            rival_ = marker;
+        return;
+    }
+    if (rival_.isEmpty()) {
+        emit free();
+    } else {
+        // Ours came second and is now the one retained: the winner's is put back as we go.
+        restore_ = rival_;
+        emit taken(IdClaim::ownerText(rival_));
+    }
+    end();
 }
 
 void IdClaimCheck::end() {
     done_ = true;
     answerWait_.stop();
+    pingAgain_.stop();
 }

@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 
 class MqttClient;
 
@@ -21,12 +22,17 @@ class MqttClient;
 // publishes anything or opens the port: through a client of its own (a clean session under a
 // name no other process has, without a last will, so that leaving says nothing on the name's
 // topics), it reads the retained status and marker, then pings. A status that is absent or
-// "offline" means the name is free (a daemon that goes, or dies, leaves "offline" through its
-// last will); any other status is only a claim while its owner answers the ping within a few
-// seconds, so that a status left behind by a broker that lost the last will does not lock the
-// name for good.
+// "offline" without another daemon's marker means the name is free (a daemon that goes, or
+// dies, leaves "offline" through its last will); anything else is only a claim while its owner
+// answers the ping within a few seconds, so that a status left behind by a broker that lost the
+// last will does not lock the name for good. A free name is then claimed by putting the marker on
+// the broker: of two daemons that start together, the one whose marker the broker took first keeps
+// the name.
 namespace IdClaim {
 
+// The client id of the daemon that holds the name `id`, one per name: its persistent session
+// keeps the commands published while it is away.
+QString clientId(const QString& id);
 QString ownerTopic(const QString& topicBase);
 QString pingTopic(const QString& topicBase);
 // The marker of this process, retained on ownerTopic by the daemon that holds the name.
@@ -42,8 +48,9 @@ QString ownerText(const QByteArray& marker);
 class IdClaimCheck : public QObject {
     Q_OBJECT
 public:
-    // How long a daemon that holds the name has to answer the ping.
+    // How long a daemon that holds the name has to answer the ping, asked again this often.
     static constexpr int AnswerWaitMs = 3000;
+    static constexpr int PingEveryMs = 250;
 
     explicit IdClaimCheck(const BridgeOptions& options, QObject* parent = nullptr);
     ~IdClaimCheck() override;
@@ -60,15 +67,24 @@ signals:
 private:
     void onConnected();
     void onMessage(const QString& topic, const QByteArray& payload, bool retained);
+    bool statusIsFree() const;
     void decide();
+    void claim();
+    void onClaimMarker(const QByteArray& marker);
     void end();
 
     QString base_;
+    QByteArray ownMarker_;
     std::unique_ptr<MqttClient> client_;
     QByteArray token_;
     QByteArray status_;
     QByteArray marker_;
+    // The first other marker seen while claiming, and the one to leave retained when we yield.
+    QByteArray rival_;
+    std::optional<QByteArray> restore_;
     bool asked_ = false;
+    bool claiming_ = false;
     bool done_ = false;
     QTimer answerWait_;
+    QTimer pingAgain_;
 };

@@ -28,7 +28,7 @@ MqttConnection connectionOf(const BridgeOptions& options) {
     MqttConnection connection;
     connection.host = options.brokerHost;
     connection.port = options.brokerPort;
-    connection.clientId = QStringLiteral("ondavel-") + options.id;
+    connection.clientId = IdClaim::clientId(options.id);
     connection.username = options.username;
     connection.password = options.password;
     connection.tlsCaFile = options.tlsCaFile;
@@ -46,7 +46,7 @@ QByteArray json(const QJsonObject& object) {
 MqttBridge::MqttBridge(const BridgeOptions& options, QObject* parent)
     : QObject(parent), options_(options), base_(options.topicBase()),
       client_(connectionOf(options)),
-      ownerMarker_(IdClaim::ownerMarker(QStringLiteral("ondavel-") + options.id)),
+      ownerMarker_(IdClaim::ownerMarker(IdClaim::clientId(options.id))),
       driver_(options.line, options.answerTimeoutMs) {
     context_.sequencesDir = options.sequencesDir;
     context_.shortestStepMs = int(std::ceil(exchangeMilliseconds(options.line)));
