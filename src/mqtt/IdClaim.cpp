@@ -14,6 +14,10 @@
 #include <QRandomGenerator>
 #include <QSysInfo>
 
+#include <signal.h>
+
+#include <cerrno>
+
 namespace IdClaim {
 
 QString ownerTopic(const QString& topicBase) {
@@ -67,6 +71,16 @@ MqttConnection checkConnection(const BridgeOptions& options, const QByteArray& t
     connection.tlsCaFile = options.tlsCaFile;
     connection.persistentSession = false;
     return connection;
+}
+
+// A marker left by a process of this machine that is no longer there: the daemon that stopped
+// before this one started, whose marker needs no ping to be known as stale.
+bool markerOfAGoneProcessHere(const QByteArray& marker) {
+    const QJsonObject object = QJsonDocument::fromJson(marker).object();
+    const qint64 pid = object.value(u"pid").toInteger();
+    return pid > 0 && pid != QCoreApplication::applicationPid() &&
+           object.value(u"host").toString() == QSysInfo::machineHostName() &&
+           ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
 }
 
 } // namespace
@@ -166,7 +180,8 @@ bool IdClaimCheck::statusIsFree() const {
 // that has just taken the name and not yet said "online": only a ping tells them apart.
 void IdClaimCheck::decide() {
     asked_ = true;
-    const bool otherMarker = !marker_.isEmpty() && marker_ != ownMarker_;
+    const bool otherMarker =
+        !marker_.isEmpty() && marker_ != ownMarker_ && !markerOfAGoneProcessHere(marker_);
     if (statusIsFree() && !otherMarker) {
         claim();
         return;
