@@ -132,8 +132,11 @@ int main(int argc, char** argv) {
 
     if (const int refused = claimName(app, options, caught))
         return refused;
-    if (caught != 0)
+    if (caught != 0) {
+        Log::info(QStringLiteral("%1 reçu avant que le nom soit pris : rien n'a été ouvert")
+                      .arg(caught == SIGINT ? "SIGINT" : "SIGTERM"));
         return ExitDone;
+    }
 
     MqttBridge bridge(options);
     QString error;
