@@ -17,7 +17,7 @@ mkdir -p "$logs"
 rows=()
 failed=0
 # The table's order; any other benchmark follows.
-order=(startup frame_latency playback_timing cli_playback sequence_file sudden_death table_editing soak)
+order=(startup frame_latency playback_timing cli_playback cli_session sequence_file sudden_death table_editing soak)
 benches=()
 for name in "${order[@]}"; do benches+=("$build/bench_$name"); done
 for bench in "$build"/bench_*; do

@@ -6,9 +6,10 @@
 // allows, and what is said when the port does not open.
 #include "cli/CommandLine.h"
 #include "cli/CommandTable.h"
-#include "cli/PortFailureText.h"
 #include "core/ValueArgument.h"
 #include "link/LineTiming.h"
+#include "link/PortFailureText.h"
+#include "mqtt/BridgeOptions.h"
 
 #include <QTest>
 
@@ -39,12 +40,14 @@ QString summary(const Plan& plan) {
         .arg(plan.holdMs)
         .arg(plan.stepMs)
         .arg(plan.repeat)
-        .arg(plan.loop ? QStringLiteral(" loop") : QString())
+        .arg((plan.loop ? QStringLiteral(" loop") : QString()) +
+             (plan.json ? QStringLiteral(" json") : QString()))
         .arg(optional(plan.from), optional(plan.to),
              plan.finalValue ? outputValueText(*plan.finalValue) : QStringLiteral("-"))
         .arg(plan.verbose)
-        .arg(plan.svgOut.isEmpty() ? QStringLiteral("-") : plan.svgOut, values.join(u','),
-             plan.files.join(u','));
+        .arg((plan.svgOut.isEmpty() ? QStringLiteral("-") : plan.svgOut) +
+                 (plan.vcdOut.isEmpty() ? QString() : " vcd=" + plan.vcdOut),
+             values.join(u','), plan.files.join(u','));
 }
 
 PortSettings lineOf(qint32 baud, int dataBits, Parity parity, StopBits stopBits) {
@@ -61,6 +64,8 @@ PortSettings lineOf(qint32 baud, int dataBits, Parity parity, StopBits stopBits)
 class CliOptionsTest : public QObject {
     Q_OBJECT
 private slots:
+    void lineSettingsAlike_data();
+    void lineSettingsAlike();
     void valueArgument_data();
     void valueArgument();
     void commandLine_data();
@@ -123,6 +128,10 @@ void CliOptionsTest::commandLine_data() {
     QTest::newRow("--port wins over the environment")
         << QStringList{"send", "--port=/dev/a", "1"} << "/dev/b"
         << "send port=/dev/a line=9600 bauds 8N1 flow=0 " + defaults + " values=001 files=";
+    QTest::newRow("session, as JSON, with a final value")
+        << QStringList{"session", "-p", "/p", "--json", "--final", "0"} << ""
+        << "session port=/p line=9600 bauds 8N1 flow=0 timeout=100 hold=0 step=1000 repeat=1 json "
+           "from=- to=- final=000 verbose=0 svg=- values= files=";
     QTest::newRow("every line setting")
         << QStringList{"send",     "-p",
                        "/p",       "--baud",
@@ -178,6 +187,10 @@ void CliOptionsTest::commandLine_data() {
     QTest::newRow("show as SVG") << QStringList{"show", "--svg", "out.svg", "s"} << ""
                                  << "show port=ttyS0 line=9600 bauds 8N1 flow=0 " +
                                         defaults.chopped(1) + "out.svg values= files=s";
+    QTest::newRow("show as SVG and VCD")
+        << QStringList{"show", "--vcd", "out.vcd", "--step", "5", "--svg", "-", "s"} << ""
+        << "show port=ttyS0 line=9600 bauds 8N1 flow=0 timeout=100 hold=0 step=5 repeat=1 "
+           "from=- to=- final=- verbose=0 svg=- vcd=out.vcd values= files=s";
     QTest::newRow("ports") << QStringList{"ports"} << ""
                            << "ports port=ttyS0 line=9600 bauds 8N1 flow=0 " + defaults +
                                   " values= files=";
@@ -285,6 +298,11 @@ void CliOptionsTest::refusedCommandLine_data() {
     QTest::newRow("check without a file")
         << QStringList{"check"} << ""
         << "« check » demande au moins un fichier ; voir « ondavel-cli check --help »";
+    QTest::newRow("--svg and --vcd on one output")
+        << QStringList{"show", "--svg", "out", "--vcd=out", "s"} << ""
+        << "--svg et --vcd écriraient tous deux sur « out » : donnez-leur deux sorties";
+    QTest::newRow("--vcd without a name") << QStringList{"show", "--vcd=", "s"} << ""
+                                          << "--vcd demande le nom du fichier à écrire";
     QTest::newRow("ports takes nothing") << QStringList{"ports", "x"} << ""
                                          << "« ports » ne prend pas d'argument (« x »)";
 }
@@ -351,6 +369,58 @@ void CliOptionsTest::openFailure() {
     PortSettings settings;
     settings.port = QStringLiteral("/dev/ttyFAKE0");
     QCOMPARE(openFailureText(settings, AppError(kind, systemError)), message);
+}
+
+void CliOptionsTest::lineSettingsAlike_data() {
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("message"); // empty: taken
+
+    QTest::newRow("every setting")
+        << QStringList{"--baud",   "1200",     "--data-bits",      "7",
+                       "--parity", "even",     "--stop-bits",      "2",
+                       "--flow",   "hardware", "--answer-timeout", "60000"}
+        << "";
+    QTest::newRow("baud 0") << QStringList{"--baud", "0"}
+                            << "--baud « 0 » : un nombre entier de 1 à 4000000 est attendu";
+    QTest::newRow("data bits 9") << QStringList{"--data-bits", "9"}
+                                 << "--data-bits « 9 » : 5, 6, 7 ou 8 est attendu";
+    QTest::newRow("parity in capitals")
+        << QStringList{"--parity", "None"}
+        << "--parity « None » : none, odd, even, mark ou space est attendu";
+    QTest::newRow("answer time-out past a minute")
+        << QStringList{"--answer-timeout", "60001"}
+        << "--answer-timeout « 60001 » : un nombre entier de 1 à 60000 est attendu";
+    QTest::newRow("1.5 stop bits in an 8-bit word")
+        << QStringList{"--stop-bits", "1.5"} << "--stop-bits 1.5 ne va qu'avec --data-bits 5";
+}
+
+// The daemon and the command line take the line settings with the same limits and words.
+void CliOptionsTest::lineSettingsAlike() {
+    QFETCH(QStringList, options);
+    QFETCH(QString, message);
+
+    const auto daemon = parseBridgeOptions(
+        QStringList{"-p", "/p"} + options,
+        OptionSources{{}, {}, [](const QString&) { return std::optional<QByteArray>(); }});
+    const auto cli =
+        parseCommandLine(QStringList{"send", "-p", "/p"} + options + QStringList{"1"}, QString());
+    if (message.isEmpty()) {
+        QVERIFY(std::holds_alternative<BridgeOptions>(daemon));
+        QVERIFY(std::holds_alternative<Plan>(cli));
+        const BridgeOptions& taken = std::get<BridgeOptions>(daemon);
+        const Plan& plan = std::get<Plan>(cli);
+        QCOMPARE(taken.line.baudRate, plan.line.baudRate);
+        QCOMPARE(taken.line.dataBits, plan.line.dataBits);
+        QCOMPARE(taken.line.parity, plan.line.parity);
+        QCOMPARE(taken.line.stopBits, plan.line.stopBits);
+        QCOMPARE(taken.line.flowControl, plan.line.flowControl);
+        QCOMPARE(taken.answerTimeoutMs, plan.answerTimeoutMs);
+        return;
+    }
+    QVERIFY(std::holds_alternative<OptionError>(daemon));
+    QVERIFY(std::holds_alternative<UsageError>(cli));
+    QCOMPARE(std::get<OptionError>(daemon).message, message);
+    QCOMPARE(std::get<UsageError>(cli).message, message);
 }
 
 QTEST_GUILESS_MAIN(CliOptionsTest)

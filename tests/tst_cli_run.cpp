@@ -5,6 +5,7 @@
 // ondavel-cli as a script runs it: the built program against the virtual board, from its command
 // line to the frames at the board, its exit code and what it says.
 #include "TestFiles.h"
+#include "VcdReaders.h"
 #include "VirtualBoard.h"
 #include "core/ChannelStates.h"
 #include "core/Version.h"
@@ -60,6 +61,19 @@ bool isWholeSvg(const QByteArray& bytes) {
         if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"path")
             ++lanes;
     return !xml.hasError() && lanes == 10;
+}
+
+// Whether bytes are a whole timeline of the ten wires, its closing time included.
+bool isWholeVcd(const QByteArray& bytes) {
+    static const QRegularExpression closingTime(QStringLiteral("\\n#[0-9]+\\n$"));
+    return bytes.startsWith("$date ") && bytes.count("$var wire 1 ") == 10 &&
+           bytes.contains("$enddefinitions $end\n#0\n$dumpvars\n") &&
+           closingTime.match(QString::fromLatin1(bytes)).hasMatch();
+}
+
+// The picture or the timeline, by the option that writes it.
+bool isWholeOutput(const QString& option, const QByteArray& bytes) {
+    return option == u"--svg" ? isWholeSvg(bytes) : isWholeVcd(bytes);
 }
 
 // All a FIFO gives until the program writing it has ended (at most 30 s): a program that put
@@ -155,15 +169,20 @@ private slots:
     void checkFiles_data();
     void checkFiles();
     void showAsSvgReadBack();
+    void showAsVcdReadBack();
     void showOnAPipe();
-    void showSvgTargets_data();
-    void showSvgTargets();
+    void showOutputTargets_data();
+    void showOutputTargets();
     void showSvgUnderADiskFault_data();
     void showSvgUnderADiskFault();
     void fileNamesThatAreNotUtf8();
     void portsListsNoPseudoTerminal();
     void helpAndVersion_data();
     void helpAndVersion();
+    void sessionThroughPipes_data();
+    void sessionThroughPipes();
+    void sessionEnds_data();
+    void sessionEnds();
 
 private:
     QStringList expanded(QStringList arguments) const;
@@ -306,11 +325,11 @@ void CliRunTest::framesAndExitCodes_data() {
     QTest::newRow("play to a silent board")
         << QStringList{"play", "-p", "%PORT%", "--step", "20", "--final", "000", "%DIR%/three.txt"}
         << false << QByteArray() << 0 << QStringList{"001", "000"} << 5
-        << QStringList{"n'a pas répondu", "pas 1, passage 1", "--final"};
+        << QStringList{"n'a pas répondu", "pas 1, passage 1", "valeur finale 000"};
     QTest::newRow("play to a board that answers wrong, then the final value")
         << QStringList{"play", "-p", "%PORT%", "--step", "150", "--final", "000", "%DIR%/three.txt"}
         << false << QByteArray("x") << 0 << QStringList{"001", "000"} << 6
-        << QStringList{"0x78", "--final"};
+        << QStringList{"0x78", "valeur finale 000"};
     QTest::newRow("play to a board that answers wrong")
         << QStringList{"play", "-p", "%PORT%", "--step", "150", "%DIR%/three.txt"} << false
         << QByteArray("x") << 0 << QStringList{"001"} << 6 << QStringList{"0x78"};
@@ -369,7 +388,7 @@ void CliRunTest::framesAndExitCodes() {
     // A line per failure (the final value's own), the program's name first.
     for (const QString& line : finished.err.split(u'\n', Qt::SkipEmptyParts))
         QVERIFY2(line.startsWith("ondavel-cli : "), qPrintable(finished.err));
-    QVERIFY2(finished.err.count(u'\n') == (words.contains("--final") ? 2 : 1),
+    QVERIFY2(finished.err.count(u'\n') == (words.contains("valeur finale 000") ? 2 : 1),
              qPrintable(finished.err));
     for (const QString& word : words)
         QVERIFY2(finished.err.contains(word), qPrintable(word + " not in: " + finished.err));
@@ -500,7 +519,18 @@ void CliRunTest::signalWhileAnAnswerIsAwaited() {
     const Finished finished = finish(process, 10000);
     QCOMPARE(finished.exitCode, exitCode);
     QCOMPARE(framesAtBoard(), (QStringList{"001", "000"}));
-    QVERIFY2(finished.err.contains("--final"), qPrintable(finished.err));
+    // The figures are the run's own: the final value's brief wait, and the frame that went out.
+    const QString signal = signalNumber == SIGINT    ? "SIGINT"
+                           : signalNumber == SIGTERM ? "SIGTERM"
+                                                     : "SIGHUP";
+    QCOMPARE(finished.err,
+             "ondavel-cli : la carte n'a pas répondu à la valeur finale 000 en 100 ms (attente "
+             "écourtée par " +
+                 signal + ") : vérifiez qu'elle est sous tension et reliée à " +
+                 board_->portPath() +
+                 ", et qu'elle parle à 9600 bauds 8N1\n"
+                 "ondavel-cli : interrompu par " +
+                 signal + " après 1 trame\n");
 }
 
 void CliRunTest::portLostDuringALongStep() {
@@ -754,6 +784,44 @@ void CliRunTest::showAsSvgReadBack() {
     QCOMPARE(edges, (QList<int>{2, 1, 1, 1, 1, 1, 1, 1, 1, 4}));
 }
 
+// The planned timeline, as sigrok-cli and GTKWave read it: step k at k × --step, 1000 ms
+// without it.
+void CliRunTest::showAsVcdReadBack() {
+    const QList<int> values = {0x3FF, 0x000, 0x001, 0x001, 0x200, 0x201};
+    writeFile(dir_->filePath("six.txt"), fileOf(values));
+    for (const int stepMs : {250, 1000}) {
+        QStringList arguments = {"show", "--vcd", "%DIR%/six.vcd", "%DIR%/six.txt"};
+        if (stepMs != 1000)
+            arguments << "--step" << QString::number(stepMs);
+        const Finished finished = run(arguments);
+        QCOMPARE(finished.exitCode, 0);
+        QCOMPARE(finished.err, QString());
+
+        WireTimeline expected;
+        for (int channel = 1; channel <= 10; ++channel)
+            expected.wires << QStringLiteral("Voie_%1").arg(channel);
+        expected.initial = QList<int>(10, 1);
+        // Voie 1: 1 0 1 1 0 1; Voie 10: 1 0 0 0 1 1; the others: 1 0 0 0 0 0.
+        const qint64 step = stepMs * 1000;
+        for (int channel = 1; channel <= 10; ++channel)
+            expected.edges.append({step, expected.wires[channel - 1], 0});
+        expected.edges.append({2 * step, "Voie_1", 1});
+        expected.edges.append({4 * step, "Voie_1", 0});
+        expected.edges.append({4 * step, "Voie_10", 1});
+        expected.edges.append({5 * step, "Voie_1", 1});
+        expected.end = 6 * step;
+
+        QString error;
+        const QString path = dir_->filePath("six.vcd");
+        const WireTimeline bySigrok = readWithSigrok(path, 1000, error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(bySigrok.lines(), sampledEvery(expected, 1000).lines());
+        const WireTimeline throughFst = readThroughFst(path, error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(throughFst.lines(), expected.lines());
+    }
+}
+
 void CliRunTest::showOnAPipe() {
     const Finished finished = run({"show", "%DIR%/three.txt"});
     QCOMPARE(finished.exitCode, 0);
@@ -787,35 +855,39 @@ void CliRunTest::showOnAPipe() {
         QVERIFY2(line.size() <= 58, qPrintable(line));
 }
 
-void CliRunTest::showSvgTargets_data() {
+void CliRunTest::showOutputTargets_data() {
+    QTest::addColumn<QString>("option");
     QTest::addColumn<QString>("target"); // in the folder, but for standard output
     QTest::addColumn<QString>("kind");
     QTest::addColumn<int>("exitCode");
-    QTest::newRow("new file") << "out.svg"
-                              << "none" << 0;
-    QTest::newRow("existing file, replaced") << "out.svg"
-                                             << "file" << 0;
-    QTest::newRow("FIFO, written in place") << "out.svg"
-                                            << "fifo" << 0;
-    QTest::newRow("character device, written in place") << "out.svg"
-                                                        << "device" << 0;
-    QTest::newRow("standard output") << "-"
-                                     << "none" << 0;
-    QTest::newRow("standard output by its name") << "/dev/stdout"
-                                                 << "none" << 0;
-    QTest::newRow("the sequence itself") << "three.txt"
-                                         << "none" << 2;
-    QTest::newRow("a hard link to the sequence") << "out.svg"
-                                                 << "hard link" << 2;
-    QTest::newRow("a symbolic link to the sequence") << "out.svg"
-                                                     << "symbolic link" << 2;
-    QTest::newRow("a link to a file not there yet: written where it leads, the link kept")
-        << "out.svg"
-        << "dangling link" << 0;
+    const struct {
+        const char* name;
+        const char* target;
+        const char* kind;
+        int exitCode;
+    } targets[] = {
+        {"new file", "out", "none", 0},
+        {"existing file, replaced", "out", "file", 0},
+        {"FIFO, written in place", "out", "fifo", 0},
+        {"character device, written in place", "out", "device", 0},
+        {"standard output", "-", "none", 0},
+        {"standard output by its name", "/dev/stdout", "none", 0},
+        {"the sequence itself", "three.txt", "none", 2},
+        {"a hard link to the sequence", "out", "hard link", 2},
+        {"a symbolic link to the sequence", "out", "symbolic link", 2},
+        {"a link to a file not there yet: written where it leads, the link kept", "out",
+         "dangling link", 0},
+    };
+    for (const char* option : {"--svg", "--vcd"}) {
+        for (const auto& target : targets)
+            QTest::addRow("%s, %s", option, target.name)
+                << option << target.target << target.kind << target.exitCode;
+    }
 }
 
 // A node that is not a regular file stays what it is; the sequence is never written over.
-void CliRunTest::showSvgTargets() {
+void CliRunTest::showOutputTargets() {
+    QFETCH(QString, option);
     QFETCH(QString, target);
     QFETCH(QString, kind);
     QFETCH(int, exitCode);
@@ -839,34 +911,35 @@ void CliRunTest::showSvgTargets() {
     } else if (kind == u"dangling link") {
         // Relative, through a second link, as a user's links often are.
         QVERIFY(QFile::link(QStringLiteral("second-link"), path));
-        QVERIFY(QFile::link(QStringLiteral("picture.svg"), dir_->filePath("second-link")));
+        QVERIFY(QFile::link(QStringLiteral("picture"), dir_->filePath("second-link")));
     }
     const mode_t type = typeOf(path);
 
-    QProcess* process = start({"show", "--svg", path, "%DIR%/three.txt"});
+    QProcess* process = start({"show", option, path, "%DIR%/three.txt"});
     const QByteArray fromFifo = kind == u"fifo" ? readFifo(path, *process) : QByteArray();
     const Finished finished = finish(process);
     QCOMPARE(finished.exitCode, exitCode);
     QCOMPARE(readAll(sequence), sequenceBytes);
     if (exitCode != 0) {
-        QCOMPARE(finished.err, "ondavel-cli : --svg « " + path +
-                                   " » est le fichier de la séquence : l'image le remplacerait ; "
-                                   "choisissez un autre nom\n");
+        QCOMPARE(finished.err, "ondavel-cli : " + option + " « " + path +
+                                   " » est le fichier de la séquence : " +
+                                   (option == u"--svg" ? "l'image" : "le chronogramme") +
+                                   " le remplacerait ; choisissez un autre nom\n");
         QCOMPARE(typeOf(path), type);
         return;
     }
     QCOMPARE(finished.err, QString());
     if (target == u"/dev/stdout" || target == u"-") {
-        QVERIFY(isWholeSvg(finished.out.toUtf8()));
+        QVERIFY(isWholeOutput(option, finished.out.toUtf8()));
         return;
     }
     if (kind == u"fifo")
-        QVERIFY(isWholeSvg(fromFifo));
+        QVERIFY(isWholeOutput(option, fromFifo));
     else if (kind != u"device")
-        QVERIFY(isWholeSvg(readAll(path)));
+        QVERIFY(isWholeOutput(option, readAll(path)));
     QCOMPARE(typeOf(path), kind == u"none" || kind == u"file" ? mode_t(S_IFREG) : type);
     if (kind == u"dangling link")
-        QVERIFY(isWholeSvg(readAll(dir_->filePath("picture.svg"))));
+        QVERIFY(isWholeOutput(option, readAll(dir_->filePath("picture"))));
     // The three sequences and the target (with the links' ends), nothing more.
     QCOMPARE(QDir(dir_->path())
                  .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot)
@@ -992,6 +1065,155 @@ void CliRunTest::helpAndVersion() {
     };
     QVERIFY2(startsAs(finished.out, outStart) && startsAs(finished.err, errStart),
              qPrintable("out: " + finished.out + " err: " + finished.err));
+}
+
+void CliRunTest::sessionThroughPipes_data() {
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QStringList>("answers"); // whole lines; "…" at the end: its beginning
+    QTest::addColumn<QStringList>("frames");
+    QTest::addColumn<int>("exitCode");
+
+    QTest::newRow("values, a wait, the state, a play; the final value at the end of input")
+        << QByteArray("U") << QStringList{"--final", "000"}
+        << QByteArray("send 155\nstate\n# a note\n\nwait 10\n"
+                      "play %DIR%/three.txt --step 20\nstate\nsend 0x2a")
+        << QStringList{"ok 155", "ok 155", "ok", "ok", "ok 200", "ok 02A"}
+        << QStringList{"155", "001", "002", "200", "02A", "000"} << 0;
+    QTest::newRow("refused lines are answered and the session goes on; quit ends it")
+        << QByteArray("U") << QStringList{}
+        << QByteArray("send 400\nblink\nwait soon\nplay %DIR%/bad.txt\n"
+                      "play %DIR%/three.txt --step 3\nsend 1\nquit\nsend 2\n")
+        << QStringList{"erreur 2 valeur « 400 » non valide…",
+                       "erreur 2 commande « blink » inconnue : send, wait, state, play ou quit",
+                       "erreur 2 wait « soon » : un nombre entier de 0 à 86400000 est attendu",
+                       "erreur 3 …bad.txt : …",
+                       "erreur 2 --step 3 est trop court…",
+                       "ok 001",
+                       "ok"}
+        << QStringList{"001"} << 0;
+    // The final value's own missing answer is said on standard error, with its exit code.
+    QTest::newRow("silent board: 5, and the session goes on")
+        << QByteArray() << QStringList{"--final", "000"} << QByteArray("send 1\nstate\n")
+        << QStringList{"erreur 5 la carte n'a pas répondu à la valeur 001 en 100 ms : vérifiez…",
+                       "inconnu"}
+        << QStringList{"001", "000"} << 5;
+    QTest::newRow("wrong answers: 6, each")
+        << QByteArray("x") << QStringList{} << QByteArray("send 1\nsend 2\n")
+        << QStringList{"erreur 6 la carte a répondu 0x78 au lieu de « U » à la valeur 001 : …",
+                       "erreur 6 la carte a répondu 0x78 au lieu de « U » à la valeur 002 : …"}
+        << QStringList{"001", "002"} << 0;
+    QTest::newRow("--json")
+        << QByteArray("U") << QStringList{"--json"}
+        << QByteArray("send 1\nstate\nsend \"x\"\nwait 1\n")
+        << QStringList{R"({"ok": true, "value": "001"})", R"({"ok": true, "value": "001"})",
+                       R"({"ok": false, "code": 2, "error": "valeur « \"x\" » non valide…)",
+                       R"({"ok": true})"}
+        << QStringList{"001"} << 0;
+}
+
+// A bench's script drives one session through pipes: one answer line per command, the frames
+// at the board, the final value at the end of its input.
+void CliRunTest::sessionThroughPipes() {
+    QFETCH(QByteArray, answer);
+    QFETCH(QStringList, options);
+    QFETCH(QByteArray, input);
+    QFETCH(QStringList, answers);
+    QFETCH(QStringList, frames);
+    QFETCH(int, exitCode);
+    board_->setAnswer(answer);
+
+    QProcess* process = start(QStringList{"session", "-p", "%PORT%"} + options);
+    process->write(input.replace("%DIR%", QFile::encodeName(dir_->path())));
+    process->closeWriteChannel();
+    const Finished finished = finish(process);
+    QCOMPARE(finished.exitCode, exitCode);
+    const QStringList lines = finished.out.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), answers.size());
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QString expected = answers[i];
+        const bool beginning = expected.endsWith(u'…');
+        if (beginning)
+            expected.chop(1);
+        const bool matches = beginning ? lines[i].startsWith(expected.section(u'…', 0, 0)) &&
+                                             lines[i].contains(expected.section(u'…', -1))
+                                       : lines[i] == expected;
+        QVERIFY2(matches, qPrintable(lines[i] + "\nexpected: " + answers[i]));
+    }
+    QCOMPARE(framesAtBoard(), frames);
+    QCOMPARE(finished.err.isEmpty(), exitCode == 0);
+}
+
+void CliRunTest::sessionEnds_data() {
+    QTest::addColumn<QByteArray>("before"); // a command answered before the end comes
+    QTest::addColumn<QByteArray>("during"); // a command in progress when it comes
+    QTest::addColumn<QString>("end");       // a signal's name, or "unplug"
+    QTest::addColumn<QStringList>("answers");
+    QTest::addColumn<QStringList>("frames");
+    QTest::addColumn<int>("exitCode");
+
+    QTest::newRow("SIGTERM while it waits for a line: the final value")
+        << QByteArray("send 1\n") << QByteArray() << "SIGTERM" << QStringList{"ok 001"}
+        << QStringList{"001", "000"} << 143;
+    QTest::newRow("SIGINT during a wait: its answer, then the final value")
+        << QByteArray("send 1\n") << QByteArray("wait 20000\n") << "SIGINT"
+        << QStringList{"ok 001", "erreur 130 interrompu par SIGINT"} << QStringList{"001", "000"}
+        << 130;
+    QTest::newRow("SIGHUP during a play: the final value")
+        << QByteArray() << QByteArray("play %DIR%/long.txt --step 150\n") << "SIGHUP"
+        << QStringList{"erreur 129 interrompu par SIGHUP"} << QStringList{} << 129;
+    // Nothing more can go out: the session ends with the lost port's code, without a final.
+    QTest::newRow("port lost, then the end of input: 7 all the same")
+        << QByteArray("send 1\n") << QByteArray() << "unplug" << QStringList{"ok 001"}
+        << QStringList{"001"} << 7;
+    QTest::newRow("port lost: 7 at the next command")
+        << QByteArray("send 1\n") << QByteArray("send 2\n") << "unplug"
+        << QStringList{"ok 001", "erreur 7 le port …"} << QStringList{"001"} << 7;
+}
+
+void CliRunTest::sessionEnds() {
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, during);
+    QFETCH(QString, end);
+    QFETCH(QStringList, answers);
+    QFETCH(QStringList, frames);
+    QFETCH(int, exitCode);
+
+    QProcess* process = start({"session", "-p", "%PORT%", "--final", "000"});
+    process->write(before);
+    if (!before.isEmpty())
+        QVERIFY(QTest::qWaitFor([&] { return process->canReadLine(); }, 5000));
+    if (end == u"unplug") {
+        board_->unplug();
+        QTest::qWait(200);
+        process->write(during);
+        process->closeWriteChannel();
+    } else {
+        process->write(during.replace("%DIR%", QFile::encodeName(dir_->path())));
+        QVERIFY(board_->waitForFrames(before.isEmpty() && !during.isEmpty() ? 3 : 1, 5000));
+        QTest::qWait(100);
+        ::kill(pid_t(process->processId()), end == u"SIGTERM"  ? SIGTERM
+                                            : end == u"SIGINT" ? SIGINT
+                                                               : SIGHUP);
+    }
+    const Finished finished = finish(process, 10000);
+    QCOMPARE(finished.exitCode, exitCode);
+    const QStringList lines = finished.out.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), answers.size());
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        QVERIFY2(answers[i].endsWith(u'…') ? lines[i].startsWith(answers[i].chopped(1))
+                                           : lines[i] == answers[i],
+                 qPrintable(lines[i]));
+    QStringList atBoard = framesAtBoard();
+    if (frames.isEmpty()) {
+        // The steps played, each whole, then the final value.
+        QVERIFY2(atBoard.size() >= 4, qPrintable(atBoard.join(u' ')));
+        QCOMPARE(atBoard.takeLast(), QStringLiteral("000"));
+        QCOMPARE(atBoard, hexOf(longSequence().first(atBoard.size())));
+    } else {
+        QCOMPARE(atBoard, frames);
+    }
 }
 
 QTEST_GUILESS_MAIN(CliRunTest)

@@ -7,9 +7,9 @@
 #include "StepsOfValues.h"
 #include "TestFiles.h"
 #include "cli/FileVerdictText.h"
-#include "cli/LaneSvg.h"
 #include "cli/LaneText.h"
 #include "cli/ScheduleText.h"
+#include "core/LaneSvg.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -6,11 +6,13 @@
 // daemons, and a client that publishes commands and reads what comes back.
 #include "Frames.h"
 #include "MqttBroker.h"
+#include "MqttDaemon.h"
 #include "MqttProbe.h"
 #include "TestFiles.h"
 #include "VirtualBoard.h"
 #include "core/ChannelStates.h"
 #include "core/Version.h"
+#include "link/BoardSession.h"
 #include "mqtt/MqttClient.h"
 
 #include <QDir>
@@ -44,45 +46,10 @@ QJsonObject objectOf(const QByteArray& payload) {
 }
 
 // A daemon of the test, ended by SIGTERM (or killed) when it goes.
-class Daemon {
+class Daemon : public MqttDaemon {
 public:
-    Daemon(const QStringList& arguments) {
-        process_.setProcessChannelMode(QProcess::MergedChannels);
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.remove(QStringLiteral("ONDAVEL_PORT"));
-        environment.remove(QStringLiteral("ONDAVEL_MQTT_PASSWORD"));
-        environment.remove(QStringLiteral("JOURNAL_STREAM"));
-        process_.setProcessEnvironment(environment);
-        process_.start(QStringLiteral(ONDAVEL_MQTT), arguments);
-        process_.waitForStarted(5000);
-    }
-    ~Daemon() {
-        if (process_.state() != QProcess::NotRunning) {
-            process_.kill();
-            process_.waitForFinished(5000);
-        }
-    }
-    // SIGTERM, then the event loop runs until it has ended; its exit code, -1 if it did not.
-    int terminate(int timeoutMs = 10000) {
-        ::kill(pid_t(process_.processId()), SIGTERM);
-        if (!QTest::qWaitFor([this] { return process_.state() == QProcess::NotRunning; },
-                             timeoutMs) ||
-            process_.exitStatus() != QProcess::NormalExit)
-            return -1;
-        return process_.exitCode();
-    }
-    QByteArray log() { return process_.readAll(); }
-    bool waitForEnd(int timeoutMs) {
-        return QTest::qWaitFor([this] { return process_.state() == QProcess::NotRunning; },
-                               timeoutMs) &&
-               process_.exitStatus() == QProcess::NormalExit;
-    }
-    int exitCode() const { return process_.exitCode(); }
-    bool isRunning() const { return process_.state() != QProcess::NotRunning; }
-    qint64 processId() const { return process_.processId(); }
-
-private:
-    QProcess process_;
+    explicit Daemon(const QStringList& arguments)
+        : MqttDaemon(QStringLiteral(ONDAVEL_MQTT), arguments) {}
 };
 
 // Connects with a client's own id, which makes the broker drop that client (it takes its
@@ -126,8 +93,18 @@ private slots:
     void settingsCheckedBeforeStart_data();
     void settingsCheckedBeforeStart();
     void brokerLateAtStartAndEndBySigterm();
+    void statusFollowsTheBoard();
+    void initialValue_data();
+    void initialValue();
+    void initialValueAfterReopening();
+    void endsSendTheFinalValue_data();
+    void endsSendTheFinalValue();
+    void busyPortSaidAsTheCommandLineSaysIt();
 
 private:
+    // A daemon of its own for board `id` on this test's broker, without discovery.
+    std::unique_ptr<Daemon> startDaemon(const QString& port, const QString& id,
+                                        const QStringList& more = {}) const;
     QString topic(const char* board, const QString& suffix) const {
         return QStringLiteral("ondavel/%1/%2").arg(QLatin1String(board), suffix);
     }
@@ -758,6 +735,213 @@ void MqttRunTest::brokerLateAtStartAndEndBySigterm() {
     QVERIFY(board.waitForFrames(3, 2000));
     QCOMPARE(board.frames().last(), frameOf(0x000));
     QVERIFY(probe.waitFor(QStringLiteral("ondavel/b3/status"), "offline"));
+}
+
+std::unique_ptr<Daemon> MqttRunTest::startDaemon(const QString& port, const QString& id,
+                                                 const QStringList& more) const {
+    return std::make_unique<Daemon>(QStringList{QStringLiteral("-p"), port, QStringLiteral("--id"),
+                                                id, QStringLiteral("--broker"), broker_.address(),
+                                                QStringLiteral("--sequences"), sequences_,
+                                                QStringLiteral("--no-discovery")} +
+                                    more);
+}
+
+// "online" while the board answers, "pas de réponse" from the first frame it leaves unanswered
+// (a port where no board listens) until it answers again.
+void MqttRunTest::statusFollowsTheBoard() {
+    VirtualBoard board;
+    board.setAnswer({});
+    const auto daemon = startDaemon(board.portPath(), QStringLiteral("s1"));
+    const QString status = QStringLiteral("ondavel/s1/status");
+    const QString errors = QStringLiteral("ondavel/s1/error");
+    QVERIFY2(probe_->waitFor(status, "online"), daemon->log());
+
+    const int errorsBefore = probe_->count(errors);
+    probe_->publish(QStringLiteral("ondavel/s1/value/set"), "001");
+    QVERIFY(board.waitForFrames(1, 5000));
+    QVERIFY(probe_->waitFor(status, "pas de réponse"));
+    QVERIFY(probe_->waitForNew(errors, errorsBefore));
+    QVERIFY2(objectOf(probe_->last(errors))
+                 .value(u"error")
+                 .toString()
+                 .startsWith(u"la carte n'a pas répondu à la valeur 001 en 100 ms"),
+             probe_->last(errors));
+    QVERIFY(!probe_->has(QStringLiteral("ondavel/s1/value/state")));
+
+    board.setAnswer("U");
+    probe_->publish(QStringLiteral("ondavel/s1/value/set"), "002");
+    QVERIFY(probe_->waitFor(status, "online"));
+    QVERIFY(probe_->waitFor(QStringLiteral("ondavel/s1/value/state"), "002"));
+    QCOMPARE(daemon->terminate(), 0);
+}
+
+void MqttRunTest::initialValue_data() {
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<QByteArray>("status");
+    QTest::addColumn<QList<int>>("frames");
+    QTest::addColumn<QByteArray>("valueState"); // empty: none published
+    QTest::addColumn<int>("channel3On");        // its frame; -1: refused
+
+    QTest::newRow("without --initial: nothing said, a channel refused")
+        << "n1" << QStringList{} << QByteArray("U") << QByteArray("online") << QList<int>{}
+        << QByteArray() << -1;
+    QTest::newRow("--initial: sent at once, then the states are known")
+        << "n2" << QStringList{"--initial", "001"} << QByteArray("U") << QByteArray("online")
+        << QList<int>{0x001} << QByteArray("001") << 0x005;
+    // A port where nothing answers never looks like a board.
+    QTest::newRow("--initial on a silent port: never online")
+        << "n3" << QStringList{"--initial", "001"} << QByteArray() << QByteArray("pas de réponse")
+        << QList<int>{0x001} << QByteArray() << 0;
+}
+
+void MqttRunTest::initialValue() {
+    QFETCH(QString, id);
+    QFETCH(QStringList, options);
+    QFETCH(QByteArray, answer);
+    QFETCH(QByteArray, status);
+    QFETCH(QList<int>, frames);
+    QFETCH(QByteArray, valueState);
+    QFETCH(int, channel3On);
+
+    VirtualBoard board;
+    board.setAnswer(answer);
+    const auto daemon = startDaemon(board.portPath(), id, options);
+    const QString base = QStringLiteral("ondavel/%1/").arg(id);
+    QVERIFY2(probe_->waitFor(base + "status", status), daemon->log());
+    QTest::qWait(300); // anything more it would say
+    QCOMPARE(probe_->last(base + "status"), status);
+    // Before the board answers, the port may be said missing; never online.
+    const QList<QByteArray> said = probe_->payloads(base + "status");
+    QCOMPARE(said.count("online"), status == "online" ? 1 : 0);
+    QCOMPARE(board.frames(), framesOf(frames));
+    QCOMPARE(probe_->last(base + "value/state"), valueState);
+    QCOMPARE(probe_->has(base + "voie/1/state"), !valueState.isEmpty());
+    if (channel3On == 0)
+        return;
+
+    const int errorsBefore = probe_->count(base + "error");
+    probe_->publish(base + "voie/3/set", "ON");
+    if (channel3On < 0) {
+        QVERIFY(probe_->waitForNew(base + "error", errorsBefore));
+        QCOMPARE(objectOf(probe_->last(base + "error")).value(u"error").toString(),
+                 "les sorties de la carte ne sont pas encore connues : envoyez d'abord une "
+                 "valeur entière sur " +
+                     base + "value/set (ou démarrez le démon avec --initial)");
+        // A whole value is taken as ever, and the channels follow it.
+        probe_->publish(base + "value/set", "0F0");
+        QVERIFY(probe_->waitFor(base + "value/state", "0F0"));
+        QCOMPARE(board.frames(), framesOf({0x0F0}));
+        return;
+    }
+    QVERIFY(probe_->waitFor(base + "voie/3/state", "ON"));
+    QCOMPARE(board.frames(), framesOf(frames + QList<int>{channel3On}));
+}
+
+// A board that came back gets the --initial value, not whatever it held before it went.
+void MqttRunTest::initialValueAfterReopening() {
+    auto board = std::make_unique<VirtualBoard>();
+    const QString link = dir_.filePath(QStringLiteral("board-initial"));
+    QVERIFY(QFile::link(board->portPath(), link));
+    const auto daemon = startDaemon(link, QStringLiteral("r1"), {"--initial", "000"});
+    const QString status = QStringLiteral("ondavel/r1/status");
+    QVERIFY2(probe_->waitFor(status, "online"), daemon->log());
+    probe_->publish(QStringLiteral("ondavel/r1/value/set"), "155");
+    QVERIFY(probe_->waitFor(QStringLiteral("ondavel/r1/value/state"), "155"));
+    QCOMPARE(board->frames(), framesOf({0x000, 0x155}));
+
+    QVERIFY(QFile::remove(link));
+    board.reset();
+    QVERIFY(probe_->waitFor(status, "port perdu"));
+    QVERIFY2(!objectOf(probe_->last(QStringLiteral("ondavel/r1/error")))
+                  .value(u"error")
+                  .toString()
+                  .contains(u'('),
+             probe_->last(QStringLiteral("ondavel/r1/error")));
+    board = std::make_unique<VirtualBoard>();
+    QVERIFY(QFile::link(board->portPath(), link));
+    QVERIFY(probe_->waitFor(status, "online", 10000));
+    QVERIFY(probe_->waitFor(QStringLiteral("ondavel/r1/value/state"), "000"));
+    QCOMPARE(board->frames(), framesOf({0x000}));
+    QCOMPARE(daemon->terminate(), 0);
+}
+
+void MqttRunTest::endsSendTheFinalValue_data() {
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("end"); // "stop", or a signal's name
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("lastFrame");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("ended"); // sequence/state's word for it; empty: not looked at
+
+    QTest::newRow("sequence/stop: the play's final value")
+        << "f1"
+        << "stop" << QStringList{} << 0x000 << 0 << "arrêtée";
+    // A closed terminal, as the README's example started by hand.
+    QTest::newRow("SIGHUP: the play's final value, offline, 129")
+        << "f2"
+        << "SIGHUP" << QStringList{} << 0x000 << 129 << "";
+    QTest::newRow("SIGTERM with --final: the daemon's")
+        << "f3"
+        << "SIGTERM" << QStringList{"--final", "3FF"} << 0x3FF << 0 << "";
+}
+
+void MqttRunTest::endsSendTheFinalValue() {
+    QFETCH(QString, id);
+    QFETCH(QString, end);
+    QFETCH(QStringList, options);
+    QFETCH(int, lastFrame);
+    QFETCH(int, exitCode);
+    QFETCH(QString, ended);
+
+    VirtualBoard board;
+    const auto daemon = startDaemon(board.portPath(), id, options);
+    const QString base = QStringLiteral("ondavel/%1/").arg(id);
+    QVERIFY2(probe_->waitFor(base + "status", "online"), daemon->log());
+    probe_->publish(base + "sequence/play",
+                    R"({"file": "long.txt", "step": 200, "loop": true, "final": "000"})");
+    QVERIFY(board.waitForFrames(2, 5000));
+    if (end == u"stop") {
+        probe_->publish(base + "sequence/stop", {});
+        QVERIFY(board.waitForFrames(3, 5000));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return objectOf(probe_->last(base + "sequence/state")).value(u"ended").toString() ==
+                       ended;
+            },
+            5000));
+        QTest::qWait(500); // more than a step: nothing more goes out
+        QCOMPARE(daemon->terminate(), exitCode);
+    } else {
+        QCOMPARE(daemon->stop(end == u"SIGHUP" ? SIGHUP : SIGTERM), exitCode);
+        QVERIFY(probe_->waitFor(base + "status", "offline"));
+    }
+    const QList<QByteArray> frames = board.frames();
+    QCOMPARE(frames.last(), frameOf(lastFrame));
+    // The steps before it, in order, each whole.
+    for (int i = 0; i + 1 < frames.size(); ++i)
+        QCOMPARE(frames[i], frameOf(i % 20 + 1));
+}
+
+// A port another program holds is named with its lock, in the words ondavel-cli has for it.
+void MqttRunTest::busyPortSaidAsTheCommandLineSaysIt() {
+    VirtualBoard board;
+    BoardSession holder;
+    holder.settings().port = board.portPath();
+    QVERIFY(!holder.open());
+    const auto daemon = startDaemon(board.portPath(), QStringLiteral("busy"));
+    QVERIFY(probe_->waitFor(QStringLiteral("ondavel/busy/status"), "port perdu"));
+    // Said before the broker is reached: the log has it.
+    QByteArray log;
+    const bool logged =
+        QTest::qWaitFor([&] { return (log += daemon->log()).contains("occupé"); }, 5000);
+    QVERIFY2(logged, log.constData());
+    const QString said = QString::fromUtf8(log);
+    QVERIFY2(said.contains("le port " + board.portPath() +
+                           " est occupé par un autre programme : fermez-le") &&
+                 said.contains(u" ; nouvel essai toutes les 2 s") && !said.contains(u"code"),
+             qPrintable(said));
 }
 
 QTEST_GUILESS_MAIN(MqttRunTest)

@@ -6,6 +6,7 @@
 
 #include "cli/CommandTable.h"
 #include "core/ValueArgument.h"
+#include "link/LineOptions.h"
 #include "link/LineTiming.h"
 
 #include <QLocale>
@@ -58,18 +59,21 @@ std::optional<QString> takeOperands(Plan& plan, const QStringList& operands) {
     return std::nullopt;
 }
 
-// The shortest step the line allows at these settings, refused below it.
-std::optional<QString> stepTooShort(const Plan& plan) {
-    const double exchange = exchangeMilliseconds(plan.line);
-    if (plan.stepMs >= exchange)
+} // namespace
+
+std::optional<QString> stepTooShort(const PortSettings& line, int stepMs) {
+    const double exchange = exchangeMilliseconds(line);
+    if (stepMs >= exchange)
         return std::nullopt;
     const QLocale french(QLocale::French);
     return QStringLiteral("--step %1 est trop court : une trame et sa réponse prennent %2 ms "
                           "sur la ligne à %3 ; le pas doit durer au moins %4 ms")
-        .arg(plan.stepMs)
-        .arg(french.toString(exchange, 'f', 3), lineSettingsText(plan.line))
+        .arg(stepMs)
+        .arg(french.toString(exchange, 'f', 3), lineSettingsText(line))
         .arg(int(std::ceil(exchange)));
 }
+
+namespace {
 
 // What no single option can check: options that exclude each other, and the line as a whole.
 std::optional<QString> checkTogether(Plan& plan, const QSet<QString>& given,
@@ -81,6 +85,11 @@ std::optional<QString> checkTogether(Plan& plan, const QSet<QString>& given,
     if (plan.dryRun && plan.loop)
         return QStringLiteral("--dry-run et --loop s'excluent : une boucle sans fin ne s'écrit "
                               "pas ; donnez --repeat N");
+    // One output given twice would hold only what was written last.
+    if (!plan.svgOut.isEmpty() && plan.svgOut == plan.vcdOut)
+        return QStringLiteral("--svg et --vcd écriraient tous deux sur « %1 » : donnez-leur deux "
+                              "sorties")
+            .arg(plan.svgOut);
     const Command& command = *plan.command;
     if (!command.opensPort)
         return std::nullopt;
@@ -91,15 +100,11 @@ std::optional<QString> checkTogether(Plan& plan, const QSet<QString>& given,
                                   "« ondavel-cli ports » liste les ports série");
         plan.line.port = portFromEnvironment;
     }
-    // Termios has one "two stop bits" flag: 1.5 exists only in a 5-bit word, 2 only above.
-    if (!toQtStopBits(plan.line.stopBits, plan.line.dataBits)) {
-        return plan.line.stopBits == StopBits::OneAndHalf
-                   ? QStringLiteral("--stop-bits 1.5 ne va qu'avec --data-bits 5")
-                   : QStringLiteral("--stop-bits 2 ne va pas avec --data-bits 5 (prenez 1.5)");
-    }
+    if (auto conflict = lineSettingsConflict(plan.line))
+        return conflict;
     // A step played on the line cannot be shorter than a frame and its answer there.
     if (optionOf(command, u"--step"))
-        return stepTooShort(plan);
+        return stepTooShort(plan.line, plan.stepMs);
     return std::nullopt;
 }
 

@@ -40,8 +40,12 @@ struct Plan {
     // Ask the kernel for a higher scheduling class and locked memory (--no-realtime: do not).
     bool realtime = true;
     QString svgOut;
+    // show: the planned timeline as a Value Change Dump.
+    QString vcdOut;
     // show: the lanes' width in columns; 0: the terminal's, or COLUMNS, or 80.
     int width = 0;
+    // session: each answer as one JSON object.
+    bool json = false;
 
     QList<OutputValue> values; // send
     QStringList files;         // play, check, show
@@ -56,3 +60,6 @@ struct UsageError {
 // port when no --port is given.
 std::variant<Plan, UsageError> parseCommandLine(const QStringList& arguments,
                                                 const QString& portFromEnvironment);
+
+// The step refused when it is shorter than a frame and its answer take on the line.
+std::optional<QString> stepTooShort(const PortSettings& line, int stepMs);

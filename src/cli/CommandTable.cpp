@@ -7,7 +7,7 @@
 #include "cli/Commands.h"
 #include "core/StepTable.h"
 #include "core/ValueArgument.h"
-#include "link/LineSettingNames.h"
+#include "link/LineOptions.h"
 
 #include <algorithm>
 #include <climits>
@@ -17,54 +17,13 @@ namespace {
 // A whole number in [low, high], into `out`.
 std::optional<QString> number(const char* option, const QString& text, int low, int high,
                               int& out) {
-    bool ok = false;
-    const qlonglong value = text.toLongLong(&ok);
-    // Digits only: no sign, no spaces, no other base.
-    const bool digitsOnly = !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) {
-        return c >= u'0' && c <= u'9';
-    });
-    if (!ok || !digitsOnly || value < low || value > high) {
-        return QStringLiteral("%1 « %2 » : un nombre entier de %3 à %4 est attendu")
-            .arg(QLatin1String(option), text)
-            .arg(low)
-            .arg(high);
-    }
-    out = int(value);
-    return std::nullopt;
+    return wholeNumberOption(QLatin1String(option), text, low, high, out);
 }
 
-template <typename T, std::size_t N>
-QStringList namesOf(const std::array<NamedSetting<T>, N>& names) {
-    QStringList lowerCase;
-    for (const auto& named : names)
-        lowerCase << QString::fromLatin1(named.name).toLower();
-    return lowerCase;
-}
-
-// "a, b ou c".
-QString oneOf(const QStringList& choices) {
-    return choices.size() < 2 ? choices.join(QString())
-                              : choices.first(choices.size() - 1).join(QStringLiteral(", ")) +
-                                    QStringLiteral(" ou ") + choices.last();
-}
-
-std::optional<QString> choiceError(const char* option, const QString& value,
-                                   const QStringList& choices) {
-    return QStringLiteral("%1 « %2 » : %3 est attendu")
-        .arg(QLatin1String(option), value, oneOf(choices));
-}
-
-// The setting whose name is `value`.
-template <typename T, std::size_t N>
-std::optional<QString> choose(const char* option, const QString& value,
-                              const std::array<NamedSetting<T>, N>& names, T& out) {
-    for (const auto& named : names) {
-        if (value == QString::fromLatin1(named.name).toLower()) {
-            out = named.value;
-            return std::nullopt;
-        }
-    }
-    return choiceError(option, value, namesOf(names));
+// An option of the line settings, as ondavel-mqtt takes it too.
+std::optional<QString> lineOption(Plan& plan, const char* option, const QString& value) {
+    return setLineOption(QString::fromLatin1(option + 2), value, QLatin1String(option), plan.line,
+                         plan.answerTimeoutMs);
 }
 
 // The line settings.
@@ -77,34 +36,26 @@ const Option Port{"--port", 'p', "CHEMIN", [](Plan& plan, const QString& value) 
                       return std::optional<QString>();
                   }};
 const Option Baud{"--baud", 0, "N", [](Plan& plan, const QString& value) {
-                      return number("--baud", value, 1, 4'000'000, plan.line.baudRate);
+                      return lineOption(plan, "--baud", value);
                   }};
-const Option DataBits{"--data-bits", 0, "N",
-                      [](Plan& plan, const QString& value) {
-                          if (number("--data-bits", value, 5, 8, plan.line.dataBits))
-                              return choiceError("--data-bits", value, namesOf(DataBitsNames));
-                          return std::optional<QString>();
-                      },
-                      [] { return namesOf(DataBitsNames); }};
-const Option ParityOption{"--parity", 0, "P",
-                          [](Plan& plan, const QString& value) {
-                              return choose("--parity", value, ParityNames, plan.line.parity);
-                          },
-                          [] { return namesOf(ParityNames); }};
-const Option StopBitsOption{"--stop-bits", 0, "N",
-                            [](Plan& plan, const QString& value) {
-                                return choose("--stop-bits", value, StopBitsNames,
-                                              plan.line.stopBits);
-                            },
-                            [] { return namesOf(StopBitsNames); }};
-const Option Flow{"--flow", 0, "F",
-                  [](Plan& plan, const QString& value) {
-                      return choose("--flow", value, FlowControlNames, plan.line.flowControl);
-                  },
-                  [] { return namesOf(FlowControlNames); }};
+const Option DataBits{
+    "--data-bits", 0, "N",
+    [](Plan& plan, const QString& value) { return lineOption(plan, "--data-bits", value); },
+    [] { return lineOptionChoices(u"data-bits"); }};
+const Option ParityOption{
+    "--parity", 0, "P",
+    [](Plan& plan, const QString& value) { return lineOption(plan, "--parity", value); },
+    [] { return lineOptionChoices(u"parity"); }};
+const Option StopBitsOption{
+    "--stop-bits", 0, "N",
+    [](Plan& plan, const QString& value) { return lineOption(plan, "--stop-bits", value); },
+    [] { return lineOptionChoices(u"stop-bits"); }};
+const Option Flow{
+    "--flow", 0, "F",
+    [](Plan& plan, const QString& value) { return lineOption(plan, "--flow", value); },
+    [] { return lineOptionChoices(u"flow"); }};
 const Option AnswerTimeout{"--answer-timeout", 0, "MS", [](Plan& plan, const QString& value) {
-                               return number("--answer-timeout", value, 1, INT_MAX,
-                                             plan.answerTimeoutMs);
+                               return lineOption(plan, "--answer-timeout", value);
                            }};
 
 // The others.
@@ -144,6 +95,13 @@ const Option Svg{"--svg", 0, "SORTIE", [](Plan& plan, const QString& value) {
                      plan.svgOut = value;
                      return std::optional<QString>();
                  }};
+const Option Vcd{"--vcd", 0, "SORTIE", [](Plan& plan, const QString& value) {
+                     if (value.isEmpty())
+                         return std::optional(
+                             QStringLiteral("--vcd demande le nom du fichier à écrire"));
+                     plan.vcdOut = value;
+                     return std::optional<QString>();
+                 }};
 const Option Width{"--width", 0, "N", [](Plan& plan, const QString& value) {
                        return number("--width", value, 10, 100'000, plan.width);
                    }};
@@ -155,6 +113,10 @@ const Option DryRun{"--dry-run", 0, nullptr, [](Plan& plan, const QString&) {
                         plan.dryRun = true;
                         return std::optional<QString>();
                     }};
+const Option Json{"--json", 0, nullptr, [](Plan& plan, const QString&) {
+                      plan.json = true;
+                      return std::optional<QString>();
+                  }};
 const Option NoRealtime{"--no-realtime", 0, nullptr, [](Plan& plan, const QString&) {
                             plan.realtime = false;
                             return std::optional<QString>();
@@ -190,9 +152,16 @@ const OptionUse PlayOptions[] = {
     {NoRealtime, "sans priorité plus haute ni mémoire verrouillée"},
 };
 
+const OptionUse SessionOptions[] = {
+    {Final, "envoyée à la fin de l'entrée, à quit, à un signal et à\n"
+            "                         chaque faute où le port est encore ouvert"},
+    {Json, "chaque réponse en un objet JSON sur une ligne"},
+    {NoRealtime, "sans priorité plus haute ni mémoire verrouillée"},
+};
+
 const OptionUse CheckOptions[] = {{Step, nullptr}};
 
-const OptionUse ShowOptions[] = {{Step, nullptr}, {Svg, nullptr}, {Width, nullptr}};
+const OptionUse ShowOptions[] = {{Step, nullptr}, {Svg, nullptr}, {Vcd, nullptr}, {Width, nullptr}};
 
 const Command Commands[] = {
     {"ports",
@@ -222,6 +191,21 @@ const Command Commands[] = {
      "SIGTERM ou SIGHUP arrêtent le jeu, envoient --final s'il est donné et\n"
      "ferment le port.\n\n",
      runPlay},
+    {"session", "", "garde le port et prend une commande par ligne", Operands::None, true,
+     SessionOptions,
+     "Usage : ondavel-cli session [RÉGLAGES] [--final VALEUR] [--json] [--no-realtime]\n\n"
+     "Garde le port ouvert et lit une commande par ligne sur l'entrée standard ;\n"
+     "chaque commande reçoit une ligne de réponse sur la sortie standard, aussitôt :\n"
+     "  send VALEUR            ok VALEUR une fois que la carte a répondu\n"
+     "  wait MS                ok après MS millisecondes\n"
+     "  state                  ok VALEUR (la dernière confirmée par la carte) ou inconnu\n"
+     "  play FICHIER [--step MS] [--repeat N]\n"
+     "                         ok à la fin du jeu\n"
+     "  quit                   ok, puis la fin (comme la fin de l'entrée)\n"
+     "Les lignes vides et celles qui commencent par # sont ignorées. Une erreur\n"
+     "répond « erreur CODE texte », CODE étant le code de sortie de la même faute\n"
+     "(2, 3, 5, 6 : la session continue ; 7 : elle finit avec le code 7).\n\n",
+     runSession},
     {"check", "FICHIER...", "vérifie des fichiers de séquence", Operands::Files, false,
      CheckOptions,
      "Usage : ondavel-cli check [--step MS] FICHIER...\n\n"
@@ -229,14 +213,17 @@ const Command Commands[] = {
      "la fenêtre : son nombre de pas et sa durée à --step (1000 ms), ou ce qui ne\n"
      "va pas et où (ligne, colonne, octet), avec le numéro d'erreur de la fenêtre.\n",
      runCheck},
-    {"show", "FICHIER", "montre une séquence en dix pistes (ou en SVG)", Operands::OneFile, false,
-     ShowOptions,
-     "Usage : ondavel-cli show [--step MS] [--svg SORTIE] [--width N] FICHIER\n\n"
+    {"show", "FICHIER", "montre une séquence en dix pistes (ou en SVG, en VCD)", Operands::OneFile,
+     false, ShowOptions,
+     "Usage : ondavel-cli show [--step MS] [--svg SORTIE] [--vcd SORTIE] [--width N]\n"
+     "                         FICHIER\n\n"
      "Montre la séquence en dix pistes, Voie 10 en haut, une colonne par pas, en\n"
      "blocs de --width pas, ou à la largeur du terminal (ou de la variable COLUMNS),\n"
-     "noms des voies compris ; ou, avec --svg, en\n"
-     "image SVG (- : sortie standard), avec le temps en secondes quand --step est\n"
-     "donné.\n",
+     "noms des voies compris ; ou, avec --svg, en image SVG (- : sortie standard),\n"
+     "avec le temps en secondes quand --step est donné ; ou, avec --vcd, en\n"
+     "chronogramme VCD (Value Change Dump, lu par PulseView, sigrok-cli et\n"
+     "GTKWave) : un pas tous les --step (1000 ms), les dix voies en fils Voie_1 à\n"
+     "Voie_10, le temps en microsecondes.\n",
      runShow},
 };
 

@@ -11,6 +11,7 @@
 int runPorts(const Plan& plan);
 int runSend(const Plan& plan);
 int runPlay(const Plan& plan);
+int runSession(const Plan& plan);
 int runCheck(const Plan& plan);
 int runShow(const Plan& plan);
 

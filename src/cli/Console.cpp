@@ -4,8 +4,8 @@
 
 #include "cli/Console.h"
 
-#include "cli/SystemErrorText.h"
 #include "core/LocalText.h"
+#include "link/SystemErrorText.h"
 
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -53,6 +53,10 @@ int terminalWidth(int fd) {
 
 bool printOut(const QString& line) {
     return writeOut(toLocalBytes(line + u'\n'));
+}
+
+bool printOutNow(const QString& line) {
+    return printOut(line) && flushed(stdout, outFailure);
 }
 
 bool writeOut(QByteArrayView bytes) {

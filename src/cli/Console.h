@@ -17,6 +17,8 @@
 // False once standard output has failed.
 bool printOut(const QString& line);
 bool writeOut(QByteArrayView bytes);
+// A line on standard output, handed to the reader at once (a program that waits for it).
+bool printOutNow(const QString& line);
 // One message line on standard error, after the program's name.
 void printError(const QString& message);
 // Text on standard error as it is (progress, step lines); false once standard error has failed.

@@ -6,11 +6,12 @@
 #include "cli/Console.h"
 #include "cli/ExitCode.h"
 #include "cli/FileVerdictText.h"
-#include "cli/LaneSvg.h"
 #include "cli/LaneText.h"
 #include "cli/OutputFile.h"
-#include "cli/SystemErrorText.h"
 #include "core/DurableFile.h"
+#include "core/LaneSvg.h"
+#include "core/VcdWriter.h"
+#include "link/SystemErrorText.h"
 
 int runCheck(const Plan& plan) {
     int exitCode = ExitDone;
@@ -28,15 +29,52 @@ int runCheck(const Plan& plan) {
     return exitCode;
 }
 
+namespace {
+
+// An output of show: its option, the name it was given, and what it holds as the refusal to
+// write it over the sequence names it.
+struct ShowOutput {
+    const char* option;
+    const QString& target;
+    const char* whatItHolds;
+};
+
+// An output written over the sequence it comes from would lose the sequence.
+bool writesOverTheSequence(const ShowOutput& output, const QString& sequence) {
+    if (output.target.isEmpty() || output.target == u"-" || sequence == u"-" ||
+        !sameFileOnDisk(output.target, sequence))
+        return false;
+    printError(QStringLiteral("%1 « %2 » est le fichier de la séquence : %3 le remplacerait ; "
+                              "choisissez un autre nom")
+                   .arg(QLatin1String(output.option), output.target,
+                        QString::fromUtf8(output.whatItHolds)));
+    return true;
+}
+
+// Standard output for "-" (a failure there is said once, at the end); otherwise the named file,
+// a node that is not a regular file written in place. False when the file could not be written.
+bool writeShowOutput(const QString& target, const QByteArray& bytes) {
+    if (target == u"-") {
+        writeOut(bytes);
+        return true;
+    }
+    if (const int error = writeOutputFile(target, bytes); error != 0) {
+        printError(QStringLiteral("impossible d'écrire %1 (%2) : vérifiez le dossier et ses droits")
+                       .arg(target, systemErrorText(error)));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 int runShow(const Plan& plan) {
     const QString& path = plan.files.front();
-    // The picture written over the sequence it shows would lose the sequence.
-    if (!plan.svgOut.isEmpty() && plan.svgOut != u"-" && path != u"-" &&
-        sameFileOnDisk(plan.svgOut, path)) {
-        printError(QStringLiteral("--svg « %1 » est le fichier de la séquence : l'image le "
-                                  "remplacerait ; choisissez un autre nom")
-                       .arg(plan.svgOut));
-        return ExitUsage;
+    const ShowOutput outputs[] = {{"--svg", plan.svgOut, "l'image"},
+                                  {"--vcd", plan.vcdOut, "le chronogramme"}};
+    for (const ShowOutput& output : outputs) {
+        if (writesOverTheSequence(output, path))
+            return ExitUsage;
     }
     const SequenceInput input = readSequence(path);
     const SequenceFile::ReadResult& result = input.result;
@@ -44,7 +82,7 @@ int runShow(const Plan& plan) {
         printError(displayName(path) + QStringLiteral(" : ") + refusalText(input));
         return ExitFileRefused;
     }
-    if (plan.svgOut.isEmpty()) {
+    if (plan.svgOut.isEmpty() && plan.vcdOut.isEmpty()) {
         if (plan.stepGiven)
             printOut(acceptanceText(int(result.steps.size()), plan.stepMs));
         for (const QString& line :
@@ -55,17 +93,14 @@ int runShow(const Plan& plan) {
         }
         return ExitDone;
     }
-    const QByteArray svg =
-        laneSvg(result.steps, plan.stepGiven ? std::optional(plan.stepMs) : std::nullopt,
-                displayName(path));
-    if (plan.svgOut == u"-") {
-        writeOut(svg);
-        return ExitDone;
-    }
-    if (const int error = writeOutputFile(plan.svgOut, svg); error != 0) {
-        printError(QStringLiteral("impossible d'écrire %1 (%2) : vérifiez le dossier et ses droits")
-                       .arg(plan.svgOut, systemErrorText(error)));
+    if (!plan.svgOut.isEmpty() &&
+        !writeShowOutput(plan.svgOut,
+                         laneSvg(result.steps,
+                                 plan.stepGiven ? std::optional(plan.stepMs) : std::nullopt,
+                                 displayName(path))))
         return 1;
-    }
+    if (!plan.vcdOut.isEmpty() &&
+        !writeShowOutput(plan.vcdOut, plannedVcd(result.steps, plan.stepMs)))
+        return 1;
     return ExitDone;
 }

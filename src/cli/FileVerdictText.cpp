@@ -5,8 +5,8 @@
 #include "cli/FileVerdictText.h"
 
 #include "cli/ScheduleText.h"
-#include "cli/SystemErrorText.h"
 #include "core/SequenceRefusalText.h"
+#include "link/SystemErrorText.h"
 
 #include <cerrno>
 

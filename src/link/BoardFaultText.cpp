@@ -6,6 +6,7 @@
 
 #include "link/LineTiming.h"
 
+#include <QLocale>
 #include <QStringList>
 
 #include <algorithm>
@@ -43,7 +44,22 @@ QString portLostText(const QString& port, const QString& when) {
 }
 
 QString portFailedText(const QString& port, const QString& when, const QString& cause) {
-    return QStringLiteral("le port %1 a échoué %2 (%3) : vérifiez le câble et le contrôle de "
+    return QStringLiteral("le port %1 a échoué%2 (%3) : vérifiez le câble et le contrôle de "
                           "flux (--flow)")
-        .arg(port, when, cause);
+        .arg(port, when.isEmpty() ? QString() : u' ' + when, cause);
+}
+
+QString lateAnswerText(const QString& frame, const QString& delay, const QString& awaited) {
+    return QStringLiteral("la carte a répondu trop tard à %1 : réponse reçue %2 après la trame, "
+                          "au-delà de l'attente de %3")
+        .arg(frame, delay, awaited);
+}
+
+QString roundedMsText(std::chrono::nanoseconds duration) {
+    const double ms =
+        double(std::chrono::duration_cast<std::chrono::microseconds>(duration).count()) / 1000.0;
+    QString text = QLocale(QLocale::French).toString(ms, 'f', 1);
+    if (text.endsWith(QStringLiteral(",0")))
+        text.chop(2);
+    return text + QStringLiteral(" ms");
 }

@@ -68,9 +68,11 @@ void BoardLink::readAnswer(int count) {
         received.resize(count);
         line_->Read(received.data(), count);
     } catch (const AppError& error) {
+        emit readFailed(error.systemError());
         emit receiveFailed(portErrorText(error));
         return;
     } catch (const std::exception& error) {
+        emit readFailed(0);
         emit receiveFailed(QString::fromLocal8Bit(error.what()));
         return;
     }

@@ -57,6 +57,9 @@ signals:
     // Said once until the next frame goes out.
     void wrongAnswer(const QByteArray& received);
     void receiveFailed(const QString& reason);
+    // The same failure as the system's error number, for a program that says it in its own
+    // words; emitted just before receiveFailed().
+    void readFailed(int systemError);
     // The open port went away; it is already closed (closed() came first).
     void portLost(const QString& reason);
     void opened();

@@ -10,6 +10,7 @@
 #include <QDeadlineTimer>
 #include <QSignalBlocker>
 
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 
@@ -56,6 +57,16 @@ bool isPause(const QSerialPort& port) {
     }
     int queued = 0;
     return ::ioctl(port.handle(), TIOCOUTQ, &queued) == 0;
+}
+
+// Qt reads when the event loop saw bytes waiting; when they were taken meanwhile (the line
+// looked at before a verdict), its read finds none and it reports a read error, with whatever
+// errno was left. A line that has not hung up and has nothing waiting has not failed.
+bool isEmptyRead(const QSerialPort& port, QSerialPort::SerialPortError error) {
+    if (error != QSerialPort::ReadError)
+        return false;
+    pollfd line{port.handle(), POLLIN, 0};
+    return ::poll(&line, 1, 0) >= 0 && (line.revents & (POLLHUP | POLLERR | POLLNVAL)) == 0;
 }
 
 bool isLossOfDevice(const QSerialPort& port, QSerialPort::SerialPortError error) {
@@ -248,6 +259,10 @@ void ComPort::takeWaitingBytes() {
 }
 
 void ComPort::onErrorOccurred(QSerialPort::SerialPortError error) {
+    if (port_.isOpen() && isEmptyRead(port_, error)) {
+        port_.clearError();
+        return;
+    }
     if (!port_.isOpen() || lossPending_ || !isLossOfDevice(port_, error)) {
         return;
     }

@@ -4,55 +4,50 @@
 
 #include "mqtt/BoardDriver.h"
 
-#include "core/AppError.h"
-#include "link/BoardFaultText.h"
-#include "link/PortErrorText.h"
-
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 
 namespace {
 
-QString valueName(OutputValue value) {
-    return QStringLiteral("la valeur ") + outputValueText(value);
-}
+const QString Online = QStringLiteral("online");
+const QString NoAnswer = QStringLiteral("pas de réponse");
+const QString PortGone = QStringLiteral("port perdu");
 
 } // namespace
 
-BoardDriver::BoardDriver(const PortSettings& line, int answerTimeoutMs, QObject* parent)
-    : QObject(parent), answerTimeoutMs_(answerTimeoutMs) {
-    link_.settings() = line;
-    answerTimer_.setSingleShot(true);
-    answerTimer_.setTimerType(Qt::PreciseTimer);
-    connect(&answerTimer_, &QTimer::timeout, this, &BoardDriver::onAnswerTimeout);
+BoardDriver::BoardDriver(const PortSettings& line, int answerTimeoutMs,
+                         std::optional<OutputValue> initialValue, QObject* parent)
+    : QObject(parent), initialValue_(initialValue) {
+    session_.settings() = line;
+    session_.setAnswerTimeout(std::chrono::milliseconds(answerTimeoutMs));
     reopenTimer_.setInterval(ReopenIntervalMs);
     connect(&reopenTimer_, &QTimer::timeout, this, &BoardDriver::tryOpen);
-    connect(&link_, &BoardLink::answered, this, &BoardDriver::onAnswered);
-    connect(&link_, &BoardLink::wrongAnswer, this, &BoardDriver::onWrongAnswer);
-    connect(&link_, &BoardLink::portLost, this, &BoardDriver::onPortLost);
-    connect(&link_, &BoardLink::receiveFailed, this, &BoardDriver::onPortLost);
+    // Before the play's own connection: a frame of a play is known as one while the play may
+    // still end on its verdict.
+    connect(&session_, &BoardSession::frameEnded, this, &BoardDriver::onFrameEnded);
+    connect(&session_, &BoardSession::frameSent, this, [this](OutputValue value) {
+        commanded_ = value;
+        emit frameSent(value);
+    });
+    connect(&session_, &BoardSession::portLost, this, [this](const BoardFault& fault) {
+        unavailableSaid_ = true;
+        setStatus(PortGone);
+        emit portUnavailable(fault.text);
+        reopenTimer_.start();
+    });
+    play_ = std::make_unique<SequencePlay>(session_);
 }
 
 void BoardDriver::start() {
     tryOpen();
 }
 
-void BoardDriver::stop() {
-    reopenTimer_.stop();
-    answerTimer_.stop();
-    waiting_.clear();
-    inFlight_.reset();
-    link_.close();
-}
-
 void BoardDriver::tryOpen() {
-    try {
-        link_.open();
-    } catch (const AppError& error) {
+    if (const auto fault = session_.open()) {
         if (!unavailableSaid_) {
             unavailableSaid_ = true;
-            emit portUnavailable(QStringLiteral("le port %1 ne s'ouvre pas (%2)")
-                                     .arg(link_.settings().port, portErrorText(error)));
+            setStatus(PortGone);
+            emit portUnavailable(fault->text);
         }
         reopenTimer_.start();
         return;
@@ -60,96 +55,64 @@ void BoardDriver::tryOpen() {
     reopenTimer_.stop();
     unavailableSaid_ = false;
     emit portOpened();
-    // The board may have been powered off meanwhile: it gets its outputs back.
-    if (commanded_ && isIdle())
-        waiting_.push_back(*commanded_);
-    sendNext();
+    // The board may have been powered off meanwhile: it gets a known value at once. With
+    // --initial, "online" waits for its answer.
+    if (initialValue_) {
+        submit(*initialValue_);
+        return;
+    }
+    setStatus(Online);
+    if (commanded_)
+        session_.send({*commanded_, QStringLiteral("la valeur ") + outputValueText(*commanded_)});
 }
 
 void BoardDriver::submit(OutputValue value) {
     commanded_ = value;
-    waiting_.push_back(value);
-    if (!inFlight_)
-        sendNext();
+    session_.send({value, QStringLiteral("la valeur ") + outputValueText(value)});
 }
 
-void BoardDriver::dropWaiting() {
-    waiting_.clear();
-}
-
-bool BoardDriver::drain(int timeoutMs) {
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!isIdle() && isOpen() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
-    return isIdle();
-}
-
-void BoardDriver::sendNext() {
-    if (inFlight_ || waiting_.empty() || !link_.isConnected())
-        return;
-    const OutputValue value = waiting_.front();
-    waiting_.pop_front();
-    inFlight_ = value;
-    emit frameSent(value);
-    try {
-        link_.write(value);
-    } catch (const AppError& error) {
-        // The device went away: portLost has said it and cleared the line.
-        if (error.alreadyShown() || !inFlight_)
-            return;
-        inFlight_.reset();
-        emit frameFailed(value, Fault::PortLost,
-                         portFailedText(link_.settings().port,
-                                        QStringLiteral("à ") + valueName(value),
-                                        portErrorText(error)));
-        sendNext();
-        return;
+void BoardDriver::onFrameEnded(const BoardSession::Result& result) {
+    switch (result.outcome) {
+    case BoardSession::Outcome::Answered:
+    case BoardSession::Outcome::LateAnswer:
+        setStatus(Online);
+        emit answered(result.frame.value);
+        break;
+    case BoardSession::Outcome::NoAnswer:
+    case BoardSession::Outcome::WrongAnswer:
+        setStatus(NoAnswer);
+        break;
+    case BoardSession::Outcome::PortLost:
+    case BoardSession::Outcome::Abandoned:
+        break;
     }
-    if (inFlight_)
-        answerTimer_.start(answerTimeoutMs_);
+    if (result.fault && result.outcome != BoardSession::Outcome::PortLost && !play_->isPlaying())
+        emit frameFailed(*result.fault);
 }
 
-void BoardDriver::onAnswered() {
-    if (!inFlight_)
-        return; // a late answer to a frame already given up
-    const OutputValue value = *inFlight_;
-    confirmed_ = value;
-    inFlight_.reset();
-    answerTimer_.stop();
-    emit answered(value);
-    sendNext();
-}
-
-void BoardDriver::onWrongAnswer(const QByteArray& bytes) {
-    if (!inFlight_)
+void BoardDriver::setStatus(const QString& status) {
+    if (status == status_)
         return;
-    const OutputValue value = *inFlight_;
-    const QString text = wrongAnswerText(bytes, valueName(value), link_.settings());
-    inFlight_.reset();
-    answerTimer_.stop();
-    emit frameFailed(value, Fault::WrongAnswer, text);
-    sendNext();
+    status_ = status;
+    emit statusChanged(status);
 }
 
-void BoardDriver::onAnswerTimeout() {
-    if (!inFlight_)
-        return;
-    const OutputValue value = *inFlight_;
-    const QString text = noAnswerText(
-        valueName(value), QStringLiteral("en %1 ms").arg(answerTimeoutMs_), link_.settings());
-    inFlight_.reset();
-    emit frameFailed(value, Fault::NoAnswer, text);
-    sendNext();
+void BoardDriver::waitFor(const std::function<bool()>& done, int timeoutMs) {
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
 }
 
-void BoardDriver::onPortLost(const QString& reason) {
-    answerTimer_.stop();
-    inFlight_.reset();
-    waiting_.clear();
-    if (link_.isConnected())
-        link_.close(); // a receive failure leaves it open
-    unavailableSaid_ = true;
-    emit portUnavailable(portLostText(
-        link_.settings().port, reason.isEmpty() ? QString() : QStringLiteral("(%1)").arg(reason)));
-    reopenTimer_.start();
+void BoardDriver::finish(std::optional<OutputValue> finalValue, const QString& signalName) {
+    reopenTimer_.stop();
+    if (play_->isStepping())
+        play_->stop(signalName, !finalValue);
+    waitFor([this] { return !play_->isPlaying(); }, 2000);
+    if (finalValue && session_.isOpen()) {
+        session_.dropQueued();
+        session_.abandon();
+        session_.send(SequencePlay::finalFrame(*finalValue, session_.answerTimeout(), signalName));
+        waitFor([this] { return session_.isIdle(); }, 2000);
+    }
+    session_.close();
 }

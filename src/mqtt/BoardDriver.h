@@ -5,73 +5,69 @@
 #pragma once
 
 #include "core/ChannelStates.h"
-#include "link/BoardLink.h"
+#include "link/BoardSession.h"
+#include "link/SequencePlay.h"
 
 #include <QObject>
 #include <QString>
 #include <QTimer>
 
-#include <deque>
+#include <memory>
 #include <optional>
 
-// The board as a daemon keeps it: one frame on the line at a time, the next one only after the
-// board answered (or failed to answer) the one before; a port that went away is opened again
-// every two seconds, and the last commanded value is sent again once it is back. Works from the
-// event loop alone: nothing here blocks longer than one frame's write.
+// The board as the daemon keeps it, on the board session every program shares: a port that
+// does not open or went away is tried again every two seconds, and once it is open the board
+// gets the --initial value, or else the last value commanded, so that what it holds is known.
+// Also says the board's status as the daemon publishes it.
 class BoardDriver : public QObject {
     Q_OBJECT
 public:
-    enum class Fault { NoAnswer, WrongAnswer, PortLost };
     static constexpr int ReopenIntervalMs = 2000;
 
-    explicit BoardDriver(const PortSettings& line, int answerTimeoutMs, QObject* parent = nullptr);
+    BoardDriver(const PortSettings& line, int answerTimeoutMs,
+                std::optional<OutputValue> initialValue, QObject* parent = nullptr);
 
     // Opens the port; when it cannot be opened now, portUnavailable() is said and it is tried
     // again every two seconds.
     void start();
     // Sends `value` after the frames already waiting; it becomes the commanded value.
     void submit(OutputValue value);
-    // Frames waiting (and the one on the line) are given up; the commanded value stays.
-    void dropWaiting();
-    // Handles events until every waiting frame is answered or failed, or `timeoutMs` has passed.
-    bool drain(int timeoutMs);
-    void stop();
+    // Ends the play if one is going (with its final value, unless `finalValue` is given), then
+    // sends `finalValue` if given, as after `signalName`, and closes the port; bounded in time.
+    void finish(std::optional<OutputValue> finalValue, const QString& signalName);
 
-    bool isOpen() const { return link_.isConnected(); }
-    bool isIdle() const { return !inFlight_ && waiting_.empty(); }
-    // Frames waiting behind the one on the line.
-    int waitingCount() const { return int(waiting_.size()); }
-    // The value last sent and answered by the board, if any since start.
-    std::optional<OutputValue> confirmed() const { return confirmed_; }
-    // The value last asked for, answered or not.
+    SequencePlay& play() { return *play_; }
+    bool isOpen() const { return session_.isOpen(); }
+    // The value last answered by the board, if any since start.
+    std::optional<OutputValue> confirmed() const { return session_.confirmed(); }
+    // The value last asked for or sent, answered or not.
     std::optional<OutputValue> commanded() const { return commanded_; }
 
 signals:
     void answered(OutputValue value);
-    // A frame that the board did not take; `text` says what went wrong, in French.
-    void frameFailed(OutputValue value, BoardDriver::Fault fault, const QString& text);
+    // A frame outside a play that the board did not take (a play says its own end).
+    void frameFailed(const BoardFault& fault);
     void portOpened();
-    // The port cannot be opened, or went away (then the frames waiting are given up); `text`
-    // says it in French. Said once until the port is open again.
+    // The port cannot be opened, or went away; said once until the port is open again.
     void portUnavailable(const QString& text);
     // Every frame, for the log.
     void frameSent(OutputValue value);
+    // "online": the port is open and the board answered the last frame (with --initial, once
+    // it answered that value); "pas de réponse": a frame went unanswered; "port perdu".
+    void statusChanged(const QString& status);
 
 private:
-    void sendNext();
     void tryOpen();
-    void onAnswered();
-    void onWrongAnswer(const QByteArray& bytes);
-    void onAnswerTimeout();
-    void onPortLost(const QString& reason);
+    void onFrameEnded(const BoardSession::Result& result);
+    void setStatus(const QString& status);
+    // Handles events until `done` holds or `timeoutMs` has passed.
+    static void waitFor(const std::function<bool()>& done, int timeoutMs);
 
-    BoardLink link_;
-    int answerTimeoutMs_;
-    QTimer answerTimer_;
-    QTimer reopenTimer_;
-    std::deque<OutputValue> waiting_;
-    std::optional<OutputValue> inFlight_;
-    std::optional<OutputValue> confirmed_;
+    BoardSession session_;
+    std::unique_ptr<SequencePlay> play_;
+    std::optional<OutputValue> initialValue_;
     std::optional<OutputValue> commanded_;
+    QTimer reopenTimer_;
     bool unavailableSaid_ = false;
+    QString status_;
 };

@@ -5,6 +5,7 @@
 #include "mqtt/BridgeOptions.h"
 
 #include "core/ValueArgument.h"
+#include "link/LineOptions.h"
 #include "mqtt/CommandPayload.h"
 
 #include <QFileInfo>
@@ -37,6 +38,7 @@ const QMap<QString, Takes>& knownOptions() {
         {QStringLiteral("discovery-prefix"), Takes::Value},
         {QStringLiteral("no-discovery"), Takes::Nothing},
         {QStringLiteral("final"), Takes::Value},
+        {QStringLiteral("initial"), Takes::Value},
         {QStringLiteral("verbose"), Takes::Nothing},
     };
     return options;
@@ -49,27 +51,7 @@ struct Setting {
 };
 
 std::optional<QString> wholeNumber(const Setting& s, int low, int high, int& out) {
-    const bool digitsOnly =
-        !s.value.isEmpty() && s.value.size() <= 10 &&
-        std::all_of(s.value.begin(), s.value.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
-    const qlonglong number = digitsOnly ? s.value.toLongLong() : -1;
-    if (!digitsOnly || number < low || number > high)
-        return QStringLiteral("%1 « %2 » : un nombre entier de %3 à %4 est attendu")
-            .arg(s.origin, s.value)
-            .arg(low)
-            .arg(high);
-    out = int(number);
-    return std::nullopt;
-}
-
-template <typename Enum>
-std::optional<QString> choice(const Setting& s, const QStringList& names, Enum& out) {
-    const auto index = names.indexOf(s.value);
-    if (index < 0)
-        return QStringLiteral("%1 « %2 » : %3 est attendu")
-            .arg(s.origin, s.value, names.join(QStringLiteral(", ")));
-    out = Enum(index);
-    return std::nullopt;
+    return wholeNumberOption(s.origin, s.value, low, high, out);
 }
 
 // Topic prefixes: levels joined by '/', none empty, no wildcard.
@@ -116,18 +98,8 @@ public:
                 return QStringLiteral("%1 demande le chemin d'un port").arg(s.origin);
             options_.line.port = s.value;
             portGiven_ = true;
-        } else if (k == u"baud") {
-            return wholeNumber(s, 1, 4'000'000, options_.line.baudRate);
-        } else if (k == u"data-bits") {
-            return wholeNumber(s, 5, 8, options_.line.dataBits);
-        } else if (k == u"parity") {
-            return choice(s, {"none", "odd", "even", "mark", "space"}, options_.line.parity);
-        } else if (k == u"stop-bits") {
-            return choice(s, {"1", "1.5", "2"}, options_.line.stopBits);
-        } else if (k == u"flow") {
-            return choice(s, {"none", "hardware", "software"}, options_.line.flowControl);
-        } else if (k == u"answer-timeout") {
-            return wholeNumber(s, 1, 60'000, options_.answerTimeoutMs);
+        } else if (isLineOption(k)) {
+            return setLineOption(k, s.value, s.origin, options_.line, options_.answerTimeoutMs);
         } else if (k == u"broker") {
             return brokerAddress(s, options_);
         } else if (k == u"id") {
@@ -157,9 +129,10 @@ public:
             options_.sequencesDir = s.value;
         } else if (k == u"no-discovery") {
             options_.discovery = false;
-        } else if (k == u"final") {
-            options_.finalValue = parseValueArgument(s.value);
-            if (!options_.finalValue)
+        } else if (k == u"final" || k == u"initial") {
+            auto& value = k == u"final" ? options_.finalValue : options_.initialValue;
+            value = parseValueArgument(s.value);
+            if (!value)
                 return QStringLiteral("%1 : ").arg(s.origin) + BoardCommand::badValueText(s.value);
         } else if (k == u"verbose") {
             options_.verbose = true;
@@ -301,11 +274,8 @@ std::variant<BridgeOptions, OptionError> parseBridgeOptions(const QStringList& a
                                               "ONDAVEL_PORT")};
         options.line.port = sources.portVariable;
     }
-    if (!toQtStopBits(options.line.stopBits, options.line.dataBits))
-        return OptionError{options.line.stopBits == StopBits::OneAndHalf
-                               ? QStringLiteral("--stop-bits 1.5 ne va qu'avec --data-bits 5")
-                               : QStringLiteral("--stop-bits 2 ne va pas avec --data-bits 5 "
-                                                "(prenez 1.5)")};
+    if (auto conflict = lineSettingsConflict(options.line))
+        return OptionError{*conflict};
     if (!options.password.isEmpty() && options.username.isEmpty())
         return OptionError{QStringLiteral("un mot de passe sans --username : donnez le nom "
                                           "d'utilisateur du broker")};

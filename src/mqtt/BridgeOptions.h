@@ -32,6 +32,8 @@ struct BridgeOptions {
     QString discoveryPrefix = QStringLiteral("homeassistant");
     bool discovery = true;
     std::optional<OutputValue> finalValue;
+    // Sent at every opening of the port, so that what the board holds is known at once.
+    std::optional<OutputValue> initialValue;
     bool verbose = false;
 
     // "PREFIX/ID/"

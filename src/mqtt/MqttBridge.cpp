@@ -20,7 +20,6 @@
 
 namespace {
 
-const QString Online = QStringLiteral("online");
 const QString Offline = QStringLiteral("offline");
 const QString PortGone = QStringLiteral("port perdu");
 
@@ -47,7 +46,7 @@ MqttBridge::MqttBridge(const BridgeOptions& options, QObject* parent)
     : QObject(parent), options_(options), base_(options.topicBase()),
       client_(connectionOf(options)),
       ownerMarker_(IdClaim::ownerMarker(IdClaim::clientId(options.id))),
-      driver_(options.line, options.answerTimeoutMs) {
+      driver_(options.line, options.answerTimeoutMs, options.initialValue) {
     context_.sequencesDir = options.sequencesDir;
     context_.shortestStepMs = int(std::ceil(exchangeMilliseconds(options.line)));
     board_ = {options.discoveryPrefix, base_, options.id, QStringLiteral(ONDAVEL_VERSION)};
@@ -66,38 +65,21 @@ MqttBridge::MqttBridge(const BridgeOptions& options, QObject* parent)
     connect(&driver_, &BoardDriver::frameSent, this, [](OutputValue value) {
         Log::debug(QStringLiteral("trame %1").arg(outputValueText(value)));
     });
-    connect(
-        &driver_, &BoardDriver::frameFailed, this,
-        [this](OutputValue, BoardDriver::Fault, const QString& text) { reportBoardFault(text); });
-    connect(&driver_, &BoardDriver::portOpened, this, [this] {
-        Log::info(QStringLiteral("port %1 ouvert").arg(options_.line.port));
-        status_ = Online;
+    connect(&driver_, &BoardDriver::frameFailed, this,
+            [this](const BoardFault& fault) { reportBoardFault(fault.text); });
+    connect(&driver_, &BoardDriver::portOpened, this,
+            [this] { Log::info(QStringLiteral("port %1 ouvert").arg(options_.line.port)); });
+    connect(&driver_, &BoardDriver::statusChanged, this, [this](const QString& status) {
+        status_ = status;
         publishStatus();
     });
     connect(&driver_, &BoardDriver::portUnavailable, this, [this](const QString& text) {
-        status_ = PortGone;
-        publishStatus();
         reportBoardFault(text + QStringLiteral(" ; nouvel essai toutes les %1 s")
                                     .arg(BoardDriver::ReopenIntervalMs / 1000));
     });
 
-    connect(&player_, &SequencePlayer::stepDue, this, [this](OutputValue value) {
-        // A step still waiting behind an unanswered frame when the next one is due is given
-        // up, so that the play keeps its time instead of piling steps up behind a slow board.
-        if (driver_.waitingCount() > 0) {
-            Log::warning(QStringLiteral("séquence « %1 » : un pas sauté, la carte n'a pas encore "
-                                        "répondu au précédent")
-                             .arg(player_.state().name));
-            driver_.dropWaiting();
-        }
-        driver_.submit(value);
-    });
-    connect(&player_, &SequencePlayer::stateChanged, this, &MqttBridge::publishSequenceState);
-    connect(&player_, &SequencePlayer::finished, this, [this](std::optional<OutputValue> last) {
-        Log::info(QStringLiteral("séquence « %1 » terminée").arg(player_.state().name));
-        if (last)
-            driver_.submit(*last);
-    });
+    connect(&driver_.play(), &SequencePlay::stateChanged, this, &MqttBridge::publishSequenceState);
+    connect(&driver_.play(), &SequencePlay::ended, this, &MqttBridge::onPlayEnded);
 
     connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, &MqttBridge::rescanSequences);
     connect(&watcher_, &QFileSystemWatcher::fileChanged, this, &MqttBridge::rescanSequences);
@@ -115,16 +97,10 @@ bool MqttBridge::start(QString* error) {
     return client_.start(error);
 }
 
-void MqttBridge::shutdown() {
-    player_.stop();
-    if (options_.finalValue && driver_.isOpen()) {
-        driver_.dropWaiting();
-        driver_.submit(*options_.finalValue);
-        driver_.drain(options_.answerTimeoutMs + 1000);
-    }
+void MqttBridge::shutdown(const QString& signalName) {
+    driver_.finish(options_.finalValue, signalName);
     client_.finish(base_ + QStringLiteral("status"), Offline.toUtf8(),
                    std::chrono::milliseconds(2000));
-    driver_.stop();
     Log::info(QStringLiteral("arrêt : « offline » publié, port %1 fermé").arg(options_.line.port));
 }
 
@@ -176,12 +152,10 @@ void MqttBridge::onMessage(const QString& topic, const QByteArray& payload, bool
 
 void MqttBridge::execute(const BoardCommand::Command& command, const QString& topic) {
     using namespace BoardCommand;
+    SequencePlay& player = driver_.play();
     if (const auto* stop = std::get_if<Stop>(&command)) {
-        if (player_.isPlaying() && (stop->name.isEmpty() || stop->name == player_.state().name)) {
-            player_.stop();
-            driver_.dropWaiting();
-            Log::info(QStringLiteral("séquence « %1 » arrêtée").arg(player_.state().name));
-        }
+        if (player.isStepping() && (stop->name.isEmpty() || stop->name == playName_))
+            player.stop();
         return;
     }
     if (!driver_.isOpen()) {
@@ -195,14 +169,25 @@ void MqttBridge::execute(const BoardCommand::Command& command, const QString& to
         play(*playCommand, topic);
         return;
     }
-    if (player_.isPlaying()) {
+    if (player.isPlaying()) {
         refuse(topic, {},
                QStringLiteral("la séquence « %1 » est en cours : arrêtez-la d'abord "
                               "(sequence/stop)")
-                   .arg(player_.state().name));
+                   .arg(playName_));
         return;
     }
-    const OutputValue current = driver_.commanded().value_or(0);
+    // A channel is switched within the value the board holds: before any value is known,
+    // switching one would decide the nine others blindly.
+    const auto known = driver_.commanded();
+    if (!known && std::holds_alternative<SetChannel>(command)) {
+        refuse(topic, {},
+               QStringLiteral("les sorties de la carte ne sont pas encore connues : envoyez "
+                              "d'abord une valeur entière sur %1value/set (ou démarrez le démon "
+                              "avec --initial)")
+                   .arg(base_));
+        return;
+    }
+    const OutputValue current = known.value_or(0);
     OutputValue value = current;
     if (const auto* set = std::get_if<SetValue>(&command)) {
         value = set->value;
@@ -222,21 +207,48 @@ void MqttBridge::play(const BoardCommand::Play& command, const QString& topic) {
                QStringLiteral("fichier « %1 » refusé : %2").arg(command.name, file.refusal));
         return;
     }
-    SequencePlayer::Play play;
-    play.name = command.name;
+    SequencePlay::Request request;
     for (const auto& step : file.result.steps)
-        play.steps.push_back(valueOfStep(step));
-    play.step = std::chrono::milliseconds(command.stepMs);
-    play.passes = command.loop ? 0 : command.repeat;
-    play.finalValue = command.finalValue;
-    driver_.dropWaiting();
+        request.steps.push_back(valueOfStep(step));
+    request.schedule = StepSchedule(1, int(request.steps.size()), command.loop ? 0 : command.repeat,
+                                    std::chrono::milliseconds(command.stepMs));
+    request.finalValue = command.finalValue;
     Log::info(QStringLiteral("séquence « %1 » : %2 pas de %3 ms, %4")
                   .arg(command.name)
-                  .arg(play.steps.size())
+                  .arg(request.steps.size())
                   .arg(command.stepMs)
-                  .arg(command.loop ? QStringLiteral("en boucle")
-                                    : QStringLiteral("%1 passage(s)").arg(command.repeat)));
-    player_.start(std::move(play));
+                  .arg(command.loop         ? QStringLiteral("en boucle")
+                       : command.repeat > 1 ? QStringLiteral("%1 passages").arg(command.repeat)
+                                            : QStringLiteral("1 passage")));
+    // A play still going ends first, under its own name.
+    driver_.play().cancel();
+    playName_ = command.name;
+    playEnded_.clear();
+    driver_.play().start(std::move(request));
+}
+
+void MqttBridge::onPlayEnded(const SequencePlay::Ending& ending) {
+    using End = SequencePlay::End;
+    switch (ending.end) {
+    case End::Completed:
+        playEnded_ = QStringLiteral("terminée");
+        break;
+    case End::Stopped:
+        playEnded_ = QStringLiteral("arrêtée");
+        break;
+    case End::Interrupted:
+        playEnded_ = QStringLiteral("interrompue par %1").arg(ending.signalName);
+        break;
+    case End::Fault:
+        playEnded_ = ending.fault->text;
+        break;
+    }
+    Log::info(QStringLiteral("séquence « %1 » : %2").arg(playName_, playEnded_));
+    if (ending.fault)
+        reportBoardFault(ending.fault->text);
+    if (ending.finalFault)
+        reportBoardFault(ending.finalFault->text);
+    publishSequenceState();
 }
 
 void MqttBridge::refuse(const QString& topic, const QByteArray& payload, const QString& text) {
@@ -249,11 +261,6 @@ void MqttBridge::refuse(const QString& topic, const QByteArray& payload, const Q
 
 void MqttBridge::reportBoardFault(const QString& text) {
     Log::error(text);
-    if (player_.isPlaying()) {
-        player_.stop();
-        driver_.dropWaiting();
-        Log::info(QStringLiteral("séquence « %1 » arrêtée").arg(player_.state().name));
-    }
     publish(QStringLiteral("error"), json(QJsonObject{{QStringLiteral("error"), text}}), false);
 }
 
@@ -285,12 +292,14 @@ void MqttBridge::publishStatus() {
 }
 
 void MqttBridge::publishSequenceState() {
-    const auto& state = player_.state();
-    QJsonObject object{{QStringLiteral("playing"), state.playing}};
+    const SequencePlay& player = driver_.play();
+    QJsonObject object{{QStringLiteral("playing"), player.isPlaying()}};
     object.insert(QStringLiteral("file"),
-                  state.name.isEmpty() ? QJsonValue() : QJsonValue(state.name));
-    object.insert(QStringLiteral("step"), state.step);
-    object.insert(QStringLiteral("pass"), state.pass);
+                  playName_.isEmpty() ? QJsonValue() : QJsonValue(playName_));
+    object.insert(QStringLiteral("step"), player.step());
+    object.insert(QStringLiteral("pass"), player.pass());
+    if (!player.isPlaying() && !playEnded_.isEmpty())
+        object.insert(QStringLiteral("ended"), playEnded_);
     publish(QStringLiteral("sequence/state"), json(object));
 }
 

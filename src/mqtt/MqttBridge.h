@@ -9,7 +9,6 @@
 #include "mqtt/CommandPayload.h"
 #include "mqtt/Discovery.h"
 #include "mqtt/MqttClient.h"
-#include "mqtt/SequencePlayer.h"
 
 #include <QFileSystemWatcher>
 #include <QMap>
@@ -29,8 +28,9 @@ public:
 
     // False (with the reason) when the broker settings are refused outright.
     bool start(QString* error);
-    // The final value if one is set, "offline" published, the port closed; bounded in time.
-    void shutdown();
+    // After `signalName`: the play ended, the final value sent if one is set, "offline"
+    // published, the port closed; bounded in time.
+    void shutdown(const QString& signalName);
 
 private:
     void onConnected();
@@ -39,6 +39,7 @@ private:
     void play(const BoardCommand::Play& command, const QString& topic);
     void refuse(const QString& topic, const QByteArray& payload, const QString& text);
     void reportBoardFault(const QString& text);
+    void onPlayEnded(const SequencePlay::Ending& ending);
 
     void onAnswered(OutputValue value);
     void publishStates(bool all);
@@ -56,7 +57,10 @@ private:
     // This daemon as the holder of its name (IdClaim).
     QByteArray ownerMarker_;
     BoardDriver driver_;
-    SequencePlayer player_;
+    // The name of the file playing, or played last.
+    QString playName_;
+    // How the last play ended, for sequence/state; empty while one plays.
+    QString playEnded_;
     QFileSystemWatcher watcher_;
     Discovery::Board board_;
     // The discovery documents of each sequence file published so far.

@@ -4,6 +4,9 @@
 
 #include "mqtt/MqttClient.h"
 
+#include "link/SystemErrorText.h"
+#include "mqtt/BrokerErrorText.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QSocketNotifier>
@@ -27,9 +30,7 @@ void initialiseLibraryOnce() {
 }
 
 QString errorText(int rc) {
-    if (rc == MOSQ_ERR_ERRNO)
-        return QString::fromLocal8Bit(std::strerror(errno));
-    return QString::fromUtf8(mosquitto_strerror(rc));
+    return brokerErrorText(rc, errno);
 }
 
 QByteArray utf8(const QString& text) {
@@ -84,7 +85,7 @@ MqttClient::~MqttClient() {
 bool MqttClient::start(QString* error) {
     if (!mosq_) {
         if (error)
-            *error = QString::fromLocal8Bit(std::strerror(errno));
+            *error = systemErrorText(errno);
         return false;
     }
     int rc = MOSQ_ERR_SUCCESS;
@@ -231,7 +232,7 @@ void MqttClient::finish(const QString& topic, const QByteArray& payload, Delay t
 void MqttClient::onConnect(mosquitto*, void* self, int rc) {
     auto* client = static_cast<MqttClient*>(self);
     if (rc != 0) {
-        client->lose(QString::fromUtf8(mosquitto_connack_string(rc)));
+        client->lose(connectionRefusedText(rc));
         return;
     }
     client->connected_ = true;

@@ -28,6 +28,7 @@ namespace {
 constexpr int ExitDone = 0;
 constexpr int ExitUsage = 2; // an option, a file it names, or broker settings the library refuses
 constexpr int ExitNameTaken = 8; // another daemon holds the name on the broker
+constexpr int ExitHangUp = 128 + SIGHUP;
 
 std::optional<QByteArray> readWholeFile(const QString& path) {
     QFile file(path);
@@ -48,15 +49,29 @@ QString passwordFromEnvironment() {
     return content ? QString::fromUtf8(content->split('\n').front()).trimmed() : QString();
 }
 
-// SIGTERM and SIGINT arrive through a descriptor that the event loop watches, so that the
-// daemon ends between two events, never inside one.
+// SIGTERM, SIGINT and SIGHUP (the terminal of a daemon started by hand closed) arrive through a
+// descriptor that the event loop watches, so that the daemon ends between two events, never inside
+// one.
 int blockedSignalsDescriptor() {
     sigset_t wanted;
     sigemptyset(&wanted);
     sigaddset(&wanted, SIGTERM);
     sigaddset(&wanted, SIGINT);
+    sigaddset(&wanted, SIGHUP);
     sigprocmask(SIG_BLOCK, &wanted, nullptr);
     return ::signalfd(-1, &wanted, SFD_NONBLOCK | SFD_CLOEXEC);
+}
+
+QString signalName(int signal) {
+    return signal == SIGINT   ? QStringLiteral("SIGINT")
+           : signal == SIGHUP ? QStringLiteral("SIGHUP")
+                              : QStringLiteral("SIGTERM");
+}
+
+// A stop asked for (SIGTERM from the service manager, Ctrl+C) is a normal end; a lost terminal
+// is not, and says so as ondavel-cli does.
+int exitCodeAfter(int signal) {
+    return signal == SIGHUP ? ExitHangUp : ExitDone;
 }
 
 // Waits until the broker says whether another daemon holds the name (or a signal comes); the
@@ -134,8 +149,8 @@ int main(int argc, char** argv) {
         return refused;
     if (caught != 0) {
         Log::info(QStringLiteral("%1 reçu avant que le nom soit pris : rien n'a été ouvert")
-                      .arg(caught == SIGINT ? "SIGINT" : "SIGTERM"));
-        return ExitDone;
+                      .arg(signalName(caught)));
+        return exitCodeAfter(caught);
     }
 
     MqttBridge bridge(options);
@@ -145,8 +160,8 @@ int main(int argc, char** argv) {
         return ExitUsage;
     }
     app.exec();
-    Log::info(QStringLiteral("%1 reçu").arg(caught == SIGINT ? "SIGINT" : "SIGTERM"));
-    bridge.shutdown();
+    Log::info(QStringLiteral("%1 reçu").arg(signalName(caught)));
+    bridge.shutdown(signalName(caught));
     ::close(signalFd);
-    return ExitDone;
+    return exitCodeAfter(caught);
 }

@@ -42,6 +42,14 @@ void MqttProbe::publish(const QString& topic, const QByteArray& payload, bool re
     client_.publish(topic, payload, retain);
 }
 
+QList<QByteArray> MqttProbe::payloads(const QString& topic) const {
+    QList<QByteArray> found;
+    for (const auto& [name, payload] : all_)
+        if (name == topic)
+            found << payload;
+    return found;
+}
+
 int MqttProbe::count(const QString& topic) const {
     return int(std::count_if(all_.begin(), all_.end(),
                              [&](const auto& message) { return message.first == topic; }));

@@ -29,6 +29,8 @@ public:
     // The last payload seen on `topic`, retained ones included.
     QByteArray last(const QString& topic) const { return last_.value(topic); }
     bool has(const QString& topic) const { return last_.contains(topic); }
+    // Every payload that came on `topic` so far, in order.
+    QList<QByteArray> payloads(const QString& topic) const;
     // How many messages came on `topic` so far.
     int count(const QString& topic) const;
     // Waits until the last payload of `topic` is `payload`.

@@ -2,7 +2,7 @@
 //
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "cli/SystemErrorText.h"
+#include "link/SystemErrorText.h"
 
 #include <cerrno>
 #include <cstring>
@@ -37,6 +37,16 @@ QString systemErrorText(int code) {
         return QStringLiteral("aucun périphérique derrière ce nom");
     case ENAMETOOLONG:
         return QStringLiteral("nom trop long");
+    case ECONNREFUSED:
+        return QStringLiteral("connexion refusée");
+    case ECONNRESET:
+        return QStringLiteral("connexion coupée par l'autre bout");
+    case ETIMEDOUT:
+        return QStringLiteral("délai dépassé");
+    case EHOSTUNREACH:
+        return QStringLiteral("hôte injoignable");
+    case ENETUNREACH:
+        return QStringLiteral("réseau injoignable");
     default:
         break;
     }

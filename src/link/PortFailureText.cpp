@@ -2,12 +2,12 @@
 //
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "cli/PortFailureText.h"
+#include "link/PortFailureText.h"
 
-#include "cli/SystemErrorText.h"
 #include "link/DevicePath.h"
 #include "link/LineTiming.h"
 #include "link/PortErrorText.h"
+#include "link/SystemErrorText.h"
 
 #include <cerrno>
 

@@ -2,7 +2,7 @@
 //
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "cli/LaneSvg.h"
+#include "core/LaneSvg.h"
 
 #include <QLocale>
 #include <QString>

@@ -1,0 +1,78 @@
+// SPDX-FileCopyrightText: 2026 The Ondavel developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "cli/BoardRun.h"
+
+#include "cli/Console.h"
+#include "cli/ExitCode.h"
+#include "cli/ProgressLine.h"
+#include "cli/RealTime.h"
+
+BoardRun::BoardRun(const Plan& plan) : plan_(plan), startedAt_(Clock::now()) {
+    session_.settings() = plan.line;
+    session_.setAnswerTimeout(std::chrono::milliseconds(plan.answerTimeoutMs));
+    QObject::connect(&session_, &BoardSession::frameEnded,
+                     [this](const BoardSession::Result& result) {
+                         if (result.id == awaited_)
+                             last_ = result;
+                     });
+    QObject::connect(&session_, &BoardSession::portLost, [this] { lost_ = true; });
+}
+
+std::optional<int> BoardRun::open() {
+    if (plan_.realtime) {
+        const QString granted = raiseScheduling();
+        if (plan_.verbose)
+            printErrorRaw(QStringLiteral("%1 : ordonnancement %2\n")
+                              .arg(millisecondsText(sinceStart()), granted));
+    }
+    if (const auto fault = session_.open()) {
+        printError(fault->text);
+        return ExitPortUnopened;
+    }
+    return std::nullopt;
+}
+
+std::optional<BoardSession::Result> BoardRun::exchange(const BoardSession::Frame& frame,
+                                                       bool untilItsVerdict) {
+    last_.reset();
+    awaited_ = session_.nextId();
+    session_.send(frame);
+    wait_.until(Clock::now() + NoDeadline,
+                [&] { return last_ || (!untilItsVerdict && interrupted()); });
+    if (!last_)
+        session_.abandon();
+    return last_;
+}
+
+bool BoardRun::waitUntil(Clock::time_point at) {
+    return !wait_.until(at, [this] { return lost_ || interrupted(); }) && !lost_ && !interrupted();
+}
+
+int BoardRun::interruptedExit() const {
+    return ExitInterrupted + interruption_.signalNumber();
+}
+
+int BoardRun::exitCodeOf(BoardFault::Kind kind) {
+    switch (kind) {
+    case BoardFault::Kind::NoAnswer:
+    case BoardFault::Kind::LateAnswer:
+        return ExitNoAnswer;
+    case BoardFault::Kind::WrongAnswer:
+        return ExitWrongAnswer;
+    case BoardFault::Kind::PortUnopened:
+        return ExitPortUnopened;
+    case BoardFault::Kind::PortLost:
+        break;
+    }
+    return ExitPortLost;
+}
+
+int BoardRun::failure(const BoardFault& fault) {
+    // A lost port is the user's to mend before anything runs again.
+    printError(fault.kind == BoardFault::Kind::PortLost
+                   ? fault.text + QStringLiteral(", puis relancez")
+                   : fault.text);
+    return exitCodeOf(fault.kind);
+}

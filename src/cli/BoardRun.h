@@ -1,0 +1,61 @@
+// SPDX-FileCopyrightText: 2026 The Ondavel developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#pragma once
+
+#include "cli/CommandLine.h"
+#include "cli/EventWait.h"
+#include "cli/Interruption.h"
+#include "link/BoardSession.h"
+
+#include <chrono>
+#include <optional>
+
+// What every command that opens the port runs inside: the board session on the plan's line,
+// the program's events handled while it waits, SIGINT, SIGTERM and SIGHUP caught.
+class BoardRun {
+public:
+    using Clock = EventWait::Clock;
+    // Longer than any wait of a run: the wait ends on its condition.
+    static constexpr std::chrono::hours NoDeadline{24};
+
+    explicit BoardRun(const Plan& plan);
+
+    // Raises the scheduling class unless --no-realtime, then opens the port; an exit code,
+    // with the reason said, when it does not open.
+    std::optional<int> open();
+
+    // The frame and its verdict; none when a signal came first (the frame went out, its answer
+    // is no longer awaited). The last frame of a run, sent after a signal, is awaited whatever
+    // comes (`untilItsVerdict`).
+    std::optional<BoardSession::Result> exchange(const BoardSession::Frame& frame,
+                                                 bool untilItsVerdict = false);
+    // Waits until `at`; false when interrupted or the port went away first.
+    bool waitUntil(Clock::time_point at);
+
+    EventWait& events() { return wait_; }
+    BoardSession& session() { return session_; }
+    bool interrupted() const { return interruption_.requested(); }
+    bool portOpen() const { return session_.isOpen(); }
+    Clock::duration sinceStart() const { return Clock::now() - startedAt_; }
+    int interruptedExit() const;
+    QString signalName() const { return interruption_.signalName(); }
+
+    // The exit code of a fault (cli/ExitCode.h).
+    static int exitCodeOf(BoardFault::Kind kind);
+    // Prints the fault, as a line a user reads through, and gives its exit code.
+    static int failure(const BoardFault& fault);
+
+    void close() { session_.close(); }
+
+private:
+    const Plan& plan_;
+    Clock::time_point startedAt_;
+    BoardSession session_;
+    EventWait wait_;
+    Interruption interruption_;
+    std::optional<BoardSession::Result> last_;
+    quint64 awaited_ = 0;
+    bool lost_ = false;
+};

@@ -1,0 +1,110 @@
+// SPDX-FileCopyrightText: 2026 The Ondavel developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "link/LineOptions.h"
+
+#include "link/LineSettingNames.h"
+
+#include <algorithm>
+
+namespace {
+
+// An answer is a matter of milliseconds; a minute covers any line a board is on.
+constexpr int LongestAnswerTimeoutMs = 60'000;
+constexpr int HighestBaudRate = 4'000'000;
+
+template <typename T, std::size_t N>
+QStringList namesOf(const std::array<NamedSetting<T>, N>& names) {
+    QStringList lowerCase;
+    for (const auto& named : names)
+        lowerCase << QString::fromLatin1(named.name).toLower();
+    return lowerCase;
+}
+
+// "a, b ou c".
+QString oneOf(const QStringList& choices) {
+    return choices.size() < 2 ? choices.join(QString())
+                              : choices.first(choices.size() - 1).join(QStringLiteral(", ")) +
+                                    QStringLiteral(" ou ") + choices.last();
+}
+
+QString choiceError(const QString& origin, const QString& value, const QStringList& choices) {
+    return QStringLiteral("%1 « %2 » : %3 est attendu").arg(origin, value, oneOf(choices));
+}
+
+// The setting whose name is `value`.
+template <typename T, std::size_t N>
+std::optional<QString> choose(const QString& origin, const QString& value,
+                              const std::array<NamedSetting<T>, N>& names, T& out) {
+    for (const auto& named : names) {
+        if (value == QString::fromLatin1(named.name).toLower()) {
+            out = named.value;
+            return std::nullopt;
+        }
+    }
+    return choiceError(origin, value, namesOf(names));
+}
+
+} // namespace
+
+std::optional<QString> wholeNumberOption(const QString& origin, const QString& text, int low,
+                                         int high, int& out) {
+    const bool digitsOnly =
+        !text.isEmpty() && text.size() <= 10 &&
+        std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    const qlonglong value = digitsOnly ? text.toLongLong() : -1;
+    if (!digitsOnly || value < low || value > high) {
+        return QStringLiteral("%1 « %2 » : un nombre entier de %3 à %4 est attendu")
+            .arg(origin, text)
+            .arg(low)
+            .arg(high);
+    }
+    out = int(value);
+    return std::nullopt;
+}
+
+bool isLineOption(QStringView name) {
+    for (const char* known : {"baud", "data-bits", "parity", "stop-bits", "flow", "answer-timeout"})
+        if (name == QLatin1String(known))
+            return true;
+    return false;
+}
+
+std::optional<QString> setLineOption(QStringView name, const QString& value, const QString& origin,
+                                     PortSettings& line, int& answerTimeoutMs) {
+    if (name == u"baud")
+        return wholeNumberOption(origin, value, 1, HighestBaudRate, line.baudRate);
+    if (name == u"data-bits")
+        return choose(origin, value, DataBitsNames, line.dataBits);
+    if (name == u"parity")
+        return choose(origin, value, ParityNames, line.parity);
+    if (name == u"stop-bits")
+        return choose(origin, value, StopBitsNames, line.stopBits);
+    if (name == u"flow")
+        return choose(origin, value, FlowControlNames, line.flowControl);
+    if (name == u"answer-timeout")
+        return wholeNumberOption(origin, value, 1, LongestAnswerTimeoutMs, answerTimeoutMs);
+    return QStringLiteral("%1 : réglage de ligne inconnu").arg(origin);
+}
+
+QStringList lineOptionChoices(QStringView name) {
+    if (name == u"data-bits")
+        return namesOf(DataBitsNames);
+    if (name == u"parity")
+        return namesOf(ParityNames);
+    if (name == u"stop-bits")
+        return namesOf(StopBitsNames);
+    if (name == u"flow")
+        return namesOf(FlowControlNames);
+    return {};
+}
+
+std::optional<QString> lineSettingsConflict(const PortSettings& line) {
+    // Termios has one "two stop bits" flag: 1.5 exists only in a 5-bit word, 2 only above.
+    if (toQtStopBits(line.stopBits, line.dataBits))
+        return std::nullopt;
+    return line.stopBits == StopBits::OneAndHalf
+               ? QStringLiteral("--stop-bits 1.5 ne va qu'avec --data-bits 5")
+               : QStringLiteral("--stop-bits 2 ne va pas avec --data-bits 5 (prenez 1.5)");
+}
