@@ -4,6 +4,8 @@
 
 #include "cli/ScheduleText.h"
 
+#include "core/CountText.h"
+
 #include <QStringList>
 
 #include <algorithm>
@@ -84,10 +86,6 @@ QString progressText(const StepSchedule& schedule, qint64 frame, StepSchedule::D
     // The elapsed time goes first, then the line is cut.
     parts.removeOne(spent);
     return cutToWidth(parts.join(QStringLiteral(", ")), width);
-}
-
-QString countText(qint64 count, const QString& singular, const QString& plural) {
-    return QStringLiteral("%1 %2").arg(count).arg(count > 1 ? plural : singular);
 }
 
 QString totalsText(const StepSchedule& schedule, qint64 frames, StepSchedule::Duration elapsed,

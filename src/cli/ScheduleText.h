@@ -24,9 +24,6 @@ QString progressText(const StepSchedule& schedule, qint64 frame, StepSchedule::D
 QString totalsText(const StepSchedule& schedule, qint64 frames, StepSchedule::Duration elapsed,
                    int width = 0);
 
-// "1 trame", "2 trames": a count and its noun, in the plural when it is more than one.
-QString countText(qint64 count, const QString& singular, const QString& plural);
-
 // `text` in fewer than `width` characters (the last column of a terminal left free: it wraps a
 // line that fills it), cut after a whole part (", ") or a whole word; whole when width <= 0.
 QString cutToWidth(const QString& text, int width);

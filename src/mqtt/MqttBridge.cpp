@@ -4,6 +4,7 @@
 
 #include "mqtt/MqttBridge.h"
 
+#include "core/CountText.h"
 #include "core/SequenceFile.h"
 #include "core/SequenceRefusalText.h"
 #include "core/ValueArgument.h"
@@ -217,9 +218,9 @@ void MqttBridge::play(const BoardCommand::Play& command, const QString& topic) {
                   .arg(command.name)
                   .arg(request.steps.size())
                   .arg(command.stepMs)
-                  .arg(command.loop         ? QStringLiteral("en boucle")
-                       : command.repeat > 1 ? QStringLiteral("%1 passages").arg(command.repeat)
-                                            : QStringLiteral("1 passage")));
+                  .arg(command.loop ? QStringLiteral("en boucle")
+                                    : countText(command.repeat, QStringLiteral("passage"),
+                                                QStringLiteral("passages"))));
     // A play still going ends first, under its own name.
     driver_.play().cancel();
     playName_ = command.name;
