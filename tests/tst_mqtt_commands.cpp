@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
+
 using namespace BoardCommand;
 
 class MqttCommandsTest : public QObject {
@@ -204,9 +206,9 @@ namespace {
 
 OptionSources sourcesWith(const QMap<QString, QByteArray>& files, const QString& port = {},
                           const QString& password = {}) {
-    return {port, password, [files](const QString& path) -> std::optional<QByteArray> {
+    return {port, password, [files](const QString& path) -> std::variant<QByteArray, int> {
                 if (!files.contains(path))
-                    return std::nullopt;
+                    return ENOENT;
                 return files.value(path);
             }};
 }

@@ -657,19 +657,24 @@ void MqttRunTest::settingsCheckedBeforeStart_data() {
 
     QTest::newRow("no such sequences folder")
         << QStringList{"--sequences", "%DIR%/absent"}
-        << "ondavel-mqtt : --sequences « %DIR%/absent » : introuvable\n";
+        << "ondavel-mqtt : --sequences « %DIR%/absent » : fichier ou dossier introuvable\n";
     QTest::newRow("sequences folder is a file")
         << QStringList{"--sequences", "%DIR%/outside.txt"}
         << "ondavel-mqtt : --sequences « %DIR%/outside.txt » : n'est pas un dossier\n";
     QTest::newRow("no such TLS authority")
         << QStringList{"--tls-ca", "/nonexistent"}
-        << "ondavel-mqtt : --tls-ca « /nonexistent » : introuvable\n";
+        << "ondavel-mqtt : --tls-ca « /nonexistent » : fichier ou dossier introuvable\n";
     QTest::newRow("TLS authority is a folder")
         << QStringList{"--tls-ca", "%DIR%"}
         << "ondavel-mqtt : --tls-ca « %DIR% » : est un dossier, pas un certificat\n";
     QTest::newRow("no such password file")
         << QStringList{"--username", "u", "--password-file", "%DIR%/absent"}
-        << "ondavel-mqtt : --password-file : le fichier « %DIR%/absent » ne se lit pas\n";
+        << "ondavel-mqtt : --password-file : le fichier « %DIR%/absent » ne se lit pas : fichier "
+           "ou dossier introuvable\n";
+    QTest::newRow("password file is a folder")
+        << QStringList{"--username", "u", "--password-file", "%DIR%"}
+        << "ondavel-mqtt : --password-file : le fichier « %DIR% » ne se lit pas : c'est un "
+           "dossier\n";
 }
 
 // A file or folder the settings name that is not there ends the daemon at once, with its name,

@@ -5,6 +5,7 @@
 #include "mqtt/FileSettings.h"
 
 #include "core/LocalText.h"
+#include "link/SystemErrorText.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -14,20 +15,6 @@
 #include <cerrno>
 
 namespace {
-
-QString causeText(int error) {
-    switch (error) {
-    case ENOENT:
-        return QStringLiteral("introuvable");
-    case EACCES:
-    case EPERM:
-        return QStringLiteral("accès refusé");
-    case ENOTDIR:
-        return QStringLiteral("un élément du chemin n'est pas un dossier");
-    default:
-        return QStringLiteral("illisible (erreur %1)").arg(error);
-    }
-}
 
 // errno of the first refusal, 0 when the file opens for reading and is a regular file.
 int regularFileError(const QString& path) {
@@ -55,15 +42,15 @@ std::optional<QString> missingSettingFile(const BridgeOptions& options) {
     if (!options.sequencesDir.isEmpty()) {
         if (const int error = folderError(options.sequencesDir))
             return QStringLiteral("--sequences « %1 » : %2")
-                .arg(options.sequencesDir,
-                     error == ENOTDIR ? QStringLiteral("n'est pas un dossier") : causeText(error));
+                .arg(options.sequencesDir, error == ENOTDIR ? QStringLiteral("n'est pas un dossier")
+                                                            : systemErrorText(error));
     }
     if (!options.tlsCaFile.isEmpty()) {
         if (const int error = regularFileError(options.tlsCaFile))
             return QStringLiteral("--tls-ca « %1 » : %2")
                 .arg(options.tlsCaFile, error == EISDIR
                                             ? QStringLiteral("est un dossier, pas un certificat")
-                                            : causeText(error));
+                                            : systemErrorText(error));
     }
     return std::nullopt;
 }

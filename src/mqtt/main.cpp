@@ -3,6 +3,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 // ondavel-mqtt: one board on an MQTT broker, as a daemon.
+#include "core/LocalText.h"
 #include "core/Version.h"
 #include "link/PortList.h"
 #include "mqtt/BridgeOptions.h"
@@ -13,13 +14,14 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QSocketNotifier>
 
+#include <fcntl.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 
@@ -30,11 +32,30 @@ constexpr int ExitUsage = 2; // an option, a file it names, or broker settings t
 constexpr int ExitNameTaken = 8; // another daemon holds the name on the broker
 constexpr int ExitHangUp = 128 + SIGHUP;
 
-std::optional<QByteArray> readWholeFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return file.read(64 * 1024);
+// Straight from the system, so that a refusal keeps its errno for the message; a settings or
+// password file is small, and what lies past 64 KiB is not read.
+std::variant<QByteArray, int> readWholeFile(const QString& path) {
+    const int fd = ::open(toLocalBytes(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    QByteArray content(64 * 1024, Qt::Uninitialized);
+    qsizetype size = 0;
+    while (size < content.size()) {
+        const ssize_t got = ::read(fd, content.data() + size, size_t(content.size() - size));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            const int error = errno;
+            ::close(fd);
+            return error;
+        }
+        if (got == 0)
+            break;
+        size += got;
+    }
+    ::close(fd);
+    content.truncate(size);
+    return content;
 }
 
 // ONDAVEL_MQTT_PASSWORD, else the credential "password" that systemd hands to the service
@@ -46,7 +67,8 @@ QString passwordFromEnvironment() {
     if (credentials.isEmpty())
         return {};
     const auto content = readWholeFile(credentials + QStringLiteral("/password"));
-    return content ? QString::fromUtf8(content->split('\n').front()).trimmed() : QString();
+    const QByteArray* bytes = std::get_if<QByteArray>(&content);
+    return bytes ? QString::fromUtf8(bytes->split('\n').front()).trimmed() : QString();
 }
 
 // SIGTERM, SIGINT and SIGHUP (the terminal of a daemon started by hand closed) arrive through a
