@@ -168,6 +168,8 @@ private slots:
     void portNotOpenedForLackOfRights();
     void checkFiles_data();
     void checkFiles();
+    void checkWithProfile_data();
+    void checkWithProfile();
     void showAsSvgReadBack();
     void showAsVcdReadBack();
     void showOnAPipe();
@@ -463,7 +465,9 @@ void CliRunTest::interruptedPlayEndsWithFinal() {
     const Finished finished = finish(process);
     QCOMPARE(finished.exitCode, exitCode);
 
-    // The steps played so far, each whole, then the final value, and nothing after it.
+    // The steps played so far, each whole, then the final value, and nothing after it. The
+    // program may end before the board's reader has taken its last frame from the line.
+    QTRY_VERIFY_WITH_TIMEOUT(framesAtBoard().contains(QStringLiteral("000")), 2000);
     QStringList frames = framesAtBoard();
     QVERIFY2(frames.size() >= 4 && frames.size() < 40, qPrintable(frames.join(u' ')));
     QCOMPARE(frames.takeLast(), QStringLiteral("000"));
@@ -757,6 +761,82 @@ void CliRunTest::checkFiles() {
     for (QString& line : err)
         line.prepend("ondavel-cli : ");
     QCOMPARE(finished.err, err.isEmpty() ? QString() : err.join(u'\n') + u'\n');
+}
+
+void CliRunTest::checkWithProfile_data() {
+    QTest::addColumn<QByteArray>("profile");    // written as %DIR%/p.ini unless null
+    QTest::addColumn<QByteArray>("ownProfile"); // the user's own, unless null
+    QTest::addColumn<QList<int>>("steps");      // written as %DIR%/s.txt
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QString>("err");
+
+    const QByteArray motor = "[groupes]\nmoteur=1,2\n[securite]\nduree_max_3=2000\n";
+    const QStringList withProfile = {"--profile", "%DIR%/p.ini"};
+    QTest::newRow("no profile anywhere")
+        << QByteArray() << QByteArray() << QList<int>{3, 3, 4} << QStringList() << 0
+        << "%DIR%/s.txt : 3 pas, 3 s à 1000 ms le pas\n"
+        << "";
+    QTest::newRow("each fault with its step")
+        << motor << QByteArray() << QList<int>{1, 3, 4, 4, 4} << withProfile << 3 << ""
+        << "ondavel-cli : %DIR%/s.txt : Pas 2 : Voie 1 et Voie 2 sont du même groupe\n"
+           "ondavel-cli : %DIR%/s.txt : Pas 3 : Voie 3 reste allumée 3000 ms, plus que sa "
+           "durée maximale de 2000 ms\n";
+    QTest::newRow("the maximum at a shorter step")
+        << motor << QByteArray() << QList<int>{4, 4, 4}
+        << (withProfile + QStringList{"--step", "500"}) << 0
+        << "%DIR%/s.txt : 3 pas, 1,5 s à 500 ms le pas\n"
+        << "";
+    QTest::newRow("the dead time longer than the step")
+        << motor << QByteArray() << QList<int>{1, 2} << (withProfile + QStringList{"--step", "50"})
+        << 3 << ""
+        << "ondavel-cli : %DIR%/s.txt : Pas 2 : Voie 1 s'éteint et Voie 2 s'allume : le temps "
+           "mort de 50 ms ne tient pas dans un pas de 50 ms\n";
+    QTest::newRow("the user's own profile")
+        << QByteArray() << motor << QList<int>{3} << QStringList() << 3 << ""
+        << "ondavel-cli : %DIR%/s.txt : Pas 1 : Voie 1 et "
+           "Voie 2 sont du même groupe\n";
+    QTest::newRow("--profile before the user's own")
+        << QByteArray("[voies]\n1=Lampe\n") << motor << QList<int>{3} << withProfile << 0
+        << "%DIR%/s.txt : 1 pas, 1 s à 1000 ms le pas\n"
+        << "";
+    // Nothing is checked against a profile that does not read.
+    QTest::newRow("--profile with a bad line")
+        << QByteArray("[voies]\n11=Lampe\n") << QByteArray() << QList<int>{3} << withProfile << 2
+        << ""
+        << "ondavel-cli : profil %DIR%/p.ini : ligne 2 : la voie 11 n'existe pas (1 à 10)\n";
+    QTest::newRow("the user's own with a bad line")
+        << QByteArray() << QByteArray("[groupes]\nmoteur=1\n") << QList<int>{3} << QStringList()
+        << 2 << ""
+        << "ondavel-cli : profil %DIR%/config/ondavel/profil.ini : ligne 2 : le groupe « moteur "
+           "» doit compter au moins deux voies\n";
+    QTest::newRow("--profile missing")
+        << QByteArray() << QByteArray() << QList<int>{3} << withProfile << 2 << ""
+        << "ondavel-cli : profil %DIR%/p.ini : fichier introuvable\n";
+}
+
+void CliRunTest::checkWithProfile() {
+    QFETCH(QByteArray, profile);
+    QFETCH(QByteArray, ownProfile);
+    QFETCH(QList<int>, steps);
+    QFETCH(QStringList, options);
+    QFETCH(int, exitCode);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+    if (!profile.isNull())
+        writeFile(dir_->filePath("p.ini"), profile);
+    const QString config = dir_->filePath("config");
+    if (!ownProfile.isNull()) {
+        QVERIFY(QDir().mkpath(config + "/ondavel"));
+        writeFile(config + "/ondavel/profil.ini", ownProfile);
+    }
+    extraEnvironment_.insert("XDG_CONFIG_HOME", config);
+    writeFile(dir_->filePath("s.txt"), fileOf(steps));
+    const Finished finished = run(QStringList{"check"} + options + QStringList{"%DIR%/s.txt"});
+    QCOMPARE(finished.exitCode, exitCode);
+    QCOMPARE(finished.out, out.replace("%DIR%", dir_->path()));
+    QCOMPARE(finished.err, err.replace("%DIR%", dir_->path()));
 }
 
 void CliRunTest::showAsSvgReadBack() {

@@ -42,6 +42,8 @@ struct Plan {
     QString svgOut;
     // show: the planned timeline as a Value Change Dump.
     QString vcdOut;
+    // The board profile given by --profile; without it, the user's own if there is one.
+    std::optional<QString> profilePath;
     // show: the lanes' width in columns; 0: the terminal's, or COLUMNS, or 80.
     int width = 0;
     // session: each answer as one JSON object.

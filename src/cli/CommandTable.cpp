@@ -102,6 +102,13 @@ const Option Vcd{"--vcd", 0, "SORTIE", [](Plan& plan, const QString& value) {
                      plan.vcdOut = value;
                      return std::optional<QString>();
                  }};
+const Option Profile{"--profile", 0, "FICHIER", [](Plan& plan, const QString& value) {
+                         if (value.isEmpty())
+                             return std::optional(
+                                 QStringLiteral("--profile demande le nom d'un fichier de profil"));
+                         plan.profilePath = value;
+                         return std::optional<QString>();
+                     }};
 const Option Width{"--width", 0, "N", [](Plan& plan, const QString& value) {
                        return number("--width", value, 10, 100'000, plan.width);
                    }};
@@ -159,7 +166,10 @@ const OptionUse SessionOptions[] = {
     {NoRealtime, "sans priorité plus haute ni mémoire verrouillée"},
 };
 
-const OptionUse CheckOptions[] = {{Step, nullptr}};
+const OptionUse CheckOptions[] = {
+    {Step, nullptr},
+    {Profile, nullptr},
+};
 
 const OptionUse ShowOptions[] = {{Step, nullptr}, {Svg, nullptr}, {Vcd, nullptr}, {Width, nullptr}};
 
@@ -208,10 +218,14 @@ const Command Commands[] = {
      runSession},
     {"check", "FICHIER...", "vérifie des fichiers de séquence", Operands::Files, false,
      CheckOptions,
-     "Usage : ondavel-cli check [--step MS] FICHIER...\n\n"
+     "Usage : ondavel-cli check [--step MS] [--profile FICHIER] FICHIER...\n\n"
      "Vérifie chaque fichier de séquence (- : l'entrée standard) avec les règles de\n"
      "la fenêtre : son nombre de pas et sa durée à --step (1000 ms), ou ce qui ne\n"
-     "va pas et où (ligne, colonne, octet), avec le numéro d'erreur de la fenêtre.\n",
+     "va pas et où (ligne, colonne, octet), avec le numéro d'erreur de la fenêtre.\n"
+     "Avec un profil de la carte (--profile, sinon ~/.config/ondavel/profil.ini\n"
+     "s'il existe), chaque pas qui enfreint ses règles (groupes, durée maximale à\n"
+     "--step, temps mort) est nommé sur la sortie d'erreur. Un profil qui ne se lit\n"
+     "pas est refusé avec sa ligne (code 2).\n",
      runCheck},
     {"show", "FICHIER", "montre une séquence en dix pistes (ou en SVG, en VCD)", Operands::OneFile,
      false, ShowOptions,

@@ -8,16 +8,31 @@
 #include "cli/FileVerdictText.h"
 #include "cli/LaneText.h"
 #include "cli/OutputFile.h"
+#include "cli/RunProfile.h"
 #include "core/DurableFile.h"
 #include "core/LaneSvg.h"
+#include "core/SequenceCheck.h"
 #include "core/VcdWriter.h"
 #include "link/SystemErrorText.h"
 
 int runCheck(const Plan& plan) {
+    const RunProfile profile = runProfile(plan);
+    if (!profile.refusal.isEmpty()) {
+        printError(profile.refusal);
+        return ExitUsage;
+    }
     int exitCode = ExitDone;
     for (const QString& path : plan.files) {
         const SequenceInput input = readSequence(path);
-        if (input.result.verdict == SequenceFile::Verdict::Valid) {
+        const std::vector<SequenceFault> faults =
+            input.result.verdict == SequenceFile::Verdict::Valid
+                ? checkSequence(input.result.steps, profile.profile, plan.stepMs)
+                : std::vector<SequenceFault>();
+        if (!faults.empty()) {
+            for (const SequenceFault& fault : faults)
+                printError(displayName(path) + QStringLiteral(" : ") + fault.text());
+            exitCode = ExitFileRefused;
+        } else if (input.result.verdict == SequenceFile::Verdict::Valid) {
             if (!printOut(displayName(path) + QStringLiteral(" : ") +
                           acceptanceText(int(input.result.steps.size()), plan.stepMs)))
                 break; // said once, at the end
