@@ -92,6 +92,8 @@ private slots:
     void twoDaemonsStartedTogether();
     void settingsCheckedBeforeStart_data();
     void settingsCheckedBeforeStart();
+    void signalBeforeTheNameIsTaken_data();
+    void signalBeforeTheNameIsTaken();
     void brokerLateAtStartAndEndBySigterm();
     void statusFollowsTheBoard();
     void initialValue_data();
@@ -694,6 +696,35 @@ void MqttRunTest::settingsCheckedBeforeStart() {
     QVERIFY(daemon.waitForEnd(5000));
     QCOMPARE(daemon.exitCode(), 2);
     QCOMPARE(QString::fromUtf8(daemon.log()), message);
+    QCOMPARE(board.frameCount(), 0);
+}
+
+void MqttRunTest::signalBeforeTheNameIsTaken_data() {
+    QTest::addColumn<int>("signalNumber");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("SIGTERM: a stop asked for") << int(SIGTERM) << "SIGTERM" << 0;
+    QTest::newRow("SIGHUP: the terminal lost") << int(SIGHUP) << "SIGHUP" << 129;
+}
+
+// While the broker has not said whether the name is free, nothing is open: a signal ends the
+// daemon at once, with the code it has after a run, and the board sees nothing (not even
+// --initial).
+void MqttRunTest::signalBeforeTheNameIsTaken() {
+    QFETCH(int, signalNumber);
+    QFETCH(QString, name);
+    QFETCH(int, exitCode);
+    VirtualBoard board;
+    MqttBroker silent; // never started: the name is never known
+    Daemon daemon({QStringLiteral("-p"), board.portPath(), QStringLiteral("--broker"),
+                   silent.address(), QStringLiteral("--id"), QStringLiteral("b8"),
+                   QStringLiteral("--initial"), QStringLiteral("3FF"), QStringLiteral("--final"),
+                   QStringLiteral("000")});
+    QVERIFY(QTest::qWaitFor([&] { return daemon.isRunning(); }, 5000));
+    QTest::qWait(500); // past the start, into the wait for the broker
+    QCOMPARE(daemon.stop(signalNumber), exitCode);
+    QVERIFY(QString::fromUtf8(daemon.log())
+                .contains(name + QStringLiteral(" reçu avant que le nom soit pris")));
     QCOMPARE(board.frameCount(), 0);
 }
 
