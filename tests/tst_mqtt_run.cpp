@@ -748,6 +748,12 @@ void MqttRunTest::settingsCheckedBeforeStart_data() {
     QTest::newRow("sequences folder is a file")
         << QStringList{"--sequences", "%DIR%/outside.txt"}
         << "ondavel-mqtt : --sequences « %DIR%/outside.txt » : n'est pas un dossier\n";
+    QTest::newRow("no such records folder")
+        << QStringList{"--records", "%DIR%/absent"}
+        << "ondavel-mqtt : --records « %DIR%/absent » : fichier ou dossier introuvable\n";
+    QTest::newRow("records folder is a file")
+        << QStringList{"--records", "%DIR%/outside.txt"}
+        << "ondavel-mqtt : --records « %DIR%/outside.txt » : n'est pas un dossier\n";
     QTest::newRow("no such TLS authority")
         << QStringList{"--tls-ca", "/nonexistent"}
         << "ondavel-mqtt : --tls-ca « /nonexistent » : fichier ou dossier introuvable\n";
