@@ -37,7 +37,7 @@ private slots:
     void backOff();
 
 private:
-    Context context() const { return {folder_, 4}; }
+    Context context() const { return {folder_, 4, dir_.filePath(QStringLiteral("records"))}; }
 
     QTemporaryDir dir_;
     QString folder_;
@@ -71,6 +71,9 @@ void MqttCommandsTest::commands_data() {
     QTest::newRow("play through a link inside")
         << "sequence/play" << QByteArray(R"({"file":"alias.txt","step":4,"loop":true})")
         << "play alias.txt 4 ms loop";
+    QTest::newRow("play recorded")
+        << "sequence/play" << QByteArray(R"({"file":"a.txt","record":"run 1.vcd"})")
+        << "play a.txt 1000 ms x1 record run 1.vcd";
     QTest::newRow("stop") << "sequence/stop" << QByteArray() << "stop";
     QTest::newRow("stop one file")
         << "sequence/stop" << QByteArray(R"({"file":"a.txt"})") << "stop a.txt";
@@ -89,9 +92,10 @@ QString written(const Command& command) {
         return QStringLiteral("value ") + outputValueText(v->value);
     if (const auto* p = std::get_if<Play>(&command))
         return QStringLiteral("play %1 %2 ms %3")
-            .arg(p->name)
-            .arg(p->stepMs)
-            .arg(p->loop ? QStringLiteral("loop") : QStringLiteral("x%1").arg(p->repeat));
+                   .arg(p->name)
+                   .arg(p->stepMs)
+                   .arg(p->loop ? QStringLiteral("loop") : QStringLiteral("x%1").arg(p->repeat)) +
+               (p->record.isEmpty() ? QString() : QStringLiteral(" record ") + p->record);
     return (QStringLiteral("stop ") + std::get<Stop>(command).name).trimmed();
 }
 
@@ -176,6 +180,18 @@ void MqttCommandsTest::refusals_data() {
         << "sequence/play" << QByteArray(R"({"file":"up"})") << "hors du dossier";
     QTest::newRow("missing") << "sequence/play" << QByteArray(R"({"file":"b.txt"})")
                              << "fichier « b.txt » inconnu";
+    QTest::newRow("record up")
+        << "sequence/play" << QByteArray(R"({"file":"a.txt","record":"../x.vcd"})")
+        << "« ../x.vcd » refusé : seul le nom d'un fichier du dossier des relevés est accepté";
+    QTest::newRow("record elsewhere")
+        << "sequence/play" << QByteArray(R"({"file":"a.txt","record":"/tmp/x.vcd"})")
+        << "seul le nom d'un fichier du dossier des relevés";
+    QTest::newRow("record the folder's parent")
+        << "sequence/play" << QByteArray(R"({"file":"a.txt","record":".."})")
+        << "seul le nom d'un fichier du dossier des relevés";
+    QTest::newRow("record empty") << "sequence/play"
+                                  << QByteArray(R"({"file":"a.txt","record":""})")
+                                  << "« record » : le nom d'un fichier du dossier des relevés";
     QTest::newRow("stop, bad JSON") << "sequence/stop" << QByteArray("now") << "JSON non valide";
 }
 
@@ -197,6 +213,12 @@ void MqttCommandsTest::playFields() {
     QCOMPARE(play.filePath, QFileInfo(folder_ + QStringLiteral("/a.txt")).canonicalFilePath());
     QCOMPARE(play.repeat, 3);
     QCOMPARE(play.finalValue, std::optional<OutputValue>(0x200));
+    // Without a records' folder nothing is recorded.
+    const auto unrecorded =
+        parse(QStringLiteral("sequence/play"), R"({"file":"a.txt","record":"run.vcd"})",
+              Context{folder_, 4, {}});
+    QCOMPARE(std::get<Refusal>(unrecorded).text,
+             QStringLiteral("relevé « run.vcd » refusé : aucun dossier de relevés (--records)"));
     // Without a folder nothing may be played.
     QVERIFY(std::holds_alternative<Refusal>(
         parse(QStringLiteral("sequence/play"), R"({"file":"a.txt"})", Context{})));
@@ -215,19 +237,21 @@ OptionSources sourcesWith(const QMap<QString, QByteArray>& files, const QString&
 
 QString summary(const BridgeOptions& o) {
     return QStringLiteral("%1 %2 %3:%4 id=%5 prefix=%6 disc=%7 user=%8 pass=%9 seq=%10 final=%11")
-        .arg(o.line.port)
-        .arg(o.line.baudRate)
-        .arg(o.brokerHost)
-        .arg(o.brokerPort)
-        .arg(o.id, o.topicPrefix, o.discovery ? o.discoveryPrefix : QStringLiteral("-"), o.username,
-             o.password, o.sequencesDir,
-             o.finalValue ? outputValueText(*o.finalValue) : QStringLiteral("-"));
+               .arg(o.line.port)
+               .arg(o.line.baudRate)
+               .arg(o.brokerHost)
+               .arg(o.brokerPort)
+               .arg(o.id, o.topicPrefix, o.discovery ? o.discoveryPrefix : QStringLiteral("-"),
+                    o.username, o.password, o.sequencesDir,
+                    o.finalValue ? outputValueText(*o.finalValue) : QStringLiteral("-")) +
+           (o.recordsDir.isEmpty() ? QString() : QStringLiteral(" records=") + o.recordsDir);
 }
 
 const QMap<QString, QByteArray> Files = {
     {"board.conf", "# a board\nport = /dev/ondavel-usb0\nbroker = mqtt.local:8883\n"
                    "username ondavel\npassword-file = pw\n\nno-discovery\nid = salle-2\n"},
     {"pw", "s3cret\n"},
+    {"records.conf", "port = /dev/ondavel-usb1\nrecords = /srv/releves\n"},
     {"bad.conf", "broker\n"},
     {"pass.conf", "password = x\n"},
 };
@@ -255,6 +279,11 @@ void MqttCommandsTest::options_data() {
         << "env"
         << "/dev/ondavel-usb0 19200 mqtt.local:8883 id=labo prefix=ondavel disc=- user=ondavel "
            "pass=s3cret seq= final=-";
+    QTest::newRow("records' folder from the settings file, then the command line")
+        << QStringList{"--config", "records.conf"} << ""
+        << ""
+        << "/dev/ondavel-usb1 9600 localhost:1883 id= prefix=ondavel disc=homeassistant user= "
+           "pass= seq= final=- records=/srv/releves";
     QTest::newRow("password from the environment")
         << QStringList{"-p", "x", "--username", "u", "--broker", "[::1]:1884"} << ""
         << "pw env"

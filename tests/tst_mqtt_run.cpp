@@ -9,6 +9,7 @@
 #include "MqttDaemon.h"
 #include "MqttProbe.h"
 #include "TestFiles.h"
+#include "VcdReaders.h"
 #include "VirtualBoard.h"
 #include "core/ChannelStates.h"
 #include "core/Version.h"
@@ -24,6 +25,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <unistd.h>
 
 #include <csignal>
 #include <memory>
@@ -80,6 +83,7 @@ private slots:
     void badPayloadsRefused_data();
     void badPayloadsRefused();
     void sequencePlaysOnThroughBrokerRestart();
+    void recordedPlay();
     void commandsKeptWhileTheDaemonIsAway();
     void boardStoppedAndStartedAgain();
     void discoveryDocuments_data();
@@ -117,6 +121,7 @@ private:
     MqttBroker broker_;
     QTemporaryDir dir_;
     QString sequences_;
+    QString records_;
     QString board2Link_;
     VirtualBoard board1_;
     std::unique_ptr<VirtualBoard> board2_;
@@ -137,6 +142,15 @@ void MqttRunTest::initTestCase() {
     writeFile(sequences_ + QStringLiteral("/long.txt"), sequenceOf(many));
     writeFile(sequences_ + QStringLiteral("/notes.txt"), "des notes, pas des pas\n");
     writeFile(dir_.filePath(QStringLiteral("outside.txt")), sequenceOf({0x3FF}));
+    records_ = dir_.filePath(QStringLiteral("records"));
+    QVERIFY(QDir().mkpath(records_));
+    writeFile(dir_.filePath(QStringLiteral("outside.vcd")), "kept");
+    QVERIFY(QFile::link(dir_.filePath(QStringLiteral("outside.vcd")),
+                        records_ + QStringLiteral("/lien.vcd")));
+    // The sequence itself under another name: a hard link, which no path rule sees.
+    QCOMPARE(::link(QFile::encodeName(sequences_ + QStringLiteral("/trois.txt")).constData(),
+                    QFile::encodeName(records_ + QStringLiteral("/copie.vcd")).constData()),
+             0);
     QVERIFY(QFile::link(dir_.filePath(QStringLiteral("outside.txt")),
                         sequences_ + QStringLiteral("/dehors.txt")));
 
@@ -156,8 +170,10 @@ void MqttRunTest::initTestCase() {
     const QStringList common = {QStringLiteral("--broker"), broker_.address(),
                                 QStringLiteral("--sequences"), sequences_,
                                 QStringLiteral("--verbose")};
+    // Board 2 has no records' folder.
     daemon1_ = std::make_unique<Daemon>(QStringList{QStringLiteral("-p"), board1_.portPath(),
-                                                    QStringLiteral("--id"), QStringLiteral("b1")} +
+                                                    QStringLiteral("--id"), QStringLiteral("b1"),
+                                                    QStringLiteral("--records"), records_} +
                                         common);
     daemon2_ = std::make_unique<Daemon>(QStringList{QStringLiteral("--port"), board2Link_,
                                                     QStringLiteral("--id"), QStringLiteral("b2"),
@@ -275,6 +291,21 @@ void MqttRunTest::badPayloadsRefused_data() {
     QTest::newRow("bad final") << "sequence/play"
                                << QByteArray(R"({"file": "trois.txt", "final": "400"})")
                                << "valeur « 400 » non valide";
+    QTest::newRow("record out by ..")
+        << "sequence/play" << QByteArray(R"({"file": "trois.txt", "record": "../x.vcd"})")
+        << "seul le nom d'un fichier du dossier des relevés";
+    QTest::newRow("record by an absolute path")
+        << "sequence/play" << QByteArray(R"({"file": "trois.txt", "record": "/tmp/x.vcd"})")
+        << "seul le nom d'un fichier du dossier des relevés";
+    QTest::newRow("record through a link")
+        << "sequence/play" << QByteArray(R"({"file": "trois.txt", "record": "lien.vcd"})")
+        << "c'est un lien symbolique";
+    QTest::newRow("record over the sequence")
+        << "sequence/play" << QByteArray(R"({"file": "trois.txt", "record": "copie.vcd"})")
+        << "relevé « copie.vcd » refusé : c'est le fichier de la séquence jouée";
+    QTest::newRow("record not a name")
+        << "sequence/play" << QByteArray(R"({"file": "trois.txt", "record": 3})")
+        << "« record » : le nom d'un fichier";
     QTest::newRow("1 MB payload") << "value/set" << QByteArray(1024 * 1024, '1')
                                   << "1048576 octets refusé";
     QTest::newRow("value out of range")
@@ -346,6 +377,60 @@ void MqttRunTest::sequencePlaysOnThroughBrokerRestart() {
     QTest::qWait(100);
     QCOMPARE(board1_.frameCount(), atStop);
     QVERIFY(probe_->waitFor(topic("b2", QStringLiteral("status")), "online", 40000));
+}
+
+// A play recorded in the records' folder, whole once sequence/state says it ended, with its
+// figures there; a daemon without that folder writes none.
+void MqttRunTest::recordedPlay() {
+    const QString state = topic("b1", QStringLiteral("sequence/state"));
+    const int atStart = board1_.frameCount();
+    probe_->publish(topic("b1", QStringLiteral("sequence/play")),
+                    R"({"file": "trois.txt", "step": 20, "final": "000", "record": "trois.vcd"})");
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            const QJsonObject now = objectOf(probe_->last(state));
+            return now.value(u"record").toString() == u"trois.vcd" && now.contains(u"figures");
+        },
+        5000));
+    const QJsonObject ended = objectOf(probe_->last(state));
+    QCOMPARE(ended.value(u"ended").toString(), QStringLiteral("terminée"));
+    QCOMPARE(ended.value(u"record").toString(), QStringLiteral("trois.vcd"));
+    const QJsonObject figures = ended.value(u"figures").toObject();
+    QCOMPARE(figures.value(u"steps").toInt(), 3);
+    QVERIFY(figures.value(u"slowest_answer_ms").toDouble() > 0);
+    QVERIFY(figures.value(u"worst_lateness_ms").toDouble() >=
+            figures.value(u"median_lateness_ms").toDouble());
+    QVERIFY2(figures.value(u"text").toString().startsWith(QStringLiteral("3 pas, retard médian ")),
+             qPrintable(figures.value(u"text").toString()));
+    QCOMPARE(board1_.frames().mid(atStart),
+             (QList<QByteArray>{frameOf(0x001), frameOf(0x002), frameOf(0x200), frameOf(0x000)}));
+
+    const QString path = records_ + QStringLiteral("/trois.vcd");
+    QString error;
+    const WireTimeline exact = readThroughFst(path, error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(exact.wires.size(), 11);
+    QCOMPARE(exact.wires.back(), QStringLiteral("reponse"));
+    QCOMPARE(exact.initial, (QList<int>{1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    int answers = 0;
+    for (const WireTimeline::Edge& edge : exact.edges)
+        answers += edge.wire == u"reponse" && edge.level == 1;
+    QCOMPARE(answers, 4);
+    const WireTimeline bySigrok = readWithSigrok(path, 1000, error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(bySigrok.lines(), sampledEvery(exact, 1000).lines());
+    // The refused names of badPayloadsRefused wrote nothing where they pointed.
+    QVERIFY(!QFile::exists(dir_.filePath(QStringLiteral("x.vcd"))));
+    QCOMPARE(readAll(dir_.filePath(QStringLiteral("outside.vcd"))), QByteArray("kept"));
+    QCOMPARE(readAll(sequences_ + QStringLiteral("/trois.txt")), sequenceOf({0x001, 0x002, 0x200}));
+
+    const QString errors = topic("b2", QStringLiteral("error"));
+    const int errorsBefore = probe_->count(errors);
+    probe_->publish(topic("b2", QStringLiteral("sequence/play")),
+                    R"({"file": "trois.txt", "record": "trois.vcd"})");
+    QVERIFY(probe_->waitForNew(errors, errorsBefore));
+    QCOMPARE(objectOf(probe_->last(errors)).value(u"error").toString(),
+             QStringLiteral("relevé « trois.vcd » refusé : aucun dossier de relevés (--records)"));
 }
 
 // The daemon is pushed off the broker (another client takes its session); a command published
@@ -663,6 +748,12 @@ void MqttRunTest::settingsCheckedBeforeStart_data() {
     QTest::newRow("sequences folder is a file")
         << QStringList{"--sequences", "%DIR%/outside.txt"}
         << "ondavel-mqtt : --sequences « %DIR%/outside.txt » : n'est pas un dossier\n";
+    QTest::newRow("no such records folder")
+        << QStringList{"--records", "%DIR%/absent"}
+        << "ondavel-mqtt : --records « %DIR%/absent » : fichier ou dossier introuvable\n";
+    QTest::newRow("records folder is a file")
+        << QStringList{"--records", "%DIR%/outside.txt"}
+        << "ondavel-mqtt : --records « %DIR%/outside.txt » : n'est pas un dossier\n";
     QTest::newRow("no such TLS authority")
         << QStringList{"--tls-ca", "/nonexistent"}
         << "ondavel-mqtt : --tls-ca « /nonexistent » : fichier ou dossier introuvable\n";

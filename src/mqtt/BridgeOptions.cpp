@@ -36,6 +36,7 @@ const QMap<QString, Takes>& knownOptions() {
         {QStringLiteral("username"), Takes::Value},
         {QStringLiteral("password-file"), Takes::Value},
         {QStringLiteral("sequences"), Takes::Value},
+        {QStringLiteral("records"), Takes::Value},
         {QStringLiteral("discovery-prefix"), Takes::Value},
         {QStringLiteral("no-discovery"), Takes::Nothing},
         {QStringLiteral("final"), Takes::Value},
@@ -129,6 +130,8 @@ public:
                 QString::fromUtf8(std::get<QByteArray>(content).split('\n').front()).trimmed();
         } else if (k == u"sequences") {
             options_.sequencesDir = s.value;
+        } else if (k == u"records") {
+            options_.recordsDir = s.value;
         } else if (k == u"no-discovery") {
             options_.discovery = false;
         } else if (k == u"final" || k == u"initial") {

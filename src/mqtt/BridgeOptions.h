@@ -29,6 +29,8 @@ struct BridgeOptions {
     QString username;
     QString password; // from --password-file or ONDAVEL_MQTT_PASSWORD only
     QString sequencesDir;
+    // Where sequence/play may write its record; empty: nowhere.
+    QString recordsDir;
     QString discoveryPrefix = QStringLiteral("homeassistant");
     bool discovery = true;
     std::optional<OutputValue> finalValue;

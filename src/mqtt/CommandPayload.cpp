@@ -123,13 +123,13 @@ std::variant<Command, Refusal> playCommand(const QByteArray& payload, const Cont
     if (auto refusal = repeatedKeyRefusal(payload))
         return *refusal;
     const QJsonObject object = document.object();
-    static const QStringList known = {QStringLiteral("file"), QStringLiteral("step"),
+    static const QStringList known = {QStringLiteral("file"),   QStringLiteral("step"),
                                       QStringLiteral("repeat"), QStringLiteral("loop"),
-                                      QStringLiteral("final")};
+                                      QStringLiteral("final"),  QStringLiteral("record")};
     for (const QString& key : object.keys()) {
         if (!known.contains(key))
-            return refused(QStringLiteral("champ « %1 » inconnu : file, step, repeat, loop ou "
-                                          "final est attendu")
+            return refused(QStringLiteral("champ « %1 » inconnu : file, step, repeat, loop, "
+                                          "final ou record est attendu")
                                .arg(key.left(40)));
     }
     Play play;
@@ -181,6 +181,15 @@ std::variant<Command, Refusal> playCommand(const QByteArray& payload, const Cont
         if (!play.finalValue)
             return refused(badValueText(final.toString().left(40)));
     }
+    if (object.contains(u"record")) {
+        const QJsonValue record = object.value(u"record");
+        if (!record.isString() || record.toString().isEmpty())
+            return refused(QStringLiteral("« record » : le nom d'un fichier du dossier des "
+                                          "relevés est attendu"));
+        if (auto refusal = recordNameRefusal(record.toString(), context.recordsDir))
+            return *refusal;
+        play.record = record.toString();
+    }
     const auto path = fileInFolder(play.name, context.sequencesDir);
     if (const auto* refusal = std::get_if<Refusal>(&path))
         return *refusal;
@@ -211,6 +220,19 @@ QString badValueText(const QString& text) {
     return QStringLiteral("valeur « %1 » non valide : de 0 à 3FF en hexadécimal, ou dix chiffres "
                           "0 ou 1 (Voie 10 en tête)")
         .arg(text);
+}
+
+std::optional<Refusal> recordNameRefusal(const QString& name, const QString& folder) {
+    const QString shown = name.left(80);
+    if (folder.isEmpty())
+        return refused(QStringLiteral("relevé « %1 » refusé : aucun dossier de relevés "
+                                      "(--records)")
+                           .arg(shown));
+    if (name.contains(u'/') || name.contains(QChar(0)) || name == u"." || name == u"..")
+        return refused(QStringLiteral("« %1 » refusé : seul le nom d'un fichier du dossier des "
+                                      "relevés est accepté")
+                           .arg(shown));
+    return std::nullopt;
 }
 
 std::variant<QString, Refusal> fileInFolder(const QString& name, const QString& folder) {

@@ -45,6 +45,16 @@ std::optional<QString> missingSettingFile(const BridgeOptions& options) {
                 .arg(options.sequencesDir, error == ENOTDIR ? QStringLiteral("n'est pas un dossier")
                                                             : systemErrorText(error));
     }
+    // A play asked to record must not find out at its first step that the folder takes nothing.
+    if (!options.recordsDir.isEmpty()) {
+        int error = folderError(options.recordsDir);
+        if (error == 0 && ::access(toLocalBytes(options.recordsDir).constData(), W_OK | X_OK) != 0)
+            error = errno;
+        if (error != 0)
+            return QStringLiteral("--records « %1 » : %2")
+                .arg(options.recordsDir, error == ENOTDIR ? QStringLiteral("n'est pas un dossier")
+                                                          : systemErrorText(error));
+    }
     if (!options.tlsCaFile.isEmpty()) {
         if (const int error = regularFileError(options.tlsCaFile))
             return QStringLiteral("--tls-ca « %1 » : %2")

@@ -10,6 +10,7 @@
 #include "core/ValueArgument.h"
 #include "core/Version.h"
 #include "link/LineTiming.h"
+#include "link/SystemErrorText.h"
 #include "mqtt/IdClaim.h"
 #include "mqtt/Log.h"
 
@@ -41,6 +42,20 @@ QByteArray json(const QJsonObject& object) {
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 
+// Milliseconds to the microsecond, as a number a script compares.
+double milliseconds(RunFigures::Duration duration) {
+    return double(std::chrono::duration_cast<std::chrono::microseconds>(duration).count()) / 1000;
+}
+
+QJsonObject figuresObject(const RunFigures& figures) {
+    return {{QStringLiteral("steps"), double(figures.steps())},
+            {QStringLiteral("median_lateness_ms"), milliseconds(figures.medianLateness())},
+            {QStringLiteral("worst_lateness_ms"), milliseconds(figures.worstLateness())},
+            {QStringLiteral("slowest_answer_ms"), milliseconds(figures.slowestAnswer())},
+            {QStringLiteral("drift_ms"), milliseconds(figures.drift())},
+            {QStringLiteral("text"), figures.text()}};
+}
+
 } // namespace
 
 MqttBridge::MqttBridge(const BridgeOptions& options, QObject* parent)
@@ -49,6 +64,7 @@ MqttBridge::MqttBridge(const BridgeOptions& options, QObject* parent)
       ownerMarker_(IdClaim::ownerMarker(IdClaim::clientId(options.id))),
       driver_(options.line, options.answerTimeoutMs, options.initialValue) {
     context_.sequencesDir = options.sequencesDir;
+    context_.recordsDir = options.recordsDir;
     context_.shortestStepMs = int(std::ceil(exchangeMilliseconds(options.line)));
     board_ = {options.discoveryPrefix, base_, options.id, QStringLiteral(ONDAVEL_VERSION)};
 
@@ -208,6 +224,16 @@ void MqttBridge::play(const BoardCommand::Play& command, const QString& topic) {
                QStringLiteral("fichier « %1 » refusé : %2").arg(command.name, file.refusal));
         return;
     }
+    // The record's file before anything changes: a refusal leaves a play going on as it was.
+    std::unique_ptr<RecordFile> record;
+    if (!command.record.isEmpty()) {
+        record = std::make_unique<RecordFile>();
+        if (const auto refusal =
+                record->open(options_.recordsDir, command.record, command.filePath)) {
+            refuse(topic, {}, *refusal);
+            return;
+        }
+    }
     SequencePlay::Request request;
     for (const auto& step : file.result.steps)
         request.steps.push_back(valueOfStep(step));
@@ -221,11 +247,46 @@ void MqttBridge::play(const BoardCommand::Play& command, const QString& topic) {
                   .arg(command.loop ? QStringLiteral("en boucle")
                                     : countText(command.repeat, QStringLiteral("passage"),
                                                 QStringLiteral("passages"))));
-    // A play still going ends first, under its own name.
+    // A play still going ends first, under its own name, and closes its own record.
     driver_.play().cancel();
+    recorder_.reset();
+    recordFile_ = std::move(record);
+    recordName_ = command.record;
+    RunRecorder::Sink sink;
+    if (recordFile_) {
+        if (const int error = recordFile_->truncate(); error != 0) {
+            refuse(topic, {},
+                   QStringLiteral("relevé « %1 » impossible à écrire dans %2 (%3)")
+                       .arg(recordName_, options_.recordsDir, systemErrorText(error)));
+            recordFile_.reset();
+            recordName_.clear();
+            return;
+        }
+        sink = [file = recordFile_.get()](QByteArrayView bytes) { return file->write(bytes); };
+    }
+    recorder_ = std::make_unique<RunRecorder>(driver_.play(), std::move(sink));
+    connect(recorder_.get(), &RunRecorder::finished, this, &MqttBridge::onRecordFinished);
     playName_ = command.name;
     playEnded_.clear();
     driver_.play().start(std::move(request));
+}
+
+void MqttBridge::onRecordFinished() {
+    if (recorder_->started())
+        Log::info(
+            QStringLiteral("séquence « %1 » : %2").arg(playName_, recorder_->figures().text()));
+    if (recordFile_) {
+        const int closeError = recordFile_->close();
+        const int error = recorder_->writeError() != 0 ? recorder_->writeError() : closeError;
+        if (error != 0)
+            reportBoardFault(QStringLiteral("relevé « %1 » : écriture impossible dans %2 (%3)")
+                                 .arg(recordName_, options_.recordsDir, systemErrorText(error)));
+        else
+            Log::info(QStringLiteral("relevé « %1 » écrit").arg(recordFile_->path()));
+        recordFile_.reset();
+    }
+    // The state waits for the record: once it says the play ended, its record is whole.
+    publishSequenceState();
 }
 
 void MqttBridge::onPlayEnded(const SequencePlay::Ending& ending) {
@@ -249,7 +310,9 @@ void MqttBridge::onPlayEnded(const SequencePlay::Ending& ending) {
         reportBoardFault(ending.fault->text);
     if (ending.finalFault)
         reportBoardFault(ending.finalFault->text);
-    publishSequenceState();
+    // The recorder is told of the end after this: the state goes out once its record is closed.
+    if (!recorder_ || recorder_->isFinished())
+        publishSequenceState();
 }
 
 void MqttBridge::refuse(const QString& topic, const QByteArray& payload, const QString& text) {
@@ -299,8 +362,12 @@ void MqttBridge::publishSequenceState() {
                   playName_.isEmpty() ? QJsonValue() : QJsonValue(playName_));
     object.insert(QStringLiteral("step"), player.step());
     object.insert(QStringLiteral("pass"), player.pass());
+    if (!recordName_.isEmpty())
+        object.insert(QStringLiteral("record"), recordName_);
     if (!player.isPlaying() && !playEnded_.isEmpty())
         object.insert(QStringLiteral("ended"), playEnded_);
+    if (!player.isPlaying() && recorder_ && recorder_->started())
+        object.insert(QStringLiteral("figures"), figuresObject(recorder_->figures()));
     publish(QStringLiteral("sequence/state"), json(object));
 }
 
