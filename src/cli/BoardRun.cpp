@@ -8,6 +8,7 @@
 #include "cli/ExitCode.h"
 #include "cli/ProgressLine.h"
 #include "cli/RealTime.h"
+#include "cli/RunProfile.h"
 
 BoardRun::BoardRun(const Plan& plan) : plan_(plan), startedAt_(Clock::now()) {
     session_.settings() = plan.line;
@@ -18,9 +19,24 @@ BoardRun::BoardRun(const Plan& plan) : plan_(plan), startedAt_(Clock::now()) {
                              last_ = result;
                      });
     QObject::connect(&session_, &BoardSession::portLost, [this] { lost_ = true; });
+    // Said once, when it happens: the user may have counted on the output staying on.
+    QObject::connect(&session_, &BoardSession::outputTurnedOff,
+                     [](OutputValue, const QString& text) {
+                         for (const QString& line : text.split(u'\n'))
+                             printError(line);
+                     });
 }
 
-std::optional<int> BoardRun::open() {
+std::optional<int> BoardRun::open(bool startValue) {
+    const RunProfile profile = runProfile(plan_);
+    if (!profile.refusal.isEmpty()) {
+        printError(profile.refusal);
+        return ExitUsage;
+    }
+    BoardProfile rules = profile.profile;
+    if (!startValue)
+        rules.startValue.reset();
+    session_.setProfile(std::move(rules));
     if (plan_.realtime) {
         const QString granted = raiseScheduling();
         if (plan_.verbose)
@@ -63,6 +79,8 @@ int BoardRun::exitCodeOf(BoardFault::Kind kind) {
         return ExitWrongAnswer;
     case BoardFault::Kind::PortUnopened:
         return ExitPortUnopened;
+    case BoardFault::Kind::Refused:
+        return ExitFileRefused;
     case BoardFault::Kind::PortLost:
         break;
     }

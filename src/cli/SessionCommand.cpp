@@ -9,9 +9,12 @@
 #include "cli/FileVerdictText.h"
 #include "cli/LineInput.h"
 #include "cli/SequenceInput.h"
+#include "core/LastBoardValue.h"
 #include "core/LocalText.h"
+#include "core/SequenceCheck.h"
 #include "core/SequenceFile.h"
 #include "core/ValueArgument.h"
+#include "link/DevicePath.h"
 #include "link/LineOptions.h"
 #include "link/SequencePlay.h"
 
@@ -84,8 +87,7 @@ public:
             return wait(words);
         if (name == u"state")
             return words.isEmpty()
-                       ? said(run_.session().confirmed() ? replies_.ok(*run_.session().confirmed())
-                                                         : replies_.unknown())
+                       ? said(knownValue() ? replies_.ok(*knownValue()) : replies_.unknown())
                        : usage(QStringLiteral("« state » ne prend rien"));
         if (name == u"play")
             return play(words);
@@ -102,19 +104,30 @@ public:
     int exitCode() const { return exitCode_; }
 
 private:
+    // What the board holds: confirmed in this session, or else as another program of the
+    // project left it on this device.
+    std::optional<OutputValue> knownValue() const {
+        if (const auto confirmed = run_.session().confirmed())
+            return confirmed;
+        return loadLastBoardValue(devicePath(plan_.line.port));
+    }
+
     bool send(const QStringList& words) {
         if (words.size() != 1)
             return usage(QStringLiteral("« send » demande une valeur, et une seule"));
         const auto value = parseValueArgument(words.front());
         if (!value)
             return usage(refusedValueText(words.front()));
-        const auto result =
-            run_.exchange({*value, QStringLiteral("la valeur %1").arg(outputValueText(*value))});
+        BoardSession::Frame frame{*value,
+                                  QStringLiteral("la valeur %1").arg(outputValueText(*value))};
+        frame.command = OutputGuard::Command::Manual;
+        const auto result = run_.exchange(frame);
         if (!result)
             return interrupted();
         if (result->fault)
             return fault(*result->fault);
-        return said(replies_.ok(*value));
+        // Under a group's rule, the value that went out (the others of its group off).
+        return said(replies_.ok(result->frame.value));
     }
 
     bool wait(const QStringList& words) {
@@ -162,6 +175,11 @@ private:
         if (input.result.verdict != SequenceFile::Verdict::Valid)
             return said(replies_.error(ExitFileRefused, displayName(path) + QStringLiteral(" : ") +
                                                             refusalText(input)));
+        const auto faults =
+            checkSequence(input.result.steps, run_.session().profile(), stepMs, repeat);
+        if (!faults.empty())
+            return said(replies_.error(ExitFileRefused, displayName(path) + QStringLiteral(" : ") +
+                                                            faults.front().text()));
 
         SequencePlay player(run_.session());
         std::optional<SequencePlay::Ending> ending;
@@ -226,7 +244,7 @@ private:
 
 int runSession(const Plan& plan) {
     BoardRun run(plan);
-    if (const auto failed = run.open())
+    if (const auto failed = run.open(true))
         return *failed;
     LineInput input(STDIN_FILENO);
     Replies replies(plan.json);
@@ -240,11 +258,12 @@ int runSession(const Plan& plan) {
     if (code == ExitDone && !run.interrupted() && !run.portOpen())
         code = BoardRun::failure(run.session().lostFault(QStringLiteral("pendant la session")));
     // The outputs are left as asked on every end where the port is still there.
-    if (plan.finalValue && run.portOpen()) {
-        const auto result = run.exchange(
-            SequencePlay::finalFrame(*plan.finalValue, milliseconds(plan.answerTimeoutMs),
-                                     run.interrupted() ? run.signalName() : QString()),
-            true);
+    const auto finalValue = run.session().finalValue(plan.finalValue);
+    if (finalValue && run.portOpen()) {
+        const auto result =
+            run.exchange(SequencePlay::finalFrame(*finalValue, milliseconds(plan.answerTimeoutMs),
+                                                  run.interrupted() ? run.signalName() : QString()),
+                         true);
         if (result && result->fault) {
             const int finalCode = BoardRun::failure(*result->fault);
             if (code == ExitDone && !run.interrupted())

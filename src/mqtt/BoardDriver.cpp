@@ -84,6 +84,7 @@ void BoardDriver::onFrameEnded(const BoardSession::Result& result) {
         break;
     case BoardSession::Outcome::PortLost:
     case BoardSession::Outcome::Abandoned:
+    case BoardSession::Outcome::Refused:
         break;
     }
     if (result.fault && result.outcome != BoardSession::Outcome::PortLost && !play_->isPlaying())
