@@ -9,12 +9,10 @@
 #include "cli/FileVerdictText.h"
 #include "cli/LineInput.h"
 #include "cli/SequenceInput.h"
-#include "core/LastBoardValue.h"
 #include "core/LocalText.h"
 #include "core/SequenceCheck.h"
 #include "core/SequenceFile.h"
 #include "core/ValueArgument.h"
-#include "link/DevicePath.h"
 #include "link/LineOptions.h"
 #include "link/SequencePlay.h"
 
@@ -87,7 +85,8 @@ public:
             return wait(words);
         if (name == u"state")
             return words.isEmpty()
-                       ? said(knownValue() ? replies_.ok(*knownValue()) : replies_.unknown())
+                       ? said(run_.session().confirmed() ? replies_.ok(*run_.session().confirmed())
+                                                         : replies_.unknown())
                        : usage(QStringLiteral("« state » ne prend rien"));
         if (name == u"play")
             return play(words);
@@ -104,14 +103,6 @@ public:
     int exitCode() const { return exitCode_; }
 
 private:
-    // What the board holds: confirmed in this session, or else as another program of the
-    // project left it on this device.
-    std::optional<OutputValue> knownValue() const {
-        if (const auto confirmed = run_.session().confirmed())
-            return confirmed;
-        return loadLastBoardValue(devicePath(plan_.line.port));
-    }
-
     bool send(const QStringList& words) {
         if (words.size() != 1)
             return usage(QStringLiteral("« send » demande une valeur, et une seule"));
