@@ -16,8 +16,14 @@ const QString PortGone = QStringLiteral("port perdu");
 } // namespace
 
 BoardDriver::BoardDriver(const PortSettings& line, int answerTimeoutMs,
-                         std::optional<OutputValue> initialValue, QObject* parent)
+                         std::optional<OutputValue> initialValue, BoardProfile profile,
+                         QObject* parent)
     : QObject(parent), initialValue_(initialValue) {
+    if (initialValue)
+        profile.startValue.reset();
+    session_.setProfile(std::move(profile));
+    connect(&session_, &BoardSession::outputTurnedOff, this,
+            [this](OutputValue, const QString& text) { emit outputTurnedOff(text); });
     session_.settings() = line;
     session_.setAnswerTimeout(std::chrono::milliseconds(answerTimeoutMs));
     reopenTimer_.setInterval(ReopenIntervalMs);
@@ -68,7 +74,9 @@ void BoardDriver::tryOpen() {
 
 void BoardDriver::submit(OutputValue value) {
     commanded_ = value;
-    session_.send({value, QStringLiteral("la valeur ") + outputValueText(value)});
+    BoardSession::Frame frame{value, QStringLiteral("la valeur ") + outputValueText(value)};
+    frame.command = OutputGuard::Command::Manual;
+    session_.send(frame);
 }
 
 void BoardDriver::onFrameEnded(const BoardSession::Result& result) {

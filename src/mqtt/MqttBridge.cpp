@@ -4,6 +4,7 @@
 
 #include "mqtt/MqttBridge.h"
 
+#include "core/SequenceCheck.h"
 #include "core/SequenceFile.h"
 #include "core/ValueArgument.h"
 #include "core/Version.h"
@@ -40,13 +41,15 @@ QByteArray json(const QJsonObject& object) {
 
 } // namespace
 
-MqttBridge::MqttBridge(const BridgeOptions& options, QObject* parent)
+MqttBridge::MqttBridge(const BridgeOptions& options, const BoardProfile& profile, QObject* parent)
     : QObject(parent), options_(options), base_(options.topicBase()),
       client_(connectionOf(options)),
-      driver_(options.line, options.answerTimeoutMs, options.initialValue) {
+      driver_(options.line, options.answerTimeoutMs, options.initialValue, profile) {
     context_.sequencesDir = options.sequencesDir;
     context_.shortestStepMs = int(std::ceil(exchangeMilliseconds(options.line)));
-    board_ = {options.discoveryPrefix, base_, options.id, QStringLiteral(ONDAVEL_VERSION)};
+    board_ = {options.discoveryPrefix, base_, options.id, QStringLiteral(ONDAVEL_VERSION), {}};
+    for (int channel = 1; channel <= BoardProfile::ChannelCount; ++channel)
+        board_.channelNames << profile.channelLabel(channel);
 
     connect(&client_, &MqttClient::connected, this, &MqttBridge::onConnected);
     connect(&client_, &MqttClient::disconnected, this, [this](const QString& reason) {
@@ -64,6 +67,8 @@ MqttBridge::MqttBridge(const BridgeOptions& options, QObject* parent)
     });
     connect(&driver_, &BoardDriver::frameFailed, this,
             [this](const BoardFault& fault) { reportBoardFault(fault.text); });
+    connect(&driver_, &BoardDriver::outputTurnedOff, this,
+            [this](const QString& text) { reportBoardFault(text); });
     connect(&driver_, &BoardDriver::portOpened, this,
             [this] { Log::info(QStringLiteral("port %1 ouvert").arg(options_.line.port)); });
     connect(&driver_, &BoardDriver::statusChanged, this, [this](const QString& status) {
@@ -94,7 +99,7 @@ bool MqttBridge::start(QString* error) {
 }
 
 void MqttBridge::shutdown(const QString& signalName) {
-    driver_.finish(options_.finalValue, signalName);
+    driver_.finish(driver_.finalValue(options_.finalValue), signalName);
     client_.finish(base_ + QStringLiteral("status"), Offline.toUtf8(),
                    std::chrono::milliseconds(2000));
     Log::info(QStringLiteral("arrêt : « offline » publié, port %1 fermé").arg(options_.line.port));
@@ -109,6 +114,7 @@ void MqttBridge::onConnected() {
     if (options_.discovery)
         client_.subscribe(Discovery::buttonsFilter(board_));
     publishStatus();
+    publishNames();
     publishStates(true);
     publishSequenceState();
     publishDiscovery();
@@ -185,6 +191,11 @@ void MqttBridge::execute(const BoardCommand::Command& command, const QString& to
                 : channel->action == Switch::Off ? OutputValue(current & ~bit)
                                                  : OutputValue(current ^ bit);
     }
+    // Refused here rather than by the session, so that the error names the command's topic.
+    if (const QString refusal = driver_.refusalOf(value); !refusal.isEmpty()) {
+        refuse(topic, {}, refusal);
+        return;
+    }
     driver_.submit(value);
 }
 
@@ -202,7 +213,17 @@ void MqttBridge::play(const BoardCommand::Play& command, const QString& topic) {
         request.steps.push_back(valueOfStep(step));
     request.schedule = StepSchedule(1, int(request.steps.size()), command.loop ? 0 : command.repeat,
                                     std::chrono::milliseconds(command.stepMs));
-    request.finalValue = command.finalValue;
+    request.finalValue = driver_.finalValue(command.finalValue);
+    // Checked before the first step: a sequence the rules stop halfway leaves the outputs in a
+    // state nobody chose.
+    const auto faults = checkSequence(file.steps, driver_.profile(), command.stepMs,
+                                      command.loop ? 0 : command.repeat);
+    if (!faults.empty()) {
+        refuse(topic, {},
+               QStringLiteral("séquence « %1 » refusée : %2")
+                   .arg(command.name, faults.front().text()));
+        return;
+    }
     Log::info(QStringLiteral("séquence « %1 » : %2 pas de %3 ms, %4")
                   .arg(command.name)
                   .arg(request.steps.size())
@@ -275,6 +296,17 @@ void MqttBridge::publishStates(bool all) {
         publish(QStringLiteral("value/state"), outputValueText(*confirmed).toUtf8());
     if (client_.isConnected())
         publishedValue_ = confirmed;
+}
+
+// The profile's names, retained, for a dashboard that shows them; without names, nothing (a
+// broker that kept names from an earlier profile keeps them until a name is given again).
+void MqttBridge::publishNames() {
+    const BoardProfile& profile = driver_.profile();
+    for (int channel = 1; channel <= BoardProfile::ChannelCount; ++channel) {
+        if (!profile.names[std::size_t(channel - 1)].isEmpty())
+            publish(QStringLiteral("voie/%1/name").arg(channel),
+                    profile.names[std::size_t(channel - 1)].toUtf8(), true);
+    }
 }
 
 void MqttBridge::publishStatus() {

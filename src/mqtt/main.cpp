@@ -5,6 +5,7 @@
 // ondavel-mqtt: one board on an MQTT broker, as a daemon.
 #include "core/Version.h"
 #include "link/PortList.h"
+#include "link/ProfileLoadText.h"
 #include "mqtt/BridgeOptions.h"
 #include "mqtt/Log.h"
 #include "mqtt/MqttBridge.h"
@@ -90,8 +91,17 @@ int main(int argc, char** argv) {
                            [](const QString& path) { return QFileInfo(path).canonicalFilePath(); });
     }
     Log::setVerbose(options.verbose);
+    // Before anything is sent: running without the rules the user believes in would be worse
+    // than not running.
+    const ProfileLoad profile = loadProgramProfile(options.profilePath);
+    if (const QString refusal =
+            profileLoadRefusal(profile, options.profilePath.value_or(defaultBoardProfilePath()));
+        !refusal.isEmpty()) {
+        std::fprintf(stderr, "ondavel-mqtt : %s\n", refusal.toUtf8().constData());
+        return ExitUsage;
+    }
 
-    MqttBridge bridge(options);
+    MqttBridge bridge(options, profile.profile);
     QString error;
     if (!bridge.start(&error)) {
         Log::error(QStringLiteral("réglages du broker refusés : %1").arg(error));
