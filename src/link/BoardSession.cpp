@@ -50,6 +50,7 @@ std::optional<BoardFault> BoardSession::open() {
     }
     failureCause_.clear();
     lossSaid_ = false;
+    guarded_.forgetBoard();
     emit opened();
     if (const auto start = profile().startValue)
         send({*start, QStringLiteral("la valeur de départ %1").arg(outputValueText(*start))});

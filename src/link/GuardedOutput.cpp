@@ -56,11 +56,11 @@ void GuardedOutput::pump() {
         }
         if (!line_.write || !line_.ready())
             break; // the writer calls pump() again once the line takes a frame
-        // Taken as sent before the write: a board that answers within the write (the simulated
-        // one) finds the guard already knowing what the frame was.
-        guard_.frameSent(*due);
         emit frameDue(*due);
         line_.write(due->value);
+        // Taken as sent once written, so that the dead time counts from the frame on the line
+        // (a write that fails throws, or loses the port, which forgets the board).
+        guard_.frameSent(*due);
         if (due->reason == OutputGuard::DueFrame::Reason::MaxOnTime)
             emit turnedOff(due->channels, guard_.turnOffText(due->channels));
     }
