@@ -147,7 +147,10 @@ int runSend(const Plan& plan) {
                                  .arg(values.size())
                                  .arg(outputValueText(value));
         BoardSession::Frame frame{value, name};
-        frame.command = OutputGuard::Command::Manual;
+        // A channel switched on wins over the others of its group; a whole value is taken as
+        // written, or refused.
+        if (plan.values.isEmpty())
+            frame.command = OutputGuard::Command::Manual;
         const auto result = run.exchange(frame);
         if (!result)
             break;

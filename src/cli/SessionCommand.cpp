@@ -109,15 +109,12 @@ private:
         const auto value = parseValueArgument(words.front());
         if (!value)
             return usage(refusedValueText(words.front()));
-        BoardSession::Frame frame{*value,
-                                  QStringLiteral("la valeur %1").arg(outputValueText(*value))};
-        frame.command = OutputGuard::Command::Manual;
-        const auto result = run_.exchange(frame);
+        const auto result =
+            run_.exchange({*value, QStringLiteral("la valeur %1").arg(outputValueText(*value))});
         if (!result)
             return interrupted();
         if (result->fault)
             return fault(*result->fault);
-        // Under a group's rule, the value that went out (the others of its group off).
         return said(replies_.ok(result->frame.value));
     }
 

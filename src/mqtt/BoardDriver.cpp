@@ -72,10 +72,10 @@ void BoardDriver::tryOpen() {
         session_.send({*commanded_, QStringLiteral("la valeur ") + outputValueText(*commanded_)});
 }
 
-void BoardDriver::submit(OutputValue value) {
+void BoardDriver::submit(OutputValue value, OutputGuard::Command kind) {
     commanded_ = value;
     BoardSession::Frame frame{value, QStringLiteral("la valeur ") + outputValueText(value)};
-    frame.command = OutputGuard::Command::Manual;
+    frame.command = kind;
     session_.send(frame);
 }
 

@@ -33,17 +33,18 @@ public:
     // Opens the port; when it cannot be opened now, portUnavailable() is said and it is tried
     // again every two seconds.
     void start();
-    // Sends `value` after the frames already waiting; it becomes the commanded value.
-    void submit(OutputValue value);
+    // Sends `value` after the frames already waiting; it becomes the commanded value. A
+    // channel's command (Manual) wins over the others of its group, a whole value does not.
+    void submit(OutputValue value, OutputGuard::Command kind = OutputGuard::Command::Exact);
     // Ends the play if one is going (with its final value, unless `finalValue` is given), then
     // sends `finalValue` if given, as after `signalName`, and closes the port; bounded in time.
     void finish(std::optional<OutputValue> finalValue, const QString& signalName);
 
     SequencePlay& play() { return *play_; }
     const BoardProfile& profile() const { return session_.profile(); }
-    // Why the rules refuse `value` as a user's command from what was sent; empty when they do not.
-    QString refusalOf(OutputValue value) const {
-        return session_.guarded().plan(value, OutputGuard::Command::Manual).refusal;
+    // Why the rules refuse `value` from what was sent; empty when they do not.
+    QString refusalOf(OutputValue value, OutputGuard::Command kind) const {
+        return session_.guarded().plan(value, kind).refusal;
     }
     // The run's own final value, or else the profile's safe value.
     std::optional<OutputValue> finalValue(std::optional<OutputValue> runsOwn) const {

@@ -192,11 +192,13 @@ void MqttBridge::execute(const BoardCommand::Command& command, const QString& to
                                                  : OutputValue(current ^ bit);
     }
     // Refused here rather than by the session, so that the error names the command's topic.
-    if (const QString refusal = driver_.refusalOf(value); !refusal.isEmpty()) {
+    const auto kind = std::holds_alternative<SetChannel>(command) ? OutputGuard::Command::Manual
+                                                                  : OutputGuard::Command::Exact;
+    if (const QString refusal = driver_.refusalOf(value, kind); !refusal.isEmpty()) {
         refuse(topic, {}, refusal);
         return;
     }
-    driver_.submit(value);
+    driver_.submit(value, kind);
 }
 
 void MqttBridge::play(const BoardCommand::Play& command, const QString& topic) {
