@@ -9,11 +9,12 @@
 // ComPort1RxChar has taken the answer).
 // Usage: bench_frame_latency [frames]     (1000 by default)
 #include "BoxCatcher.h"
+#include "FormUnderTest.h"
 #include "TableRow.h"
 #include "VirtualBoard.h"
+#include "core/OutputModel.h"
 #include "link/BoardLink.h"
 #include "link/ComPort.h"
-#include "ui/TForm1.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -56,7 +57,7 @@ int main(int argc, char* argv[]) {
     const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1000;
 
     VirtualBoard board;
-    TForm1 form;
+    FormUnderTest form;
     form.ComPort1->settings().port = board.portPath();
     BoxCatcher catcher;
     form.Button1->click();
@@ -67,9 +68,7 @@ int main(int argc, char* argv[]) {
 
     std::vector<double> toBoard, inSendOutputs, roundTrip;
     for (int frame = 0; frame < frames; ++frame) {
-        for (int n = 1; n <= TForm1::ChannelCount; ++n) {
-            form.channelLabel(n)->setText(((frame >> (n - 1)) & 1) ? "1" : "0");
-        }
+        form.Outputs1->setValue(OutputValue(frame & MaxOutputValue));
         const auto start = Clock::now();
         form.SendOutputs();
         const auto returned = Clock::now();

@@ -4,12 +4,12 @@
 
 // Continuous play of 200 steps at 100 ms against the virtual board: how far apart the frames
 // arrive at the board, against the step duration.
+#include "FormUnderTest.h"
 #include "StepValues.h"
 #include "TableRow.h"
 #include "VirtualBoard.h"
 #include "link/ComPort.h"
 #include "ui/StepGrid.h"
-#include "ui/TForm1.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -33,7 +33,7 @@ using Milliseconds = std::chrono::duration<double, std::milli>;
 using Clock = VirtualBoard::Clock;
 
 // Every step differs from the one before, so that each is a change of the outputs.
-void fillSteps(TForm1& form) {
+void fillSteps(FormUnderTest& form) {
     QList<int> values;
     for (int row = 1; row <= Steps; ++row)
         values << ((row * 0x155) & 0x3FF);
@@ -108,7 +108,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
 
     VirtualBoard board;
-    TForm1 form;
+    FormUnderTest form;
     form.show();
     form.ComPort1->settings().port = board.portPath();
     form.Button1->click();

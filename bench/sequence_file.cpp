@@ -5,10 +5,10 @@
 // Load and save of a 1024-step sequence through the window's own handlers, from the moment the
 // file dialog has closed to the grid drawn again: median, fastest and slowest of repeated runs.
 
+#include "FormUnderTest.h"
 #include "RunFigures.h"
 #include "TableRow.h"
 #include "ui/StepGrid.h"
-#include "ui/TForm1.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -31,7 +31,7 @@ constexpr int Runs = 50;
 
 // Clicks the button, answers its file dialog with path, and times from the dialog's closing to
 // the grid drawn with its new contents.
-double timeHandler(TForm1& form, QPushButton* button, const QString& path) {
+double timeHandler(FormUnderTest& form, QPushButton* button, const QString& path) {
     QElapsedTimer timer;
     // Runs inside the dialog's own event loop, once the dialog is up.
     QTimer::singleShot(0, [&] {
@@ -68,7 +68,7 @@ int main(int argc, char* argv[]) {
             file.write(QByteArray::number(step % 1024, 2).rightJustified(10, '0') + "\r\n");
     }
 
-    TForm1 form;
+    FormUnderTest form;
     form.show();
     if (!QTest::qWaitForWindowExposed(&form))
         return 1;

@@ -4,16 +4,21 @@
 
 // A long session: 10 000 answered frames through the virtual board in "Commande immédiate", then
 // 10 000 in step-by-step play, with the process's memory after 1 000 and after 10 000 frames of
-// each. Flat means the program keeps nothing per frame.
+// each; then the same commands again with the journal open and full, every frame in it. Flat
+// means the program keeps nothing per frame.
 // Usage: bench_soak [frames]     (10000 by default)
 #include "BoxCatcher.h"
+#include "FormUnderTest.h"
 #include "SoakRun.h"
 #include "TableRow.h"
 #include "VirtualBoard.h"
+#include "core/Journal.h"
+#include "link/BoardLink.h"
 #include "link/ComPort.h"
-#include "ui/TForm1.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QElapsedTimer>
 #include <QPushButton>
 
@@ -70,7 +75,7 @@ int main(int argc, char* argv[]) {
     const int frames = argc > 1 ? std::max(1000, std::atoi(argv[1])) : 10000;
 
     VirtualBoard board;
-    TForm1 form;
+    FormUnderTest form;
     form.show();
     BoxCatcher boxes;
     form.ComPort1->settings().port = board.portPath();
@@ -85,5 +90,36 @@ int main(int argc, char* argv[]) {
             "Soak, immediate commands", frames, [&](int n) { return run.immediate(n); }, run) &&
         soak(
             "Soak, step-by-step play", frames, [&](int n) { return run.stepByStep(n, 1000); }, run);
-    return done ? 0 : 1;
+    if (!done)
+        return 1;
+
+    // The journal open with every frame and answer in it: two lines a frame, so that it is full
+    // before the first measure and the rows show what a full journal costs over a day.
+    auto* journal = form.findChild<QAction*>(QStringLiteral("ActionJournal"));
+    if (!journal)
+        return 1;
+    journal->trigger();
+    auto* window = form.findChild<QWidget*>(QStringLiteral("JournalWindow"));
+    auto* detail =
+        window ? window->findChild<QCheckBox*>(QStringLiteral("CheckBoxTrames")) : nullptr;
+    if (!detail)
+        return 1;
+    detail->setChecked(true);
+    // The commands complement all ten outputs: they start from all off, as the first run did.
+    form.ButtonStop->click();
+    form.Button0->click();
+    QElapsedTimer settle;
+    settle.start();
+    while (form.BoardLink1->pendingAnswers() != 0 && settle.elapsed() < 2000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    board.clearFrames();
+    if (!run.immediate(Journal::MaxLines / 2)) {
+        std::fprintf(stderr, "journal: %s\n", qPrintable(run.failure()));
+        return 1;
+    }
+    return soak(
+               "Soak, immediate commands, journal open with every frame", frames,
+               [&](int n) { return run.immediate(n); }, run)
+               ? 0
+               : 1;
 }

@@ -7,18 +7,19 @@
 // 10 x 100 cells (each cell through the grid's selection handler, as the drag raises it) and its
 // undo. Median, fastest and slowest of repeated runs.
 
+#include "FormUnderTest.h"
 #include "RunFigures.h"
 #include "StepsOfValues.h"
 #include "TableRow.h"
 #include "core/Sequencer.h"
 #include "ui/SequenceEditor.h"
 #include "ui/StepGrid.h"
-#include "ui/TForm1.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QPushButton>
 #include <QTest>
 
 #include <algorithm>
@@ -49,7 +50,7 @@ int main(int argc, char* argv[]) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
 
-    TForm1 form;
+    FormUnderTest form;
     form.show();
     if (!QTest::qWaitForWindowExposed(&form))
         return 1;
@@ -74,13 +75,12 @@ int main(int argc, char* argv[]) {
         // A stroke over ten columns and a hundred steps, row by row, then its undo.
         editor.insertSteps(1, std::vector<StepTable::Step>(100));
         drawGrid(grid);
-        form.PaintValue = QStringLiteral("1");
+        form.ButtonChoix1->click();
         strokes.push_back(timed(grid, [&] {
             editor.startStroke();
             for (int row = 1; row <= 100; ++row)
                 for (int col = 1; col <= StepTable::ChannelCount; ++col)
-                    form.StringGrid1SelectCell(row % 2 ? col : StepTable::ChannelCount + 1 - col,
-                                               row);
+                    emit grid->selectCell(row % 2 ? col : StepTable::ChannelCount + 1 - col, row);
         }));
         if (form.Sequencer1->stepValue(100) != 0x3FF)
             return 1;

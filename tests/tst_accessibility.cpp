@@ -4,9 +4,9 @@
 
 // What a screen reader finds in the window: a name of its own for every control that takes input
 // or shows a state, the lights' state, and grid cells named by step and channel.
+#include "FormUnderTest.h"
 #include "ui/ComLed.h"
 #include "ui/StepGrid.h"
-#include "ui/TForm1.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -41,7 +41,7 @@ private slots:
 };
 
 void AccessibilityTest::everyControlHasANameOfItsOwn() {
-    TForm1 form;
+    FormUnderTest form;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     // What takes input, and what shows a state without taking it.
@@ -50,7 +50,7 @@ void AccessibilityTest::everyControlHasANameOfItsOwn() {
         if (widget->focusPolicy() != Qt::NoFocus)
             controls << widget;
     controls << form.ComLed1 << form.ComLed2 << form.ComLed3;
-    for (int n = 1; n <= TForm1::ChannelCount; ++n)
+    for (int n = 1; n <= FormUnderTest::ChannelCount; ++n)
         controls << form.channelLabel(n);
     QVERIFY(controls.size() > 50);
 
@@ -75,7 +75,7 @@ void AccessibilityTest::everyControlHasANameOfItsOwn() {
 }
 
 void AccessibilityTest::lightsTellTheirState() {
-    TForm1 form;
+    FormUnderTest form;
     for (ComLed* light : {form.ComLed1, form.ComLed2, form.ComLed3}) {
         QCOMPARE(QAccessible::queryAccessibleInterface(light)->role(), QAccessible::Indicator);
         QCOMPARE(accessible(light, QAccessible::Description), QStringLiteral("éteint"));
@@ -87,7 +87,7 @@ void AccessibilityTest::lightsTellTheirState() {
 }
 
 void AccessibilityTest::channelStatesTellTheirState() {
-    TForm1 form;
+    FormUnderTest form;
     QCOMPARE(accessible(form.Labelv7, QAccessible::Description), QStringLiteral("0"));
     form.Labelv7->setText(QStringLiteral("1"));
     QCOMPARE(accessible(form.Labelv7, QAccessible::Name), QStringLiteral("Voie 7"));
@@ -95,7 +95,7 @@ void AccessibilityTest::channelStatesTellTheirState() {
 }
 
 void AccessibilityTest::gridCellsNamedByStepAndChannel() {
-    TForm1 form;
+    FormUnderTest form;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     form.Sequencer1->paintCell(3, 1, QStringLiteral("1"));

@@ -6,6 +6,8 @@
 
 #include <QTest>
 
+Q_DECLARE_METATYPE(LockState)
+
 // Every state the rule can meet: each playback mode, with the port closed and open, with and
 // without the manual panel given back by a receive failure.
 class ControlLocksTest : public QObject {
@@ -13,6 +15,8 @@ class ControlLocksTest : public QObject {
 private slots:
     void usableControls_data();
     void usableControls();
+    void commandsWithNeedsOfTheirOwn_data();
+    void commandsWithNeedsOfTheirOwn();
 };
 
 namespace {
@@ -27,6 +31,27 @@ QStringList usable(const ControlLocks& locks) {
         {locks.sequencerPanel, "sequencerPanel"},
         {locks.sequenceEditing, "sequenceEditing"},
         {locks.stepByStep, "stepByStep"},
+    };
+    for (const auto& [on, name] : flags)
+        if (on)
+            names << QString::fromLatin1(name);
+    return names;
+}
+
+// The controls that need something more than the port and the playback's mode.
+QStringList usableCommands(const ControlLocks& locks) {
+    QStringList names;
+    const std::pair<bool, const char*> flags[] = {
+        {locks.commandValidation, "commandValidation"},
+        {locks.undo, "undo"},
+        {locks.redo, "redo"},
+        {locks.cut, "cut"},
+        {locks.copy, "copy"},
+        {locks.paste, "paste"},
+        {locks.insertStep, "insertStep"},
+        {locks.deleteSteps, "deleteSteps"},
+        {locks.openFile, "openFile"},
+        {locks.saveFile, "saveFile"},
     };
     for (const auto& [on, name] : flags)
         if (on)
@@ -83,7 +108,78 @@ void ControlLocksTest::usableControls() {
     QFETCH(bool, portOpen);
     QFETCH(bool, givenBack);
     QFETCH(QStringList, expected);
-    QCOMPARE(usable(controlLocksFor(mode, portOpen, givenBack)), expected);
+    QCOMPARE(usable(controlLocksFor({mode, portOpen, givenBack})), expected);
+}
+
+// The manual panel's "Validation" follows the send option alone; the table's commands follow the
+// playback and what they act on, never the port.
+void ControlLocksTest::commandsWithNeedsOfTheirOwn_data() {
+    using Mode = Sequencer::Mode;
+    QTest::addColumn<LockState>("state");
+    QTest::addColumn<QStringList>("expected");
+
+    const QStringList always{"insertStep", "openFile", "saveFile"};
+    LockState idle;
+    idle.deferredCommand = false;
+    QTest::newRow("idle, nothing to act on") << idle << always;
+    LockState everything = idle;
+    everything.canUndo = everything.canRedo = everything.stepsSelected = true;
+    everything.clipboardHoldsText = true;
+    QTest::newRow("idle, everything to act on")
+        << everything << QStringList{"undo",       "redo",        "cut",      "copy",    "paste",
+                                     "insertStep", "deleteSteps", "openFile", "saveFile"};
+    LockState undoOnly = idle;
+    undoOnly.canUndo = true;
+    QTest::newRow("history to undo") << undoOnly << QStringList{"undo"} + always;
+    LockState redoOnly = idle;
+    redoOnly.canRedo = true;
+    QTest::newRow("history to redo") << redoOnly << QStringList{"redo"} + always;
+    LockState selected = idle;
+    selected.stepsSelected = true;
+    QTest::newRow("steps selected")
+        << selected
+        << QStringList{"cut", "copy", "insertStep", "deleteSteps", "openFile", "saveFile"};
+    LockState clipboard = idle;
+    clipboard.clipboardHoldsText = true;
+    QTest::newRow("text on the clipboard")
+        << clipboard << QStringList{"paste", "insertStep", "openFile", "saveFile"};
+    LockState closed = everything;
+    closed.portOpen = false;
+    closed.deferredCommand = true;
+    QTest::newRow("port closed, deferred")
+        << closed
+        << QStringList{"commandValidation", "undo",        "redo",     "cut",     "copy", "paste",
+                       "insertStep",        "deleteSteps", "openFile", "saveFile"};
+    for (const Mode mode : {Mode::Continuous, Mode::StepByStep}) {
+        LockState playing = everything;
+        playing.mode = mode;
+        playing.portOpen = true;
+        QTest::addRow("playing (%d), immediate", int(mode)) << playing << QStringList{};
+        playing.deferredCommand = true;
+        playing.manualPanelGivenBack = true;
+        QTest::addRow("playing (%d), deferred, given back", int(mode))
+            << playing << QStringList{"commandValidation"};
+    }
+    // No play runs any more: the files can be saved and opened, nothing else edited.
+    LockState halted = everything;
+    halted.mode = Mode::Halted;
+    halted.portOpen = true;
+    QTest::newRow("halted by a fault") << halted << QStringList{"openFile", "saveFile"};
+    halted.portOpen = false;
+    QTest::newRow("halted, port closed") << halted << QStringList{"openFile", "saveFile"};
+    LockState stepByStepClosed = everything;
+    stepByStepClosed.mode = Mode::StepByStep;
+    QTest::newRow("step by step, port closed")
+        << stepByStepClosed << QStringList{"openFile", "saveFile"};
+    LockState continuousClosed = stepByStepClosed;
+    continuousClosed.mode = Mode::Continuous;
+    QTest::newRow("continuous, port closed") << continuousClosed << QStringList{};
+}
+
+void ControlLocksTest::commandsWithNeedsOfTheirOwn() {
+    QFETCH(LockState, state);
+    QFETCH(QStringList, expected);
+    QCOMPARE(usableCommands(controlLocksFor(state)), expected);
 }
 
 QTEST_GUILESS_MAIN(ControlLocksTest)

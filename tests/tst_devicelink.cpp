@@ -5,13 +5,14 @@
 // The device link in the window: frames and answers, the port buttons, the lights, a lost port.
 #include "BoxCatcher.h"
 #include "ControlLocked.h"
+#include "FormUnderTest.h"
 #include "VirtualBoard.h"
+#include "core/OutputModel.h"
 #include "core/TimerEnabled.h"
 #include "link/BoardLink.h"
 #include "link/ComPort.h"
 #include "ui/ComLed.h"
 #include "ui/HandlerGuard.h"
-#include "ui/TForm1.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -50,13 +51,13 @@ private:
     void send();
 
     std::unique_ptr<VirtualBoard> board_;
-    std::unique_ptr<TForm1> form_;
+    std::unique_ptr<FormUnderTest> form_;
     std::unique_ptr<BoxCatcher> catcher_;
 };
 
 void DeviceLinkTest::init() {
     board_ = std::make_unique<VirtualBoard>();
-    form_ = std::make_unique<TForm1>();
+    form_ = std::make_unique<FormUnderTest>();
     form_->ComPort1->settings().port = board_->portPath();
     catcher_ = std::make_unique<BoxCatcher>();
 }
@@ -74,9 +75,10 @@ void DeviceLinkTest::open() {
 
 // Captions as the board shows them, Voie 10 first.
 void DeviceLinkTest::setCaptions(const QString& tenFromVoie10) {
-    for (int n = 1; n <= TForm1::ChannelCount; ++n) {
-        form_->channelLabel(n)->setText(tenFromVoie10.mid(TForm1::ChannelCount - n, 1));
-    }
+    ChannelStates states;
+    for (int n = 1; n <= FormUnderTest::ChannelCount; ++n)
+        states.at(std::size_t(n - 1)) = tenFromVoie10.mid(FormUnderTest::ChannelCount - n, 1);
+    form_->Outputs1->setStates(states);
 }
 
 // As the handlers call it: through the guard.

@@ -8,12 +8,13 @@
 // each hold a whole content that was there before or was being saved.
 #include "BoxCatcher.h"
 #include "FileDialogs.h"
+#include "FormUnderTest.h"
 #include "SequencerWindow.h"
 #include "StepValues.h"
 #include "TestFiles.h"
 #include "core/StepTable.h"
+#include "ui/SequenceEditor.h"
 #include "ui/StepGrid.h"
-#include "ui/TForm1.h"
 
 #include <QApplication>
 #include <QFile>
@@ -85,7 +86,7 @@ private slots:
 private:
     void saveThroughTheWindow(BoxCatcher& catcher, const QString& path);
 
-    std::unique_ptr<TForm1> form_;
+    std::unique_ptr<FormUnderTest> form_;
 };
 
 void DiskFaultsTest::initTestCase() {
@@ -97,6 +98,8 @@ void DiskFaultsTest::saveThroughTheWindow(BoxCatcher& catcher, const QString& pa
     form_ = openSequencerWindow();
     QVERIFY(form_);
     setStepValues(*form_, {0x201, 0x201, 0x201});
+    // The file open, as after an earlier save: it is replaced without a question.
+    form_->SequenceEditor1->saved(path);
     chooseInFileDialogs(catcher, path);
     form_->ButtonEnregistrer->click();
 }

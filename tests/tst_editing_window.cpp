@@ -6,6 +6,7 @@
 // selected by their labels, insert and delete, the clipboard, the grid following playback, the
 // title and the questions about unsaved changes.
 #include "BoxCatcher.h"
+#include "FormUnderTest.h"
 #include "SequencerWindow.h"
 #include "StepValues.h"
 #include "TestFiles.h"
@@ -15,7 +16,6 @@
 #include "link/ComPort.h"
 #include "ui/SequenceEditor.h"
 #include "ui/StepGrid.h"
-#include "ui/TForm1.h"
 
 #include <QAction>
 #include <QApplication>
@@ -23,6 +23,7 @@
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -32,7 +33,7 @@
 
 namespace {
 
-QList<int> valuesOf(const TForm1& form) {
+QList<int> valuesOf(const FormUnderTest& form) {
     QList<int> values;
     for (qint32 step = 1; step <= form.Sequencer1->stepCount(); ++step)
         values << form.Sequencer1->stepValue(step);
@@ -54,7 +55,7 @@ void clickLabel(StepGrid* grid, int row, Qt::KeyboardModifiers modifiers = {}) {
 }
 
 // The title as the window system shows it, the modified mark put in.
-QString shownTitle(const TForm1& form) {
+QString shownTitle(const FormUnderTest& form) {
     return form.windowHandle()->title();
 }
 
@@ -101,6 +102,7 @@ private slots:
     void keysEditAndUndo();
     void dragIsOneUndo();
     void labelsSelectStepsWithoutPainting();
+    void rightClickAndSelectAll();
     void copyPasteAsFileText();
     void pasteRefusals_data();
     void pasteRefusals();
@@ -112,13 +114,15 @@ private slots:
     void quitWithUnsavedChanges();
     void openAsksFirst();
     void fileKeysWithThePortClosed();
+    void fileKeysOnceNoPlayRuns_data();
+    void fileKeysOnceNoPlayRuns();
     void gridFollowsPlayback();
     void enterClicksAndPenButtonsShowTheValue();
 
 private:
     void key(QKeySequence keys);
 
-    std::unique_ptr<TForm1> form_;
+    std::unique_ptr<FormUnderTest> form_;
 };
 
 void EditingWindowTest::init() {
@@ -235,6 +239,34 @@ void EditingWindowTest::labelsSelectStepsWithoutPainting() {
 
 // Steps copied go to the clipboard as the file's own text; pasted, they go before the current
 // row; cut takes them away; a text editor's lines (lone line feeds) paste the same.
+// A right-click selects the step under it for the menu's commands, without painting, unless it
+// falls inside the steps selected already; Ctrl+A selects every step.
+void EditingWindowTest::rightClickAndSelectAll() {
+    StepGrid* grid = form_->StringGrid1;
+    const QList<int> values{0x001, 0x002, 0x003, 0x004, 0x005};
+    setStepValues(*form_, values);
+    const auto rightClick = [grid](int col, int row) {
+        QTest::mouseClick(grid->viewport(), Qt::RightButton, {}, cellCentre(grid, col, row));
+    };
+    rightClick(5, 3);
+    QCOMPARE(grid->selectedSteps(), std::vector<qint32>{3});
+    form_->ActionCopier->trigger();
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("0000000011\r\n"));
+
+    clickLabel(grid, 2);
+    clickLabel(grid, 4, Qt::ShiftModifier);
+    rightClick(1, 3);
+    QCOMPARE(grid->selectedSteps(), (std::vector<qint32>{2, 3, 4}));
+    rightClick(10, 5);
+    QCOMPARE(grid->selectedSteps(), std::vector<qint32>{5});
+
+    key(QKeySequence::SelectAll);
+    QCOMPARE(grid->selectedSteps(), (std::vector<qint32>{1, 2, 3, 4, 5}));
+    QVERIFY(form_->ActionSupprimerPas->isEnabled());
+    QCOMPARE(valuesOf(*form_), values);
+    QCOMPARE(form_->SequenceEditor1->undoStack().count(), 0);
+}
+
 void EditingWindowTest::copyPasteAsFileText() {
     StepGrid* grid = form_->StringGrid1;
     QClipboard* clipboard = QGuiApplication::clipboard();
@@ -268,16 +300,19 @@ void EditingWindowTest::pasteRefusals_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("boxText");
     QTest::addColumn<QString>("caption");
-    QTest::newRow("words") << QStringLiteral("Bonjour\n") << QStringLiteral("Fichier non valide")
+    // The clipboard's text is spoken of, not a file; the caption's number names the rule.
+    const QString notSteps =
+        QStringLiteral("Le texte du presse-papiers n'est pas une suite de pas valide.");
+    QTest::newRow("words") << QStringLiteral("Bonjour\n") << notSteps
                            << QStringLiteral("Erreur 28");
     QTest::newRow("a line too long")
-        << QStringLiteral("00000000001\n") << QStringLiteral("Fichier non valide")
-        << QStringLiteral("Erreur 29");
-    QTest::newRow("no line end") << QStringLiteral("0000000001")
-                                 << QStringLiteral("Fichier non valide")
+        << QStringLiteral("00000000001\n") << notSteps << QStringLiteral("Erreur 29");
+    QTest::newRow("no line end") << QStringLiteral("0000000001") << notSteps
                                  << QStringLiteral("Erreur 27");
+    // The box says how many steps still fit.
     QTest::newRow("more than the table holds")
-        << QStringLiteral("0000000001\n").repeated(1024) << fullText << QStringLiteral("Erreur");
+        << QStringLiteral("0000000001\n").repeated(1024)
+        << QStringLiteral("Il reste de la place pour 1023 pas.") << QStringLiteral("Erreur");
 }
 
 void EditingWindowTest::pasteRefusals() {
@@ -330,7 +365,9 @@ void EditingWindowTest::contextMenu() {
                               (action->isEnabled() ? "" : " (off)"));
     QCOMPARE(entries, (QStringList{"Annuler\tCtrl+Z (off)", "Rétablir\tCtrl+Shift+Z (off)", "-",
                                    "Couper\tCtrl+X", "Copier\tCtrl+C", "Coller\tCtrl+V (off)", "-",
-                                   "Insérer un pas\tIns", "Supprimer les pas\tCtrl+Del"}));
+                                   "Insérer un pas\tIns", "Supprimer les pas\tCtrl+Del", "-",
+                                   "Lecture en boucle\t", "Lire à partir de ce pas\t", "-",
+                                   "Journal\tCtrl+J"}));
     // From the menu as from the keys; what can apply follows.
     form_->ActionInsererPas->trigger();
     QVERIFY(form_->ActionAnnuler->isEnabled());
@@ -341,16 +378,19 @@ void EditingWindowTest::contextMenu() {
     grid->setCurrentRow(5); // past the last step: nothing to copy or delete
     QVERIFY(!form_->ActionCopier->isEnabled());
     QVERIFY(!form_->ActionSupprimerPas->isEnabled());
-    // During a playback nothing edits.
+    // During a playback nothing edits; the journal can still be read.
     form_->Sequencer1->startContinuous();
+    const auto* journal = form_->findChild<QAction*>(QStringLiteral("ActionJournal"));
     for (QAction* action : grid->actions())
-        QVERIFY2(action->isSeparator() || !action->isEnabled(), qPrintable(action->text()));
+        QVERIFY2(action->isSeparator() || !action->isEnabled() || action == journal,
+                 qPrintable(action->text()));
+    QVERIFY(journal->isEnabled());
     form_->Sequencer1->stop();
     QVERIFY(form_->ActionColler->isEnabled());
 }
 
 void EditingWindowTest::titleAndUndoBackToSaved() {
-    const QString caption = TForm1::caption();
+    const QString caption = FormUnderTest::caption();
     QCOMPARE(shownTitle(*form_), caption);
     form_->ButtonNouveauPas->click();
     QCOMPARE(shownTitle(*form_), caption + "*");
@@ -370,6 +410,22 @@ void EditingWindowTest::titleAndUndoBackToSaved() {
     QCOMPARE(shownTitle(*form_), caption + QStringLiteral(" – essai.txt"));
     key(QKeySequence::Undo);
     QCOMPARE(shownTitle(*form_), caption + QStringLiteral(" – essai.txt*"));
+
+    // Undoing an opened file gives back the name it replaced; redoing it, the file's.
+    const QString other = dir.filePath(QStringLiteral("autre.txt"));
+    writeFile(other, "0000000011\r\n");
+    key(QKeySequence::Redo);
+    key(QKeySequence::Save); // the file that is open: saved over without a question
+    answerFileDialogs(catcher, other);
+    key(QKeySequence::Open);
+    QCOMPARE(shownTitle(*form_), caption + QStringLiteral(" – autre.txt"));
+    key(QKeySequence::Undo);
+    QCOMPARE(shownTitle(*form_), caption + QStringLiteral(" – essai.txt*"));
+    QCOMPARE(valuesOf(*form_), (QList<int>{0, 0}));
+    key(QKeySequence::Redo);
+    QCOMPARE(shownTitle(*form_), caption + QStringLiteral(" – autre.txt"));
+    QCOMPARE(valuesOf(*form_), QList<int>{0x003});
+    QVERIFY(catcher.boxes().isEmpty());
 }
 
 void EditingWindowTest::quitWithUnsavedChanges_data() {
@@ -437,7 +493,7 @@ void EditingWindowTest::openAsksFirst() {
 // during a playback neither does.
 void EditingWindowTest::fileKeysWithThePortClosed() {
     form_->ButtonNouveauPas->click();
-    form_->applyControlLocks(); // as the port closing does: the panel locks
+    form_->GroupBoxSequenceur->setEnabled(false); // as the port closing does: the panel locks
     QVERIFY(!form_->GroupBoxSequenceur->isEnabled());
     form_->setFocus();
     QTemporaryDir dir;
@@ -455,6 +511,59 @@ void EditingWindowTest::fileKeysWithThePortClosed() {
     key(QKeySequence::Open);
     key(QKeySequence::Undo);
     QCOMPARE(valuesOf(*form_), QList<int>{0x001});
+    form_->Sequencer1->stop();
+}
+
+// Whatever ended the last play, the port closed under it or a fault that halted it, Ctrl+S saves
+// and Ctrl+O opens; the buttons keep their locks.
+void EditingWindowTest::fileKeysOnceNoPlayRuns_data() {
+    QTest::addColumn<QString>("play");
+    QTest::addColumn<QString>("end");
+    QTest::newRow("continuous play, port closed") << "ButtonLecture"
+                                                  << "Button2";
+    QTest::newRow("step by step, port closed") << "Buttonpasapas"
+                                               << "Button2";
+    QTest::newRow("continuous play halted by a missing answer") << "ButtonLecture"
+                                                                << "";
+}
+
+void EditingWindowTest::fileKeysOnceNoPlayRuns() {
+    QFETCH(QString, play);
+    QFETCH(QString, end);
+    VirtualBoard board;
+    form_->ComPort1->settings().port = board.portPath();
+    form_->Button1->click();
+    QVERIFY(form_->ComPort1->Connected());
+    setStepValues(*form_, {0x001, 0x002});
+    form_->EditPas->setText(QStringLiteral("100"));
+    form_->ButtonValidationDuree->click();
+    BoxCatcher catcher;
+    if (end.isEmpty())
+        board.setAnswer({}); // the board goes silent
+    form_->findChild<QPushButton*>(play)->click();
+    if (end.isEmpty()) {
+        QVERIFY(catcher.waitForBoxes(1));
+        QCOMPARE(catcher.captions(), QStringList{"Erreur RS232"});
+        QCOMPARE(form_->Sequencer1->mode(), Sequencer::Mode::Halted);
+    } else {
+        QTRY_COMPARE(form_->BoardLink1->pendingAnswers(), 0);
+        form_->findChild<QPushButton*>(end)->click();
+        QVERIFY(!form_->ComPort1->Connected());
+    }
+    QVERIFY(!form_->ButtonEnregistrer->isEnabled());
+    QVERIFY(!form_->ButtonOuvrir->isEnabled());
+    QVERIFY(form_->ButtonOuvrir->toolTip().contains(QStringLiteral("Ctrl+O")));
+    QVERIFY(form_->ButtonEnregistrer->toolTip().contains(QStringLiteral("Ctrl+S")));
+
+    form_->setFocus();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("sauve.txt"));
+    answerFileDialogs(catcher, path);
+    key(QKeySequence::Save);
+    QCOMPARE(readAll(path), QByteArray("0000000001\r\n0000000010\r\n"));
+    writeFile(path, "0000000011\r\n");
+    key(QKeySequence::Open);
+    QCOMPARE(valuesOf(*form_), QList<int>{0x003});
     form_->Sequencer1->stop();
 }
 
@@ -496,7 +605,7 @@ void EditingWindowTest::enterClicksAndPenButtonsShowTheValue() {
              QStringLiteral("1, valeur des cases choisies, active"));
     form_->ButtonChoix0->setFocus();
     QTest::keyClick(form_->ButtonChoix0, Qt::Key_Return);
-    QCOMPARE(form_->PaintValue, QStringLiteral("0"));
+    QCOMPARE(form_->PaintValue(), QStringLiteral("0"));
     QVERIFY(form_->ButtonChoix0->isChecked());
     QVERIFY(!form_->ButtonChoix1->isChecked());
     QCOMPARE(form_->ButtonChoix0->accessibleName(),

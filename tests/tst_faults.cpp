@@ -7,6 +7,8 @@
 // as they were.
 #include "BoxCatcher.h"
 #include "FileDialogs.h"
+#include "FormUnderTest.h"
+#include "Frames.h"
 #include "SequencerWindow.h"
 #include "StepValues.h"
 #include "TestFiles.h"
@@ -16,8 +18,8 @@
 #include "link/BoardLink.h"
 #include "link/ComPort.h"
 #include "ui/ComLed.h"
+#include "ui/SequenceEditor.h"
 #include "ui/StepGrid.h"
-#include "ui/TForm1.h"
 
 #include <QApplication>
 #include <QDir>
@@ -55,7 +57,7 @@ const QByteArray onRecord("1000000001\r\n");
 const QByteArray offRecord("0000000000\r\n");
 
 // What a fault must not lose: the step count and every cell, labels included.
-QStringList tableOf(const TForm1& form) {
+QStringList tableOf(const FormUnderTest& form) {
     QStringList cells{QString::number(form.Sequencer1->stepCount())};
     for (int row = 0; row < StepTable::RowCount; ++row)
         for (int col = 0; col < StepTable::ColumnCount; ++col)
@@ -186,6 +188,8 @@ private slots:
     void wrongAnswersHaltContinuousPlayOnce_data();
     void wrongAnswersHaltContinuousPlayOnce();
     void wrongAnswerWhileItsBoxIsOpen();
+    void haltedPlayShowsWhereItStopped_data();
+    void haltedPlayShowsWhereItStopped();
     void portClosedAndReopenedManyTimes();
 
     // Sequence files that cannot be read.
@@ -202,7 +206,7 @@ private:
     void loadGoesOn(BoxCatcher& catcher, const QString& folder);
 
     std::unique_ptr<VirtualBoard> board_;
-    std::unique_ptr<TForm1> form_;
+    std::unique_ptr<FormUnderTest> form_;
 };
 
 void FaultsTest::cleanup() {
@@ -214,7 +218,7 @@ void FaultsTest::openPort() {
     if (!board_)
         board_ = std::make_unique<VirtualBoard>();
     if (!form_)
-        form_ = std::make_unique<TForm1>();
+        form_ = std::make_unique<FormUnderTest>();
     form_->ComPort1->settings().port = board_->portPath();
     form_->Button1->click();
     QVERIFY(form_->ComPort1->Connected());
@@ -317,7 +321,7 @@ void FaultsTest::wrongAnswersHaltContinuousPlayOnce_data() {
 void FaultsTest::wrongAnswersHaltContinuousPlayOnce() {
     QFETCH(QByteArray, answer);
     QFETCH(QString, caption);
-    form_ = std::make_unique<TForm1>();
+    form_ = std::make_unique<FormUnderTest>();
     form_->show();
     QVERIFY(QTest::qWaitForWindowActive(form_.get()));
     openPort();
@@ -346,6 +350,61 @@ void FaultsTest::wrongAnswersHaltContinuousPlayOnce() {
     QVERIFY(form_->ButtonLecture->isEnabled());
     QCOMPARE(board_->frameCount(), frames);
     QCOMPARE(boxes.boxes().size(), 1);
+}
+
+// A fault that halts continuous play leaves "Pas n°", the grid's mark and "Sorties effectives"
+// on the step whose frame went out last, and the title says the play is halted until "Arrêt".
+void FaultsTest::haltedPlayShowsWhereItStopped_data() {
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<int>("step"); // the last whose frame went out
+    // A wrong answer comes back to the first frame; a missing one is found as the second goes.
+    QTest::newRow("wrong byte") << QByteArray("x") << 1;
+    QTest::newRow("no answer") << QByteArray() << 2;
+}
+
+void FaultsTest::haltedPlayShowsWhereItStopped() {
+    QFETCH(QByteArray, answer);
+    QFETCH(int, step);
+    openPort();
+    const QList<int> values{0x001, 0x002, 0x004, 0x008};
+    setStepValues(*form_, values);
+    form_->EditPas->setText(QStringLiteral("100"));
+    form_->ButtonValidationDuree->click();
+    board_->setAnswer(answer);
+    const QAbstractItemModel* grid = form_->StringGrid1->model();
+    // What the window shows: "Pas n°", the rows marked as playing, "Sorties effectives", and
+    // whether the title says the play is halted.
+    const auto shown = [this, grid] {
+        QStringList marked;
+        for (int row = 1; row <= 4; ++row)
+            if (grid->data(grid->index(row - 1, 0), Qt::AccessibleTextRole)
+                    .toString()
+                    .endsWith(QStringLiteral(", en cours")))
+                marked << QString::number(row);
+        return QStringList{form_->EditPasnumero->text(), marked.join(u','),
+                           form_->EditValeurHex->text(),
+                           form_->windowTitle().endsWith(QStringLiteral(" – lecture interrompue"))
+                               ? QStringLiteral("interrompue")
+                               : QString()};
+    };
+    BoxCatcher boxes;
+    QStringList whileBoxShown;
+    boxes.onBox = [&](QMessageBox*) { whileBoxShown = shown(); };
+    form_->ButtonLecture->click();
+    QVERIFY(boxes.waitForBoxes(1));
+    QTRY_COMPARE(form_->Sequencer1->mode(), Sequencer::Mode::Halted);
+
+    QVERIFY(board_->waitForFrames(step));
+    QCOMPARE(board_->frames().last(), frameOf(values.at(step - 1)));
+    const QStringList expected{QString::number(step), QString::number(step),
+                               outputValueText(OutputValue(values.at(step - 1))),
+                               QStringLiteral("interrompue")};
+    QCOMPARE(whileBoxShown, expected);
+    QCOMPARE(shown(), expected);
+
+    form_->ButtonStop->click();
+    QCOMPARE(shown().mid(1, 1), QStringList{QString()});
+    QCOMPARE(shown().last(), QString());
 }
 
 // Wrong answers that come while "Erreur de transmission !" is open are not shown on top of it.
@@ -530,6 +589,8 @@ void FaultsTest::saveOntoAFullFileSystem() {
     QVERIFY(form_);
     setStepValues(*form_, QList<int>(steps, 0x201));
     const QStringList table = tableOf(*form_);
+    // The file open, as after an earlier save: it is replaced without a question.
+    form_->SequenceEditor1->saved(path);
     BoxCatcher catcher;
     chooseInFileDialogs(catcher, path);
     form_->ButtonEnregistrer->click();

@@ -4,9 +4,9 @@
 
 // The window used from the keyboard alone: the tab chain, and where the focus goes when the
 // control that holds it locks itself.
+#include "FormUnderTest.h"
 #include "VirtualBoard.h"
 #include "link/ComPort.h"
-#include "ui/TForm1.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -19,7 +19,7 @@ namespace {
 
 // The control that Tab moves to from the focus, in the window's top-level terms: a control of a
 // panel counts as its panel.
-QString topLevelName(const TForm1& form, QWidget* widget) {
+QString topLevelName(const FormUnderTest& form, QWidget* widget) {
     for (QGroupBox* panel : {form.GroupBoxCommande10voies, form.GroupBoxSequenceur})
         if (panel->isAncestorOf(widget))
             return panel->objectName();
@@ -45,12 +45,12 @@ private:
     QStringList tabCycle();
 
     std::unique_ptr<VirtualBoard> board_;
-    std::unique_ptr<TForm1> form_;
+    std::unique_ptr<FormUnderTest> form_;
 };
 
 void KeyboardTest::init() {
     board_ = std::make_unique<VirtualBoard>();
-    form_ = std::make_unique<TForm1>();
+    form_ = std::make_unique<FormUnderTest>();
     form_->ComPort1->settings().port = board_->portPath();
     form_->show();
     QVERIFY(QTest::qWaitForWindowActive(form_.get()));

@@ -4,6 +4,7 @@
 
 // The window as it starts, the quit confirmation and the display of errors that escape handlers.
 #include "BoxCatcher.h"
+#include "FormUnderTest.h"
 #include "core/AppError.h"
 #include "link/BoardLink.h"
 #include "link/ComPort.h"
@@ -11,7 +12,6 @@
 #include "ui/ErrorBoxes.h"
 #include "ui/HandlerGuard.h"
 #include "ui/StepGrid.h"
-#include "ui/TForm1.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -153,7 +153,7 @@ void MainWindowTest::startupControls() {
     QFETCH(bool, enabledInItself);
     QFETCH(bool, takesInput);
 
-    TForm1 form;
+    FormUnderTest form;
     auto* widget = form.findChild<QWidget*>(name);
     QVERIFY2(widget, qPrintable(name));
     QCOMPARE(widget->geometry(), geometry);
@@ -163,11 +163,11 @@ void MainWindowTest::startupControls() {
 }
 
 void MainWindowTest::startupValuesAndComponents() {
-    TForm1 form;
+    FormUnderTest form;
     form.winId(); // the title as the window system shows it
     QCOMPARE(form.windowHandle()->title(), QStringLiteral("Ondavel     v1.1.1"));
     QCOMPARE(form.objectName(), QStringLiteral("Form1"));
-    QCOMPARE(form.PaintValue, QStringLiteral("1"));
+    QCOMPARE(form.PaintValue(), QStringLiteral("1"));
     QCOMPARE(form.Sequencer1->stepCount(), 1);
     QCOMPARE(form.Sequencer1->currentStep(), 1);
     QCOMPARE(form.BoardLink1->pendingAnswers(), 0);
@@ -190,7 +190,7 @@ void MainWindowTest::startupValuesAndComponents() {
 }
 
 void MainWindowTest::startupGrid() {
-    TForm1 form;
+    FormUnderTest form;
     const StepGrid& grid = *form.StringGrid1;
     QCOMPARE(grid.cell(0, 0), QStringLiteral("Pas n°"));
     for (int col = 1; col <= 10; ++col) {
@@ -224,7 +224,7 @@ void MainWindowTest::scrollBarsOnlyWhenTheWindowIsSmaller() {
     QFETCH(QSize, clientSize);
     QFETCH(bool, horizontal);
     QFETCH(bool, vertical);
-    TForm1 form;
+    FormUnderTest form;
     form.resize(clientSize);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -252,7 +252,7 @@ void MainWindowTest::quitConfirmation() {
     QFETCH(BoxCatcher::Answer, answer);
     QFETCH(bool, closes);
 
-    TForm1 form;
+    FormUnderTest form;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     BoxCatcher catcher(answer);
@@ -276,7 +276,7 @@ void MainWindowTest::windowCentredOnTheScreen_data() {
 
 void MainWindowTest::windowCentredOnTheScreen() {
     QFETCH(QSize, clientSize);
-    TForm1 form;
+    FormUnderTest form;
     form.resize(clientSize);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -285,7 +285,7 @@ void MainWindowTest::windowCentredOnTheScreen() {
 }
 
 void MainWindowTest::quitConfirmationCentredOnTheScreen() {
-    TForm1 form;
+    FormUnderTest form;
     form.resize(300, 200);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -305,7 +305,7 @@ void MainWindowTest::quitConfirmationCentredOnTheScreen() {
 
 // The session's own quit, once agreed to, closes the window without a second question.
 void MainWindowTest::sessionQuitIsAskedOnce() {
-    TForm1 form;
+    FormUnderTest form;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     BoxCatcher catcher(BoxCatcher::Answer::Ok);
@@ -318,7 +318,7 @@ void MainWindowTest::sessionQuitIsAskedOnce() {
 
 // "OK" during a log-off that another program then cancels: a later close box asks again.
 void MainWindowTest::closeBoxAsksAfterACancelledLogOff() {
-    TForm1 form;
+    FormUnderTest form;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     BoxCatcher catcher(BoxCatcher::Answer::Ok);
@@ -364,7 +364,7 @@ void MainWindowTest::fullStopRule() {
 }
 
 void MainWindowTest::escapedErrorIsShownAndProgramGoesOn() {
-    TForm1 form;
+    FormUnderTest form;
     BoxCatcher catcher;
     // Run from the event loop, as a click's handler is.
     QMetaObject::invokeMethod(

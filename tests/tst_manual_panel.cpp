@@ -4,11 +4,12 @@
 
 // The manual panel against a virtual board: the commands, the send option and the hex entry.
 #include "BoxCatcher.h"
+#include "FormUnderTest.h"
 #include "Frames.h"
 #include "VirtualBoard.h"
+#include "core/OutputModel.h"
 #include "link/BoardLink.h"
 #include "link/ComPort.h"
-#include "ui/TForm1.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -61,14 +62,15 @@ public:
 
     // As a command would leave them: captions and "Sorties [Hex.]", nothing sent.
     void setStates(const QStringList& voie10ToVoie1) {
-        for (int n = 1; n <= TForm1::ChannelCount; ++n)
-            form.channelLabel(n)->setText(voie10ToVoie1.at(TForm1::ChannelCount - n));
-        form.RefreshNewValue();
+        ChannelStates states;
+        for (int n = 1; n <= FormUnderTest::ChannelCount; ++n)
+            states.at(std::size_t(n - 1)) = voie10ToVoie1.at(FormUnderTest::ChannelCount - n);
+        form.Outputs1->setStates(states);
     }
 
     QStringList states() const {
         QStringList texts;
-        for (int n = TForm1::ChannelCount; n >= 1; --n)
+        for (int n = FormUnderTest::ChannelCount; n >= 1; --n)
             texts << form.channelLabel(n)->text();
         return texts;
     }
@@ -97,7 +99,7 @@ public:
 
     VirtualBoard board;
     BoxCatcher boxes;
-    TForm1 form;
+    FormUnderTest form;
 
 private:
     qsizetype seen_ = 0;
@@ -186,7 +188,7 @@ void ManualPanelTest::commands_data() {
                                             << oddAfterComp1 << "002" << Frames{} << "000" << true;
 
     // Each "Comp." acts on its own channel only.
-    for (int n = 1; n <= TForm1::ChannelCount; ++n) {
+    for (int n = 1; n <= FormUnderTest::ChannelCount; ++n) {
         const int value = 1 << (n - 1);
         QTest::addRow("Comp. Voie %d", n)
             << Immediate << statesOf(0) << QStringList{QStringLiteral("Button%1toggle").arg(n)}
@@ -330,7 +332,7 @@ void ManualPanelTest::headingsChangeNothing() {
     QVERIFY(panel.settle());
     panel.newFrames();
 
-    for (int n = 1; n <= TForm1::ChannelCount; ++n) {
+    for (int n = 1; n <= FormUnderTest::ChannelCount; ++n) {
         QLineEdit* heading = panel.form.channelHeading(n);
         heading->selectAll();
         QTest::keyClicks(heading, "1");

@@ -7,11 +7,12 @@
 // write time-out (1200 ms). A pause that ends in time is not seen; one that outlasts the time-out
 // is one box and a lost frame, never a lost port.
 #include "BoxCatcher.h"
+#include "FormUnderTest.h"
 #include "StepValues.h"
 #include "VirtualBoard.h"
+#include "link/BoardLink.h"
 #include "link/ComPort.h"
 #include "ui/ComLed.h"
-#include "ui/TForm1.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -65,14 +66,14 @@ private:
     void waitForAnswers();
 
     std::unique_ptr<VirtualBoard> board_;
-    std::unique_ptr<TForm1> form_;
+    std::unique_ptr<FormUnderTest> form_;
     std::unique_ptr<BoxCatcher> catcher_;
     std::unique_ptr<QSignalSpy> answers_;
 };
 
 void PausedLineTest::init() {
     board_ = std::make_unique<VirtualBoard>();
-    form_ = std::make_unique<TForm1>();
+    form_ = std::make_unique<FormUnderTest>();
     form_->ComPort1->settings().port = board_->portPath();
     form_->ComPort1->settings().flowControl = FlowControl::Software;
     catcher_ = std::make_unique<BoxCatcher>();
@@ -200,7 +201,7 @@ void PausedLineTest::failedReadShowsItsBoxAndGoesNoFurther() {
     open();
     form_->ButtonLecture->click();
     form_->Button2->click(); // "Fermeture du port"
-    form_->ComPort1RxChar(1);
+    emit form_->BoardLink1->bytesWaiting(1);
 
     QCOMPARE(catcher_->captions(), QStringList{"Erreur 08"});
     QCOMPARE(catcher_->boxes().first().text, QStringLiteral("Erreur de réception !"));

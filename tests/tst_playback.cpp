@@ -4,15 +4,17 @@
 
 #include "BoxCatcher.h"
 #include "ControlLocked.h"
+#include "FormUnderTest.h"
 #include "Frames.h"
 #include "StepValues.h"
 #include "VirtualBoard.h"
+#include "core/Journal.h"
 #include "core/Sequencer.h"
 #include "link/BoardLink.h"
 #include "link/ComPort.h"
 #include "ui/StepGrid.h"
-#include "ui/TForm1.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
@@ -67,6 +69,8 @@ private slots:
     void lostPortStopsPlayback();
     void portLostWhileTheEndIsShown_data();
     void portLostWhileTheEndIsShown();
+    void loopPlaysAgainUntilStop();
+    void playFromTheSelectedStep();
 
 private:
     void openPort();
@@ -81,12 +85,12 @@ private:
     QStringList stepCells() const;
 
     std::unique_ptr<VirtualBoard> board_;
-    std::unique_ptr<TForm1> form_;
+    std::unique_ptr<FormUnderTest> form_;
 };
 
 void PlaybackTest::init() {
     board_ = std::make_unique<VirtualBoard>();
-    form_ = std::make_unique<TForm1>();
+    form_ = std::make_unique<FormUnderTest>();
     openPort();
 }
 
@@ -256,7 +260,7 @@ void PlaybackTest::silentBoardHaltsContinuousPlay() {
     QVERIFY(boxes.waitForBoxes(1));
     QCOMPARE(boxes.captions(), QStringList{"Erreur RS232"});
     QCOMPARE(boxes.boxes().at(0).text, noAnswerText);
-    QCOMPARE(stepAtBox, QString("1")); // shown once the send of step 2 has returned
+    QCOMPARE(stepAtBox, QString("2")); // step 2's frame went out before the box, as the outputs
 
     QTRY_COMPARE(form_->EditPasnumero->text(), QString("2"));
     QTest::qWait(300);
@@ -482,6 +486,55 @@ void PlaybackTest::portLostWhileTheEndIsShown() {
     QCOMPARE(lockedControls(), QStringList());
     pressAndWaitForAnswer(form_->Buttonpasapas, 1);
     QCOMPARE(board_->frames(), framesOf({0x3FF}));
+}
+
+// "Lecture en boucle" starts again at step 1 after the last, without the end's box, until
+// "Arrêt"; the journal counts the passes.
+void PlaybackTest::loopPlaysAgainUntilStop() {
+    const QList<int> steps{0x001, 0x002, 0x004};
+    setSteps(steps);
+    setDuration(100);
+    BoxCatcher boxes;
+    auto* loop = form_->findChild<QAction*>(QStringLiteral("ActionLectureBoucle"));
+    QVERIFY(loop && form_->StringGrid1->actions().contains(loop));
+    loop->trigger();
+    QCOMPARE(lockedControls(), continuousPlayList);
+    QVERIFY(board_->waitForFrames(7, 3000));
+    form_->ButtonStop->click();
+    const QList<QByteArray> frames = board_->frames();
+    for (int frame = 0; frame < 7; ++frame)
+        QCOMPARE(frames.at(frame), frameOf(steps.at(frame % 3)));
+    QVERIFY(boxes.boxes().isEmpty());
+    QCOMPARE(form_->Sequencer1->mode(), Sequencer::Mode::Idle);
+    QCOMPARE(lockedControls(), QStringList());
+
+    auto* journal = form_->findChild<Journal*>(QStringLiteral("Journal1"));
+    QVERIFY(journal);
+    const QString text = journal->text();
+    QVERIFY(text.contains(QStringLiteral("  Lecture en boucle : début\n")));
+    QVERIFY(text.contains(QStringLiteral("  Lecture en boucle : passage 1 terminé\n")));
+    QVERIFY(text.contains(QStringLiteral("  Lecture en boucle : passage 2 terminé\n")));
+
+    // "Lecture continue" afterwards plays once, to its box.
+    board_->clearFrames();
+    form_->ButtonLecture->click();
+    QVERIFY(boxes.waitForBoxes(1, 3000));
+    QCOMPARE(boxes.boxes().first().text, endText);
+    QCOMPARE(board_->frameCount(), 3);
+}
+
+// "Lire à partir de ce pas" plays continuously from the selected step to the end.
+void PlaybackTest::playFromTheSelectedStep() {
+    const QList<int> steps{0x001, 0x002, 0x004, 0x008};
+    setSteps(steps);
+    setDuration(100);
+    form_->StringGrid1->setCurrentRow(3);
+    BoxCatcher boxes;
+    form_->findChild<QAction*>(QStringLiteral("ActionLireAPartir"))->trigger();
+    QVERIFY(boxes.waitForBoxes(1, 3000));
+    QCOMPARE(boxes.boxes().first().text, endText);
+    QCOMPARE(board_->frames(), (QList<QByteArray>{frameOf(0x004), frameOf(0x008)}));
+    QCOMPARE(form_->Sequencer1->mode(), Sequencer::Mode::Idle);
 }
 
 QTEST_MAIN(PlaybackTest)

@@ -146,7 +146,8 @@ void SequenceEditorTest::unsavedFollowsTheSavedPoint() {
     QCOMPARE(named.count(), 1);
 }
 
-// A load taken back gives the table before it, which differs from the file last loaded.
+// A load taken back gives the table and the name before it; the table differs from the file
+// last loaded.
 void SequenceEditorTest::loadTakenBack() {
     Sequencer sequencer;
     SequenceEditor editor(sequencer);
@@ -156,7 +157,7 @@ void SequenceEditorTest::loadTakenBack() {
     editor.undoStack().undo();
     QCOMPARE(valuesOf(sequencer), QList<int>{0x001});
     QVERIFY(editor.hasUnsavedChanges());
-    QCOMPARE(editor.fileName(), QStringLiteral("deux.txt"));
+    QCOMPARE(editor.fileName(), QStringLiteral("un.txt"));
     // The same steps loaded again: nothing to take back, and saved.
     editor.undoStack().redo();
     editor.loaded(stepsOfValues({0x002, 0x003}), QStringLiteral("deux.txt"));

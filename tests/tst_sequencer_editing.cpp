@@ -58,7 +58,7 @@ TableEdit edit(Sequencer& sequencer, Op op, int row, int col, const QList<int>& 
     case Op::Paint:
         return sequencer.paintCell(col, row, QString::number(given.value(0)));
     case Op::Insert:
-        return sequencer.insertStep(row);
+        return sequencer.insertSteps(row, {StepTable::Step{}});
     case Op::Delete:
         return sequencer.deleteSteps(rowsOf(given));
     case Op::Paste:
@@ -219,7 +219,7 @@ void SequencerEditingTest::paintShowsOnlyItsCell() {
     QCOMPARE(cell.first(), (QList<QVariant>{4, 2}));
     QCOMPARE(table.count(), 0);
 
-    sequencer.insertStep(1);
+    sequencer.insertSteps(1, {StepTable::Step{}});
     QCOMPARE(table.count(), 1);
     QCOMPARE(cell.count(), 2);
 }

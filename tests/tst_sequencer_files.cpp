@@ -3,14 +3,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "BoxCatcher.h"
+#include "FormUnderTest.h"
 #include "SequencerWindow.h"
 #include "TestFiles.h"
 #include "VirtualBoard.h"
 #include "core/StepTable.h"
 #include "link/BoardLink.h"
 #include "link/ComPort.h"
+#include "ui/SequenceEditor.h"
 #include "ui/StepGrid.h"
-#include "ui/TForm1.h"
 
 #include <QApplication>
 #include <QDir>
@@ -54,7 +55,7 @@ QString folderOf(const QString& path) {
 
 // Steps added as a test's starting point, not as the user's unsaved work: opening a file asks
 // nothing first.
-void appendSteps(TForm1& form, int count) {
+void appendSteps(FormUnderTest& form, int count) {
     for (int i = 0; i < count; ++i)
         form.Sequencer1->appendStep();
 }
@@ -76,7 +77,7 @@ QStringList allCells(const StepGrid* grid) {
 }
 
 // Three distinct steps and two of zeros.
-void paintFiveSteps(TForm1& form) {
+void paintFiveSteps(FormUnderTest& form) {
     appendSteps(form, 4);
     Sequencer& sequencer = *form.Sequencer1;
     sequencer.paintCell(1, 1, One);
@@ -151,7 +152,7 @@ private slots:
         QCOMPARE(readAll(path), record);
 
         VirtualBoard board;
-        TForm1 form;
+        FormUnderTest form;
         form.ComPort1->settings().port = board.portPath();
         form.Button1->click();
         QVERIFY(form.ComPort1->Connected());
@@ -205,6 +206,8 @@ private slots:
 
         auto form = openSequencerWindow();
         QVERIFY(form);
+        // The file open, as after an earlier save: it is replaced without a question.
+        form->SequenceEditor1->saved(path);
         appendSteps(*form, 1);
         BoxCatcher catcher;
         QStringList dialogs;
@@ -216,6 +219,81 @@ private slots:
         QCOMPARE(readAll(path), QByteArray("0000000000\r\n0000000000\r\n"));
         QCOMPARE(readAll(dir.filePath(QStringLiteral("seq.BAK"))), QByteArray("1111111111\r\n"));
         QVERIFY(QDir(elsewhere.path()).isEmpty());
+    }
+
+    // A save proposes the file that is open, folder and name, not the name last chosen in the
+    // box; it replaces that file without a question, and asks before replacing any other.
+    void theSaveBoxKnowsWhichFileIsOpen_data() {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("answer"); // to the question, if one is asked
+        QTest::addColumn<QStringList>("questions");
+        QTest::addColumn<bool>("written");
+        const QStringList asked{
+            QStringLiteral("Le fichier « notes.txt » existe déjà. Le remplacer ?")};
+        QTest::newRow("the open file") << "chenillard.txt"
+                                       << "" << QStringList{} << true;
+        QTest::newRow("another file, replaced") << "notes.txt"
+                                                << "Remplacer" << asked << true;
+        QTest::newRow("another file, kept") << "notes.txt"
+                                            << "Annuler" << asked << false;
+        QTest::newRow("a new file") << "classe.txt"
+                                    << "" << QStringList{} << true;
+    }
+
+    void theSaveBoxKnowsWhichFileIsOpen() {
+        QFETCH(QString, chosen);
+        QFETCH(QString, answer);
+        QFETCH(QStringList, questions);
+        QFETCH(bool, written);
+        QTemporaryDir dir;
+        QTemporaryDir elsewhere;
+        const QString open = dir.filePath(QStringLiteral("chenillard.txt"));
+        writeFile(open, "1000000001\r\n");
+        const QByteArray notes = "pas une séquence\n";
+        writeFile(dir.filePath(QStringLiteral("notes.txt")), notes);
+        auto form = openSequencerWindow();
+        QVERIFY(form);
+
+        BoxCatcher catcher(BoxCatcher::Answer::Leave);
+        QStringList proposed;
+        QStringList asked;
+        QString target = elsewhere.filePath(QStringLiteral("classe.txt"));
+        catcher.onDialog = [&](QDialog* dialog) {
+            auto* files = qobject_cast<QFileDialog*>(dialog);
+            if (!files) {
+                dialog->reject();
+                return;
+            }
+            proposed << files->selectedFiles().value(0);
+            files->selectFile(target);
+            static_cast<QDialog*>(files)->accept(); // as the dialog's own button does
+        };
+        catcher.onBox = [&](QMessageBox* box) {
+            asked << box->text();
+            for (QAbstractButton* button : box->buttons())
+                if (button->text() == answer) {
+                    button->click();
+                    return;
+                }
+            box->escapeButton()->click();
+        };
+        // The box's last choice is a file elsewhere; then another file is opened and changed.
+        form->ButtonEnregistrer->click();
+        target = open;
+        form->ButtonOuvrir->click();
+        QCOMPARE(form->Sequencer1->stepCount(), 1);
+        form->ButtonNouveauPas->click();
+
+        target = dir.filePath(chosen);
+        proposed.clear();
+        form->ButtonEnregistrer->click();
+        QCOMPARE(proposed, QStringList{open});
+        QCOMPARE(asked, questions);
+        if (written)
+            QCOMPARE(readAll(target), QByteArray("1000000001\r\n0000000000\r\n"));
+        else
+            QCOMPARE(readAll(target), notes);
+        QCOMPARE(form->SequenceEditor1->hasUnsavedChanges(), !written);
     }
 
     void refusedLoadChangesNothing_data() {
@@ -291,6 +369,8 @@ private slots:
 
         auto form = openSequencerWindow();
         QVERIFY(form);
+        // The file open, as after an earlier save: it is replaced without a question.
+        form->SequenceEditor1->saved(dir.filePath(QStringLiteral("seq.txt")));
         appendSteps(*form, 2);
         const QStringList table = allCells(form->StringGrid1);
         BoxCatcher catcher;

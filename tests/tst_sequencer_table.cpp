@@ -2,10 +2,10 @@
 //
 // SPDX-License-Identifier: GPL-3.0-or-later
 
+#include "FormUnderTest.h"
 #include "SequencerWindow.h"
 #include "core/StepTable.h"
 #include "ui/StepGrid.h"
-#include "ui/TForm1.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -230,26 +230,30 @@ private slots:
             QCOMPARE(grid->cell(5, row), row >= partial && row <= last ? One : Zero);
     }
 
+    // The paint buttons are locked by a playback, and painting with them.
     void lockedPaintButtonsStopPainting_data() {
-        QTest::addColumn<bool>("zeroEnabled");
-        QTest::addColumn<bool>("oneEnabled");
-        QTest::newRow("both locked") << false << false;
-        QTest::newRow("0 locked") << false << true;
-        QTest::newRow("1 locked") << true << false;
+        QTest::addColumn<bool>("halted");
+        QTest::newRow("continuous play") << false;
+        QTest::newRow("halted play") << true;
     }
 
     void lockedPaintButtonsStopPainting() {
-        QFETCH(bool, zeroEnabled);
-        QFETCH(bool, oneEnabled);
+        QFETCH(bool, halted);
         auto form = openSequencerWindow();
         QVERIFY(form);
         StepGrid* grid = form->StringGrid1;
-        form->ButtonChoix0->setEnabled(zeroEnabled);
-        form->ButtonChoix1->setEnabled(oneEnabled);
+        form->Sequencer1->startContinuous();
+        if (halted)
+            form->Sequencer1->halt();
+        // The closed port locked the panel again with the playback; it takes input as before.
+        form->GroupBoxSequenceur->setEnabled(true);
+        QVERIFY(!form->ButtonChoix0->isEnabled());
+        QVERIFY(!form->ButtonChoix1->isEnabled());
         press(grid, 5, 1);
         QTest::keyClick(grid, Qt::Key_Right);
         QCOMPARE(grid->currentCol(), 6);
         QCOMPARE(rowTexts(grid, 1), repeated(Zero, 10));
+        form->Sequencer1->stop();
     }
 
     void newAndRemoveStepButtons() {

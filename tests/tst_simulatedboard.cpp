@@ -5,13 +5,13 @@
 // The window on the board simulated inside the program: chosen in the setup dialog, it works as a
 // board on a serial port does, with no hardware, and the window says so in its title.
 #include "BoxCatcher.h"
+#include "FormUnderTest.h"
 #include "Frames.h"
 #include "StepValues.h"
 #include "VirtualBoard.h"
 #include "link/BoardLink.h"
 #include "link/PortList.h"
 #include "ui/ComLed.h"
-#include "ui/TForm1.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -30,7 +30,7 @@ namespace {
 const QString simulationSuffix = QStringLiteral(" (simulation)");
 
 // Every named control of the window with whether it can be used, as the user meets it.
-QStringList usableControls(const TForm1& form) {
+QStringList usableControls(const FormUnderTest& form) {
     QStringList states;
     for (const QWidget* control : form.findChildren<const QWidget*>()) {
         if (!control->objectName().isEmpty() && !control->objectName().startsWith("qt_"))
@@ -58,12 +58,12 @@ private:
     void chooseSimulatedBoardAndOpen();
     QList<QByteArray> framesAtBoard() const;
 
-    std::unique_ptr<TForm1> form_;
+    std::unique_ptr<FormUnderTest> form_;
     std::unique_ptr<QSignalSpy> frames_;
 };
 
 void SimulatedBoardWindowTest::init() {
-    form_ = std::make_unique<TForm1>();
+    form_ = std::make_unique<FormUnderTest>();
     frames_ = std::make_unique<QSignalSpy>(&form_->BoardLink1->simulatedBoard(),
                                            &SimulatedBoard::frameReceived);
 }
@@ -161,12 +161,12 @@ void SimulatedBoardWindowTest::manualCommandsAndPlaybackReachTheBoard() {
 void SimulatedBoardWindowTest::locksHoldAsWithASerialPort() {
     // The same window driven the same way on each line, compared at each stage.
     VirtualBoard board;
-    TForm1 onSerial;
+    FormUnderTest onSerial;
     onSerial.BoardLink1->settings().port = board.portPath();
     form_->BoardLink1->settings().port = simulatedBoardName();
     BoxCatcher boxes;
-    const auto stage = [&](const char* name, const std::function<void(TForm1&)>& action) {
-        for (TForm1* form : {&onSerial, form_.get()}) {
+    const auto stage = [&](const char* name, const std::function<void(FormUnderTest&)>& action) {
+        for (FormUnderTest* form : {&onSerial, form_.get()}) {
             action(*form);
             QTRY_COMPARE(form->BoardLink1->pendingAnswers(), 0);
         }
@@ -176,15 +176,15 @@ void SimulatedBoardWindowTest::locksHoldAsWithASerialPort() {
     setStepValues(onSerial, {0x001, 0x002, 0x003});
     setStepValues(*form_, {0x001, 0x002, 0x003});
 
-    stage("closed", [](TForm1&) {});
-    stage("opened", [](TForm1& form) { form.Button1->click(); });
-    stage("immediate command chosen", [](TForm1& form) { form.setOptionItemIndex(0); });
-    stage("all outputs to 1", [](TForm1& form) { form.Button_1->click(); });
-    stage("step by step", [](TForm1& form) { form.Buttonpasapas->click(); });
-    stage("stopped", [](TForm1& form) { form.ButtonStop->click(); });
-    stage("continuous play", [](TForm1& form) { form.ButtonLecture->click(); });
-    stage("closed during play", [](TForm1& form) { form.Button2->click(); });
-    stage("opened again", [](TForm1& form) { form.Button1->click(); });
+    stage("closed", [](FormUnderTest&) {});
+    stage("opened", [](FormUnderTest& form) { form.Button1->click(); });
+    stage("immediate command chosen", [](FormUnderTest& form) { form.setOptionItemIndex(0); });
+    stage("all outputs to 1", [](FormUnderTest& form) { form.Button_1->click(); });
+    stage("step by step", [](FormUnderTest& form) { form.Buttonpasapas->click(); });
+    stage("stopped", [](FormUnderTest& form) { form.ButtonStop->click(); });
+    stage("continuous play", [](FormUnderTest& form) { form.ButtonLecture->click(); });
+    stage("closed during play", [](FormUnderTest& form) { form.Button2->click(); });
+    stage("opened again", [](FormUnderTest& form) { form.Button1->click(); });
 }
 
 QTEST_MAIN(SimulatedBoardWindowTest)

@@ -3,11 +3,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "BoxCatcher.h"
+#include "FormUnderTest.h"
 #include "SoakRun.h"
 #include "VirtualBoard.h"
 #include "link/BoardLink.h"
 #include "link/ComPort.h"
-#include "ui/TForm1.h"
 
 #include <QPushButton>
 #include <QTest>
@@ -30,7 +30,7 @@ void SoakTest::longSession_data() {
 void SoakTest::longSession() {
     QFETCH(bool, stepByStep);
     VirtualBoard board;
-    TForm1 form;
+    FormUnderTest form;
     BoxCatcher boxes;
     form.ComPort1->settings().port = board.portPath();
     form.Button1->click();

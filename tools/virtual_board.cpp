@@ -5,7 +5,7 @@
 // A stand-in for the output board: shows each frame the program sends and answers it,
 // on a pseudo-terminal (no hardware needed) or on a serial device given on the command line.
 
-#include "core/BoardModel.h"
+#include "core/BoardAnswers.h"
 #include "core/Version.h"
 
 #include <fcntl.h>
@@ -140,7 +140,7 @@ int main(int argc, char** argv) {
     std::printf("\n");
     std::fflush(stdout);
 
-    BoardModel board;
+    BoardAnswers board;
     board.setAnswer(answer);
     long frames = 0;
     char bytes[256];
@@ -154,7 +154,7 @@ int main(int argc, char** argv) {
                          got == 0 ? "fin de fichier" : std::strerror(errno));
             return 1;
         }
-        for (const BoardModel::Reading& reading : board.receive(QByteArrayView(bytes, got))) {
+        for (const BoardAnswers::Reading& reading : board.receive(QByteArrayView(bytes, got))) {
             if (!reading.isFrame) {
                 std::printf("        %02X      octet hors trame, ignoré\n",
                             static_cast<unsigned char>(reading.bytes.at(0)));

@@ -68,10 +68,6 @@ TableEdit Sequencer::insertSteps(qint32 row, const std::vector<StepTable::Step>&
     return make({qBound(1, row, stepCount_ + 1), {}, steps});
 }
 
-TableEdit Sequencer::insertStep(qint32 row) {
-    return insertSteps(row, {StepTable::Step{}});
-}
-
 TableEdit Sequencer::deleteSteps(const std::vector<qint32>& rows) {
     std::vector<qint32> going;
     for (qint32 row : rows)
@@ -152,8 +148,22 @@ void Sequencer::apply(const TableEdit& edit) {
 }
 
 void Sequencer::startContinuous() {
-    currentStep_ = 1;
-    // Step 1 comes with the first tick, one step duration from now.
+    start(1, false);
+}
+
+void Sequencer::startContinuousFrom(qint32 from) {
+    start(from, false);
+}
+
+void Sequencer::startLoop() {
+    start(1, true);
+}
+
+void Sequencer::start(qint32 from, bool loop) {
+    looping_ = loop;
+    passes_ = 0;
+    currentStep_ = qBound(1, from, stepCount_);
+    // The first step comes with the first tick, one step duration from now.
     setTimerEnabled(timer_, true);
     setMode(Mode::Continuous);
 }
@@ -161,6 +171,11 @@ void Sequencer::startContinuous() {
 void Sequencer::tick() {
     // No tick may run while this one reports or waits for the step to go out.
     setTimerEnabled(timer_, false);
+    if (currentStep_ > stepCount_ && looping_) {
+        // Step 1 comes in the place of the end, a step duration after the last.
+        currentStep_ = 1;
+        emit passEnded(++passes_);
+    }
     if (currentStep_ > stepCount_) {
         endSequence();
         return;
@@ -190,6 +205,7 @@ void Sequencer::outputCurrentStep() {
 }
 
 void Sequencer::endSequence() {
+    looping_ = false;
     emit sequenceEnded();
     currentStep_ = 1;
     setTimerEnabled(timer_, false);
@@ -197,6 +213,7 @@ void Sequencer::endSequence() {
 }
 
 void Sequencer::stop() {
+    looping_ = false;
     currentStep_ = 1;
     setTimerEnabled(timer_, false);
     setMode(Mode::Idle);

@@ -47,7 +47,7 @@ public:
     // duration it already has.
     int stepDuration() const { return timer_.interval(); }
     void setStepDuration(int milliseconds);
-    // The step timer. Its tick runs tick() unless the owner routes it through handlers of its own.
+    // The step timer; its tick runs tick().
     PlaybackTimer& timer() { return timer_; }
 
     // ---- Editing ----
@@ -66,8 +66,6 @@ public:
     // The steps go before step `row`, the steps from there on move down; a row past the last
     // step adds them after it. Steps that do not fit change nothing.
     TableEdit insertSteps(qint32 row, const std::vector<StepTable::Step>& steps);
-    // One step of zeros before step `row`, as insertSteps.
-    TableEdit insertStep(qint32 row);
     // The given steps go (rows past the last step are ignored) and the steps after them move up.
     // When every step goes, one step of zeros stays: the table never has none.
     TableEdit deleteSteps(const std::vector<qint32>& rows);
@@ -82,6 +80,13 @@ public:
     // ---- Playback ----
     // Continuous play from step 1: the first step is due one step duration from now.
     void startContinuous();
+    // The same from step `from` (1..stepCount()), once to the end.
+    void startContinuousFrom(qint32 from);
+    // Continuous play from step 1 that starts again at step 1 after the last step, without an
+    // end, until stop() or a halt.
+    void startLoop();
+    // Whether the continuous play running (or halted) is a loop.
+    bool isLooping() const { return looping_; }
     // One tick of continuous play: the next step is due, or the sequence has ended.
     void tick();
     // One press of step-by-step play: the next step is due, or the sequence has ended.
@@ -101,11 +106,14 @@ signals:
     void modeChanged(Sequencer::Mode mode);
     // The call after the last step: slots run (a box may be shown) before playback is rewound.
     void sequenceEnded();
+    // A loop has played its last step and starts again; `passes` counts those played whole.
+    void passEnded(int passes);
     void cellChanged(int col, int row);
     // Many cells changed at once (steps added, removed, inserted, deleted, loaded).
     void tableChanged();
 
 private:
+    void start(qint32 from, bool loop);
     void setMode(Mode mode);
     // Emits stepDue for the current step and advances unless the step was aborted.
     void outputCurrentStep();
@@ -118,5 +126,7 @@ private:
     qint32 currentStep_ = 1;
     Mode mode_ = Mode::Idle;
     bool stepAborted_ = false;
+    bool looping_ = false;
+    int passes_ = 0;
     PlaybackTimer timer_;
 };

@@ -4,6 +4,17 @@
 
 #include "link/BoardLine.h"
 
+void BoardLine::setConnected(bool open) {
+    if (open == Connected()) {
+        return;
+    }
+    if (open) {
+        this->open();
+    } else {
+        close();
+    }
+}
+
 void BoardLine::setConnLight(bool lit) {
     if (connLit_ != lit) {
         connLit_ = lit;

@@ -16,9 +16,10 @@ public:
     using QObject::QObject;
 
     virtual bool Connected() const = 0;
-    // Opens with the settings of the moment, or closes (pending bytes dropped). Throws AppError
-    // (PortUnopened, LineSettingsRefused) when the line cannot be opened; it then stays closed.
-    virtual void setConnected(bool open) = 0;
+    // Opens with the settings of the moment, or closes (pending bytes dropped); a line already so
+    // is left alone. Throws AppError (PortUnopened, LineSettingsRefused) when the line cannot be
+    // opened; it then stays closed.
+    void setConnected(bool open);
     // Returns once the bytes are on their way; throws AppError (WriteFailed).
     virtual qint64 Write(const char* data, qint64 length) = 0;
     // Takes up to count waiting bytes without waiting; throws AppError (ReadFailed).
@@ -34,6 +35,9 @@ signals:
     void portLost(const QString& reason);
 
 protected:
+    // Called only for a change: open() on a closed line, close() on an open one.
+    virtual void open() = 0;
+    virtual void close() = 0;
     // Each says a change of its light once.
     void setConnLight(bool lit);
     void setTxLight(bool lit);

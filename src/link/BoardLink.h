@@ -44,11 +44,6 @@ public:
     // or closing.
     int pendingAnswers() const { return pendingAnswers_; }
 
-    // One receive event of `count` waiting bytes: takes one answer off the count, reads the bytes
-    // and checks the first. Connected to bytesWaiting(); public for an owner that routes that
-    // event through handlers of its own instead.
-    void readAnswer(int count);
-
 signals:
     // The line's receive event: bytes are waiting (count >= 1).
     void bytesWaiting(int count);
@@ -70,6 +65,9 @@ signals:
 
 private:
     void listenTo(BoardLine& line);
+    // One receive event of `count` waiting bytes, as bytesWaiting() says it: takes one answer off
+    // the count, reads the bytes and checks the first.
+    void readAnswer(int count);
     void onPortLost(const QString& reason);
 
     ComPort serial_;

@@ -95,17 +95,6 @@ bool ComPort::Connected() const {
     return port_.isOpen();
 }
 
-void ComPort::setConnected(bool open) {
-    if (open == port_.isOpen()) {
-        return;
-    }
-    if (open) {
-        this->open();
-    } else {
-        close();
-    }
-}
-
 void ComPort::open() {
     ++session_;
     lossPending_ = false;

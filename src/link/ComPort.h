@@ -23,10 +23,8 @@ public:
     PortSettings& settings() { return settings_; }
     const PortSettings& settings() const { return settings_; }
 
+    // Opening takes the device for exclusive use and applies the settings.
     bool Connected() const override;
-    // Opens (exclusive use, settings applied) or closes (pending bytes dropped).
-    // Throws AppError (PortUnopened, LineSettingsRefused) when the port cannot be opened.
-    void setConnected(bool open) override;
 
     // Blocks until written or the write time-out (1000 + 100 x length ms); throws AppError
     // (WriteFailed).
@@ -42,8 +40,8 @@ public:
     void takeWaitingBytes();
 
 private:
-    void open();
-    void close();
+    void open() override;
+    void close() override;
     void applyLineSettings();
     void onlyXonRestartsOutput();
     void holdModemLinesInactive();

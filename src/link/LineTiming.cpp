@@ -4,11 +4,11 @@
 
 #include "link/LineTiming.h"
 
-#include "core/BoardModel.h"
+#include "core/BoardAnswers.h"
 #include "link/LineSettingNames.h"
 
 double exchangeMilliseconds(const PortSettings& settings) {
-    return BoardModel::exchangeTime(lineFormatOf(settings)).count();
+    return BoardAnswers::exchangeTime(lineFormatOf(settings)).count();
 }
 
 QString lineSettingsText(const PortSettings& settings) {

@@ -25,17 +25,6 @@ SimulatedBoard::~SimulatedBoard() {
     close();
 }
 
-void SimulatedBoard::setConnected(bool open) {
-    if (open == connected_) {
-        return;
-    }
-    if (open) {
-        this->open();
-    } else {
-        close();
-    }
-}
-
 void SimulatedBoard::open() {
     // The same pairs as on a serial line: there is no line setting for them.
     if (!toQtStopBits(settings_.stopBits, settings_.dataBits)) {
@@ -125,7 +114,7 @@ void SimulatedBoard::reachBoard(const QByteArray& bytes) {
     if (toBoardFree_ <= Clock::now()) {
         setTxLight(false); // nothing more on its way to the board
     }
-    for (const BoardModel::Reading& reading : board_.receive(bytes)) {
+    for (const BoardAnswers::Reading& reading : board_.receive(bytes)) {
         if (!reading.isFrame) {
             continue;
         }

@@ -4,7 +4,7 @@
 
 #pragma once
 
-#include "core/BoardModel.h"
+#include "core/BoardAnswers.h"
 #include "link/BoardLine.h"
 #include "link/PortSettings.h"
 
@@ -26,13 +26,12 @@ public:
     // Closes without a signal: the lights may already be gone.
     ~SimulatedBoard() override;
 
-    bool Connected() const override { return connected_; }
     // Opening fails as the serial port's does for settings no line can do.
-    void setConnected(bool open) override;
+    bool Connected() const override { return connected_; }
     qint64 Write(const char* data, qint64 length) override;
     qint64 Read(char* data, qint64 count) override;
 
-    BoardModel& board() { return board_; }
+    BoardAnswers& board() { return board_; }
     // Bytes of the board's own, outside of any answer (a board starting up, noise on the line):
     // they reach the program after their time on the line.
     void putOnLine(const QByteArray& bytes);
@@ -49,8 +48,8 @@ private:
         QByteArray bytes;
     };
 
-    void open();
-    void close();
+    void open() override;
+    void close() override;
     // When bytes handed over now are through: after those before them in the same direction,
     // plus their own time. Moves `lineFree` on to that moment.
     Clock::time_point endOfTransfer(Clock::time_point& lineFree, qsizetype length) const;
@@ -62,7 +61,7 @@ private:
 
     const PortSettings& settings_;
     LineFormat format_;
-    BoardModel board_;
+    BoardAnswers board_;
     bool connected_ = false;
     // When each direction of the line is free again: bytes wait for those before them.
     Clock::time_point toBoardFree_;

@@ -5,8 +5,6 @@
 #include "ui/AccessibleNames.h"
 
 #include "ui/ComLed.h"
-#include "ui/StepGrid.h"
-#include "ui/TForm1.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -47,6 +45,14 @@ QAccessibleInterface* windowAccessibles(const QString& /*className*/, QObject* o
     return nullptr;
 }
 
+void installWindowAccessibles() {
+    static const bool installed = [] {
+        QAccessible::installFactory(windowAccessibles);
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
+
 // The toolkit may have made the control's interface already (a label's, as soon as its text is
 // set): drop it, so that the next query gets the window's own.
 template <typename Own> void forgetEarlierInterface(QWidget* control) {
@@ -55,56 +61,28 @@ template <typename Own> void forgetEarlierInterface(QWidget* control) {
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(earlier));
 }
 
-// A field and the caption beside it: the field takes the caption as its name, and the caption
-// points to it, as a label of a form does.
-void caption(QLabel* label, QLineEdit* field) {
+} // namespace
+
+void nameLight(ComLed* light, const QString& name) {
+    installWindowAccessibles();
+    light->setAccessibleName(name);
+    forgetEarlierInterface<LightAccessible>(light);
+}
+
+void nameChannelState(QLabel* state, int n) {
+    installWindowAccessibles();
+    state->setProperty(ChannelStateProperty, true);
+    state->setAccessibleName(QStringLiteral("Voie %1").arg(n));
+    forgetEarlierInterface<ChannelStateAccessible>(state);
+}
+
+void nameByCaption(QLabel* label, QLineEdit* field) {
     label->setBuddy(field);
     field->setAccessibleName(label->text());
 }
 
-} // namespace
-
-void nameForScreenReaders(TForm1& form) {
-    static const bool installed = [] {
-        QAccessible::installFactory(windowAccessibles);
-        return true;
-    }();
-    Q_UNUSED(installed);
-
-    form.ComLed1->setAccessibleName(QStringLiteral("Port ouvert"));
-    form.ComLed2->setAccessibleName(QStringLiteral("Émission"));
-    form.ComLed3->setAccessibleName(QStringLiteral("Réception"));
-    for (ComLed* light : {form.ComLed1, form.ComLed2, form.ComLed3})
-        forgetEarlierInterface<LightAccessible>(light);
-
-    for (int n = 1; n <= TForm1::ChannelCount; ++n) {
-        QLabel* state = form.channelLabel(n);
-        state->setProperty(ChannelStateProperty, true);
-        state->setAccessibleName(QStringLiteral("Voie %1").arg(n));
-        forgetEarlierInterface<ChannelStateAccessible>(state);
-        form.channelHeading(n)->setAccessibleName(QStringLiteral("Titre de la voie %1").arg(n));
-        QPushButton* toggle = form.channelToggle(n);
-        toggle->setAccessibleName(QStringLiteral("%1 voie %2").arg(toggle->text()).arg(n));
-    }
-    form.ButtonValidation->setAccessibleName(QStringLiteral("Validation de la commande"));
-    form.ButtonHex->setAccessibleName(QStringLiteral("Validation de la valeur hexadécimale"));
-    caption(form.Label2, form.EditNewValeurHex);
-    caption(form.Label1, form.EditValeurHex);
-
-    form.StringGrid1->setAccessibleName(QStringLiteral("Table des pas"));
-    // The paint buttons also say which one is the value that cells receive.
-    for (QPushButton* paint : {form.ButtonChoix0, form.ButtonChoix1}) {
-        const auto name = [paint] {
-            paint->setAccessibleName(QStringLiteral("%1, valeur des cases choisies%2")
-                                         .arg(paint->text(), paint->isChecked()
-                                                                 ? QStringLiteral(", active")
-                                                                 : QString()));
-        };
-        name();
-        QObject::connect(paint, &QAbstractButton::toggled, paint, name);
-    }
-    form.ButtonValidationDuree->setAccessibleName(
-        QStringLiteral("Validation de la durée d'un pas"));
-    caption(form.LabelPas, form.EditPas);
-    caption(form.Label3, form.EditPasnumero);
+void namePaintButton(QPushButton* paint) {
+    paint->setAccessibleName(
+        QStringLiteral("%1, valeur des cases choisies%2")
+            .arg(paint->text(), paint->isChecked() ? QStringLiteral(", active") : QString()));
 }

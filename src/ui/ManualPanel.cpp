@@ -2,11 +2,16 @@
 //
 // SPDX-License-Identifier: GPL-3.0-or-later
 
+#include "ui/ManualPanel.h"
+
 #include "core/HexEntryCheck.h"
+#include "core/OutputModel.h"
+#include "ui/AccessibleNames.h"
 #include "ui/ErrorBoxes.h"
 #include "ui/FormLook.h"
+#include "ui/HandlerGuard.h"
 #include "ui/Placement.h"
-#include "ui/TForm1.h"
+#include "ui/SendOutputs.h"
 
 #include <QButtonGroup>
 #include <QGroupBox>
@@ -17,26 +22,9 @@
 
 namespace {
 
-template <typename Widget> using Members = std::array<Widget * TForm1::*, TForm1::ChannelCount>;
-
-constexpr Members<QLabel> channelLabels{
-    &TForm1::Labelv1, &TForm1::Labelv2, &TForm1::Labelv3, &TForm1::Labelv4, &TForm1::Labelv5,
-    &TForm1::Labelv6, &TForm1::Labelv7, &TForm1::Labelv8, &TForm1::Labelv9, &TForm1::Labelv10};
-constexpr Members<QLineEdit> channelHeadings{
-    &TForm1::Edit1, &TForm1::Edit2, &TForm1::Edit3, &TForm1::Edit4, &TForm1::Edit5,
-    &TForm1::Edit6, &TForm1::Edit7, &TForm1::Edit8, &TForm1::Edit9, &TForm1::Edit10};
-constexpr Members<QGroupBox> channelBoxes{
-    &TForm1::GroupBoxVoie1, &TForm1::GroupBoxVoie2, &TForm1::GroupBoxVoie3, &TForm1::GroupBoxVoie4,
-    &TForm1::GroupBoxVoie5, &TForm1::GroupBoxVoie6, &TForm1::GroupBoxVoie7, &TForm1::GroupBoxVoie8,
-    &TForm1::GroupBoxVoie9, &TForm1::GroupBoxVoie10};
-constexpr Members<QPushButton> channelToggles{
-    &TForm1::Button1toggle, &TForm1::Button2toggle, &TForm1::Button3toggle, &TForm1::Button4toggle,
-    &TForm1::Button5toggle, &TForm1::Button6toggle, &TForm1::Button7toggle, &TForm1::Button8toggle,
-    &TForm1::Button9toggle, &TForm1::Button10toggle};
-
 // Voie 10, the most significant bit, is the leftmost column.
 int channelColumnLeft(int n) {
-    return 8 + 56 * (TForm1::ChannelCount - n);
+    return 8 + 56 * (ManualPanel::ChannelCount - n);
 }
 
 QString channelName(int n) {
@@ -48,26 +36,12 @@ QByteArray numbered(const char* stem, int n, const char* suffix = "") {
 }
 
 constexpr int ImmediateItem = 0;
-
-// Every manual command: change the states, show the value about to go out, and send it only in
-// "Commande immédiate", one frame per click even when nothing changed.
-template <typename Change> void runManualCommand(TForm1& form, Change change) {
-    change();
-    form.RefreshNewValue();
-    if (form.optionItemIndex() == ImmediateItem)
-        form.SendOutputs();
-}
-
-void toggleChannel(TForm1& form, int n) {
-    runManualCommand(form, [&] {
-        QLabel* state = form.channelLabel(n);
-        state->setText(complementOf(state->text()));
-    });
-}
+constexpr int DeferredItem = 1;
 
 } // namespace
 
-void TForm1::createManualPanel(QWidget* client) {
+ManualPanel::ManualPanel(QWidget* client, OutputModel& outputs, BoardLink& link)
+    : outputs_(outputs), link_(link) {
     place(GroupBoxCommande10voies, "GroupBoxCommande10voies", client, 8, 48, 681, 257,
           QStringLiteral("Commande manuelle des 10 voies"));
     QGroupBox* panel = GroupBoxCommande10voies;
@@ -78,18 +52,19 @@ void TForm1::createManualPanel(QWidget* client) {
 
     for (int n = ChannelCount; n >= 1; --n) {
         const int left = channelColumnLeft(n);
-        QLineEdit* heading = place(channelHeadingSlot(n), numbered("Edit", n).constData(), panel,
-                                   left, 24, 49, 21, channelName(n));
+        const auto at = std::size_t(n - 1);
+        QLineEdit* heading = place(Edit.at(at), numbered("Edit", n).constData(), panel, left, 24,
+                                   49, 21, channelName(n));
         heading->setFont(bold);
         setTextColour(heading, Qt::red);
 
-        QGroupBox* box = place(channelBoxSlot(n), numbered("GroupBoxVoie", n).constData(), panel,
+        QGroupBox* box = place(GroupBoxVoie.at(at), numbered("GroupBoxVoie", n).constData(), panel,
                                left, 48, 49, 81, channelName(n));
-        QLabel* state = place(channelLabelSlot(n), numbered("Labelv", n).constData(), box, 16, 24,
-                              20, 37, QStringLiteral("0"));
+        QLabel* state = place(Labelv.at(at), numbered("Labelv", n).constData(), box, 16, 24, 20, 37,
+                              QStringLiteral("0"));
         state->setFont(bigBold);
 
-        place(channelToggleSlot(n), numbered("Button", n, "toggle").constData(), panel, left, 136,
+        place(Buttontoggles.at(at), numbered("Button", n, "toggle").constData(), panel, left, 136,
               49, 25, QStringLiteral("Comp."));
     }
 
@@ -99,8 +74,8 @@ void TForm1::createManualPanel(QWidget* client) {
     place(RadioGroupOptionItem1, "RadioGroupOptionItem1", RadioGroupOption, 8, 44, 133, 20,
           QStringLiteral("Commande différée"));
     RadioGroupOptionItems = new QButtonGroup(RadioGroupOption);
-    RadioGroupOptionItems->addButton(RadioGroupOptionItem0, 0);
-    RadioGroupOptionItems->addButton(RadioGroupOptionItem1, 1);
+    RadioGroupOptionItems->addButton(RadioGroupOptionItem0, ImmediateItem);
+    RadioGroupOptionItems->addButton(RadioGroupOptionItem1, DeferredItem);
     RadioGroupOptionItem1->setChecked(true);
 
     place(ButtonValidation, "ButtonValidation", panel, 160, 176, 81, 73,
@@ -124,127 +99,152 @@ void TForm1::createManualPanel(QWidget* client) {
     EditValeurHex->setFont(bigBold);
     setTextColour(EditValeurHex, Qt::blue);
     EditValeurHex->setReadOnly(true);
+
+    // For screen readers.
+    for (int n = 1; n <= ChannelCount; ++n) {
+        const auto at = std::size_t(n - 1);
+        nameChannelState(Labelv.at(at), n);
+        Edit.at(at)->setAccessibleName(QStringLiteral("Titre de la voie %1").arg(n));
+        QPushButton* toggle = Buttontoggles.at(at);
+        toggle->setAccessibleName(QStringLiteral("%1 voie %2").arg(toggle->text()).arg(n));
+    }
+    ButtonValidation->setAccessibleName(QStringLiteral("Validation de la commande"));
+    ButtonHex->setAccessibleName(QStringLiteral("Validation de la valeur hexadécimale"));
+    nameByCaption(Label2, EditNewValeurHex);
+    nameByCaption(Label1, EditValeurHex);
+
+    const auto onClick = [this](QPushButton* button, void (ManualPanel::*handler)()) {
+        connect(button, &QPushButton::clicked, this,
+                [this, handler] { runGuarded([&] { (this->*handler)(); }); });
+    };
+    onClick(Button0, &ManualPanel::Button0Click);
+    onClick(Button_1, &ManualPanel::Button_1Click);
+    onClick(Buttontoggle, &ManualPanel::ButtontoggleClick);
+    using Toggle = void (ManualPanel::*)();
+    static constexpr std::array<Toggle, ChannelCount> toggles{
+        &ManualPanel::Button1toggleClick, &ManualPanel::Button2toggleClick,
+        &ManualPanel::Button3toggleClick, &ManualPanel::Button4toggleClick,
+        &ManualPanel::Button5toggleClick, &ManualPanel::Button6toggleClick,
+        &ManualPanel::Button7toggleClick, &ManualPanel::Button8toggleClick,
+        &ManualPanel::Button9toggleClick, &ManualPanel::Button10toggleClick};
+    for (std::size_t at = 0; at < toggles.size(); ++at)
+        onClick(Buttontoggles.at(at), toggles.at(at));
+    // The handler runs whenever the selected item changes, by the user or by code.
+    connect(RadioGroupOptionItems, &QButtonGroup::idToggled, this,
+            guarded([this](int /*id*/, bool checked) {
+                if (checked)
+                    RadioGroupOptionClick();
+            }));
+    onClick(ButtonValidation, &ManualPanel::ButtonValidationClick);
+    onClick(ButtonHex, &ManualPanel::ButtonHexClick);
+
+    showOutputs();
 }
 
-QLabel*& TForm1::channelLabelSlot(int n) {
-    return this->*channelLabels.at(n - 1);
-}
-QLineEdit*& TForm1::channelHeadingSlot(int n) {
-    return this->*channelHeadings.at(n - 1);
-}
-QGroupBox*& TForm1::channelBoxSlot(int n) {
-    return this->*channelBoxes.at(n - 1);
-}
-QPushButton*& TForm1::channelToggleSlot(int n) {
-    return this->*channelToggles.at(n - 1);
+QWidget* ManualPanel::area() const {
+    return GroupBoxCommande10voies;
 }
 
-QLabel* TForm1::channelLabel(int n) const {
-    return this->*channelLabels.at(n - 1);
-}
-QLineEdit* TForm1::channelHeading(int n) const {
-    return this->*channelHeadings.at(n - 1);
-}
-QPushButton* TForm1::channelToggle(int n) const {
-    return this->*channelToggles.at(n - 1);
+bool ManualPanel::isDeferred() const {
+    return RadioGroupOptionItems->checkedId() == DeferredItem;
 }
 
-ChannelStates TForm1::channelStates() const {
-    ChannelStates states;
-    for (int n = 1; n <= ChannelCount; ++n)
-        states.at(n - 1) = channelLabel(n)->text();
-    return states;
+void ManualPanel::selectDeferred() {
+    RadioGroupOptionItem1->setChecked(true);
 }
 
-void TForm1::setChannelStates(const ChannelStates& states) {
-    for (int n = 1; n <= ChannelCount; ++n)
-        channelLabel(n)->setText(states.at(n - 1));
+void ManualPanel::applyLocks(const ControlLocks& locks) {
+    GroupBoxCommande10voies->setEnabled(locks.manualPanel);
+    ButtonValidation->setEnabled(locks.commandValidation);
 }
 
-int TForm1::optionItemIndex() const {
-    return RadioGroupOptionItems->checkedId();
+void ManualPanel::showOutputs() {
+    const ChannelStates& states = outputs_.states();
+    for (std::size_t at = 0; at < states.size(); ++at)
+        Labelv.at(at)->setText(states.at(at));
+    EditNewValeurHex->setText(outputValueText(outputs_.value()));
+    EditValeurHex->setText(outputValueText(outputs_.effectiveValue()));
 }
 
-void TForm1::setOptionItemIndex(int index) {
-    RadioGroupOptionItems->button(index)->setChecked(true);
+void ManualPanel::sendOutputs() {
+    SendOutputs(outputs_, link_, outputs_.value());
 }
 
-void TForm1::RefreshNewValue() {
-    EditNewValeurHex->setText(outputValueText(outputValueOfStates(channelStates())));
+template <typename Change> void ManualPanel::runCommand(Change change) {
+    change();
+    if (!isDeferred())
+        sendOutputs();
 }
 
-void TForm1::Button0Click() {
-    runManualCommand(*this, [this] { setChannelStates(channelStatesOf(0)); });
+void ManualPanel::toggleChannel(int n) {
+    runCommand([&] { outputs_.complementChannel(n); });
 }
 
-void TForm1::Button_1Click() {
-    runManualCommand(*this, [this] { setChannelStates(channelStatesOf(MaxOutputValue)); });
+void ManualPanel::Button0Click() {
+    runCommand([this] { outputs_.setValue(0); });
 }
 
-void TForm1::ButtontoggleClick() {
-    runManualCommand(*this, [this] {
-        ChannelStates states = channelStates();
-        for (QString& state : states)
-            state = complementOf(state);
-        setChannelStates(states);
-    });
+void ManualPanel::Button_1Click() {
+    runCommand([this] { outputs_.setValue(MaxOutputValue); });
 }
 
-void TForm1::Button1toggleClick() {
-    toggleChannel(*this, 1);
+void ManualPanel::ButtontoggleClick() {
+    runCommand([this] { outputs_.complementAll(); });
 }
-void TForm1::Button2toggleClick() {
-    toggleChannel(*this, 2);
+
+void ManualPanel::Button1toggleClick() {
+    toggleChannel(1);
 }
-void TForm1::Button3toggleClick() {
-    toggleChannel(*this, 3);
+void ManualPanel::Button2toggleClick() {
+    toggleChannel(2);
 }
-void TForm1::Button4toggleClick() {
-    toggleChannel(*this, 4);
+void ManualPanel::Button3toggleClick() {
+    toggleChannel(3);
 }
-void TForm1::Button5toggleClick() {
-    toggleChannel(*this, 5);
+void ManualPanel::Button4toggleClick() {
+    toggleChannel(4);
 }
-void TForm1::Button6toggleClick() {
-    toggleChannel(*this, 6);
+void ManualPanel::Button5toggleClick() {
+    toggleChannel(5);
 }
-void TForm1::Button7toggleClick() {
-    toggleChannel(*this, 7);
+void ManualPanel::Button6toggleClick() {
+    toggleChannel(6);
 }
-void TForm1::Button8toggleClick() {
-    toggleChannel(*this, 8);
+void ManualPanel::Button7toggleClick() {
+    toggleChannel(7);
 }
-void TForm1::Button9toggleClick() {
-    toggleChannel(*this, 9);
+void ManualPanel::Button8toggleClick() {
+    toggleChannel(8);
 }
-void TForm1::Button10toggleClick() {
-    toggleChannel(*this, 10);
+void ManualPanel::Button9toggleClick() {
+    toggleChannel(9);
+}
+void ManualPanel::Button10toggleClick() {
+    toggleChannel(10);
 }
 
 // Runs only when the selection changes. Going to immediate mode sends at once, so that every
 // change made while deferred reaches the board.
-void TForm1::RadioGroupOptionClick() {
-    if (optionItemIndex() == ImmediateItem) {
-        ButtonValidation->setEnabled(false);
-        SendOutputs();
-    } else {
-        ButtonValidation->setEnabled(true);
-    }
+void ManualPanel::RadioGroupOptionClick() {
+    emit optionChanged();
+    if (!isDeferred())
+        sendOutputs();
 }
 
-void TForm1::ButtonValidationClick() {
-    SendOutputs();
+void ManualPanel::ButtonValidationClick() {
+    sendOutputs();
 }
 
 // A valid value goes out at once whatever the send option: the user confirmed it with this
-// button. The field keeps the typed text, which is then the value sent.
-void TForm1::ButtonHexClick() {
+// button. The field then shows the value sent, which is the typed text.
+void ManualPanel::ButtonHexClick() {
     const auto checked = checkHexEntry(EditNewValeurHex->text());
     if (const auto* error = std::get_if<HexEntryError>(&checked)) {
         showErrorBox(error->text, error->caption);
         EditNewValeurHex->clear();
         return;
     }
-    setChannelStates(channelStatesOf(std::get<OutputValue>(checked)));
-    SendOutputs();
+    const OutputValue value = std::get<OutputValue>(checked);
+    outputs_.setValue(value);
+    SendOutputs(outputs_, link_, value);
 }

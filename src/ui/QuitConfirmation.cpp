@@ -40,6 +40,21 @@ bool confirmQuit(QWidget* parent) {
     return box.clickedButton() == ok;
 }
 
+bool confirmReplace(QWidget* parent, const QString& fileName) {
+    ScreenCentredBox box(
+        QMessageBox::Warning, QStringLiteral("Confirmation"),
+        QStringLiteral("Le fichier « %1 » existe déjà. Le remplacer ?").arg(fileName),
+        QMessageBox::NoButton, parent);
+    box.setWindowModality(Qt::ApplicationModal);
+    QPushButton* replace = box.addButton(QStringLiteral("Remplacer"), QMessageBox::AcceptRole);
+    QPushButton* cancel = box.addButton(QStringLiteral("Annuler"), QMessageBox::RejectRole);
+    // Enter alone never loses a file.
+    box.setDefaultButton(cancel);
+    box.setEscapeButton(cancel);
+    box.exec();
+    return box.clickedButton() == replace;
+}
+
 UnsavedChanges askAboutUnsavedChanges(QWidget* parent, const QString& beforeWhat) {
     ScreenCentredBox box(
         QMessageBox::Warning, QStringLiteral("Confirmation"),

@@ -18,3 +18,7 @@ enum class UnsavedChanges { Save, Discard, Cancel };
 // what: "Enregistrer", "Ne pas enregistrer" or "Annuler" (Escape and the box's own close button
 // answer "Annuler").
 UnsavedChanges askAboutUnsavedChanges(QWidget* parent, const QString& beforeWhat);
+
+// Asks before a save replaces a file that exists: true for "Remplacer". `fileName` is shown
+// without its folder.
+bool confirmReplace(QWidget* parent, const QString& fileName);

@@ -10,6 +10,8 @@
 #include <QFileInfo>
 #include <QUndoCommand>
 
+#include <functional>
+
 namespace {
 
 // An edit the sequencer has made already: pushing it does not make it a second time.
@@ -42,6 +44,30 @@ private:
     TableEdit edit_;
     int stroke_;
     bool made_ = true;
+};
+
+// A file opened: taking it back gives the table and the name it replaced, doing it again the
+// file's.
+class LoadCommand : public TableEditCommand {
+public:
+    LoadCommand(Sequencer& sequencer, TableEdit edit, std::function<void(const QString&)> name,
+                QString before, QString after)
+        : TableEditCommand(sequencer, std::move(edit)), name_(std::move(name)),
+          before_(std::move(before)), after_(std::move(after)) {}
+
+    void undo() override {
+        TableEditCommand::undo();
+        name_(before_);
+    }
+    void redo() override {
+        TableEditCommand::redo();
+        name_(after_);
+    }
+
+private:
+    std::function<void(const QString&)> name_;
+    QString before_;
+    QString after_;
 };
 
 void push(QUndoStack& stack, Sequencer& sequencer, TableEdit edit, int stroke = -1) {
@@ -81,7 +107,11 @@ void SequenceEditor::deleteSteps(const std::vector<qint32>& rows) {
 }
 
 void SequenceEditor::loaded(const std::vector<StepTable::Step>& steps, const QString& path) {
-    push(stack_, sequencer_, sequencer_.load(steps));
+    TableEdit edit = sequencer_.load(steps);
+    if (!edit.isEmpty())
+        stack_.push(new LoadCommand(
+            sequencer_, std::move(edit), [this](const QString& name) { setFileName(name); },
+            filePath_, path));
     saved(path);
 }
 
@@ -91,6 +121,7 @@ void SequenceEditor::saved(const QString& path) {
 }
 
 void SequenceEditor::setFileName(const QString& path) {
+    filePath_ = path;
     const QString name = QFileInfo(path).fileName();
     if (name == fileName_)
         return;

@@ -27,6 +27,8 @@ public:
     bool hasUnsavedChanges() const { return !stack_.isClean(); }
     // The name, without its folder, of the file last loaded or saved; empty before the first.
     const QString& fileName() const { return fileName_; }
+    // The same file with its folder, as it was given.
+    const QString& filePath() const { return filePath_; }
 
     // The cells painted from one press or one key make one command: a drag's cells, however
     // many, are taken back together.
@@ -55,5 +57,6 @@ private:
     Sequencer& sequencer_;
     QUndoStack stack_;
     QString fileName_;
+    QString filePath_;
     int stroke_ = 0;
 };

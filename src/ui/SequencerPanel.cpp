@@ -2,16 +2,24 @@
 //
 // SPDX-License-Identifier: GPL-3.0-or-later
 
+#include "ui/SequencerPanel.h"
+
+#include "core/DurableFile.h"
 #include "core/DurationText.h"
+#include "core/OutputModel.h"
 #include "core/SequenceFile.h"
 #include "core/SequenceSave.h"
 #include "core/Sequencer.h"
+#include "ui/AccessibleNames.h"
 #include "ui/ErrorBoxes.h"
+#include "ui/FaultWords.h"
 #include "ui/FormLook.h"
+#include "ui/HandlerGuard.h"
 #include "ui/Placement.h"
+#include "ui/QuitConfirmation.h"
+#include "ui/SendOutputs.h"
 #include "ui/SequenceEditor.h"
 #include "ui/StepGrid.h"
-#include "ui/TForm1.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -20,6 +28,7 @@
 #include <QCompleter>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -31,32 +40,23 @@ namespace {
 
 constexpr qint32 ShortestDuration = 100;
 
-// The grid's columns run from Voie 10 (column 1) down to Voie 1 (column 10).
-void copyStepToOutputs(TForm1& f, int step) {
-    const StepTable& table = f.Sequencer1->table();
-    for (int col = 1; col <= TForm1::ChannelCount; ++col)
-        f.channelLabel(TForm1::ChannelCount + 1 - col)->setText(table.cell(col, step));
-}
-
-// The paint buttons' own enabled flags are the lock that playback sets, whatever the panel's.
-bool enabledInItself(const QWidget* widget) {
-    return widget->isEnabledTo(widget->parentWidget());
-}
-
-// The box of a refused file, or of clipboard text that is not steps.
+// The box of a refused file; the caption's number tells which rule the file breaks.
 void showRefusal(SequenceFile::Verdict verdict) {
     showErrorBox(QStringLiteral("Fichier non valide"), SequenceFile::refusalCaption(verdict));
 }
 
-// Steps that would not fit in the table change nothing, and the user is told why.
-void showTableFull() {
-    showErrorBox(QStringLiteral("La séquence a déjà %1 pas.").arg(StepTable::MaxSteps),
-                 QStringLiteral("Erreur"));
+// The same for clipboard text that is not steps: it came from no file.
+void showPasteRefusal(SequenceFile::Verdict verdict) {
+    showErrorBox(QStringLiteral("Le texte du presse-papiers n'est pas une suite de pas valide."),
+                 SequenceFile::refusalCaption(verdict));
 }
 
-bool clipboardHoldsText() {
-    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-    return data && data->hasText();
+// Steps that would not fit in the table change nothing, and the user is told how many would.
+void showNoRoom(qint32 stepCount) {
+    const qint32 room = StepTable::MaxSteps - stepCount;
+    showErrorBox(room > 0 ? QStringLiteral("Il reste de la place pour %1 pas.").arg(room)
+                          : QStringLiteral("La séquence a déjà %1 pas.").arg(StepTable::MaxSteps),
+                 QStringLiteral("Erreur"));
 }
 
 // The file chosen in a dialog, or nothing when the user cancels.
@@ -83,14 +83,16 @@ QFileDialog* createFileDialog(QWidget* parent, const char* name, QFileDialog::Ac
 
 } // namespace
 
-void TForm1::createSequencerPanel(QWidget* client) {
+SequencerPanel::SequencerPanel(QWidget* client, QWidget& window, Sequencer& sequencer,
+                               SequenceEditor& editor, OutputModel& outputs, BoardLink& link)
+    : window_(window), sequencer_(sequencer), editor_(editor), outputs_(outputs), link_(link) {
     place(GroupBoxSequenceur, "GroupBoxSequenceur", client, 8, 312, 681, 273,
           QStringLiteral("Séquenceur automatique"));
     QGroupBox* panel = GroupBoxSequenceur;
     fillBackground(panel, tooltipBackColour());
 
     // Created in tab order.
-    place(StringGrid1, "StringGrid1", panel, 10, 15, 655, 178, std::as_const(*Sequencer1));
+    place(StringGrid1, "StringGrid1", panel, 10, 15, 655, 178, std::as_const(sequencer_));
     place(ButtonOuvrir, "ButtonOuvrir", panel, 552, 200, 121, 25,
           QStringLiteral("Ouvrir une séquence"));
     place(ButtonEnregistrer, "ButtonEnregistrer", panel, 552, 232, 121, 25,
@@ -120,24 +122,87 @@ void TForm1::createSequencerPanel(QWidget* client) {
           QStringLiteral("Validation"));
     place(LabelPas, "LabelPas", panel, 320, 236, 94, 13, QStringLiteral("Durée d'un pas (ms)"));
     place(Label3, "Label3", panel, 448, 204, 31, 13, QStringLiteral("Pas n°"));
-    createEditActions();
+    createEditActions(window);
+    // The buttons follow the panel's locks; their keys work without the board.
+    ButtonOuvrir->setToolTip(QStringLiteral("Ctrl+O ouvre une séquence, même sans la carte."));
+    ButtonEnregistrer->setToolTip(
+        QStringLiteral("Ctrl+S enregistre la séquence, même sans la carte."));
+
+    // For screen readers.
+    StringGrid1->setAccessibleName(QStringLiteral("Table des pas"));
+    for (QPushButton* paint : {ButtonChoix0, ButtonChoix1})
+        namePaintButton(paint);
+    ButtonValidationDuree->setAccessibleName(QStringLiteral("Validation de la durée d'un pas"));
+    nameByCaption(LabelPas, EditPas);
+    nameByCaption(Label3, EditPasnumero);
+
+    connectHandlers();
 }
 
-void TForm1::createEditActions() {
-    const auto action = [this](QAction*& member, const char* name, const QString& text,
-                               const QList<QKeySequence>& keys, QWidget* owner) {
-        member = new QAction(text, this);
+// The panel's own controls; what they mean to the rest of the window goes out as signals.
+void SequencerPanel::connectHandlers() {
+    const auto onClick = [this](QPushButton* button, void (SequencerPanel::*handler)()) {
+        connect(button, &QPushButton::clicked, this,
+                [this, handler] { runGuarded([&] { (this->*handler)(); }); });
+    };
+    const auto onTrigger = [this](QAction* action, void (SequencerPanel::*handler)()) {
+        connect(action, &QAction::triggered, this,
+                [this, handler] { runGuarded([&] { (this->*handler)(); }); });
+    };
+    onClick(ButtonChoix0, &SequencerPanel::ButtonChoix0Click);
+    onClick(ButtonChoix1, &SequencerPanel::ButtonChoix1Click);
+    for (QPushButton* paint : {ButtonChoix0, ButtonChoix1})
+        connect(paint, &QAbstractButton::toggled, this, [paint] { namePaintButton(paint); });
+    onClick(ButtonNouveauPas, &SequencerPanel::ButtonNouveauPasClick);
+    onClick(ButtonSupprimerpas, &SequencerPanel::ButtonSupprimerpasClick);
+    onClick(ButtonLecture, &SequencerPanel::ButtonLectureClick);
+    onClick(Buttonpasapas, &SequencerPanel::ButtonpasapasClick);
+    onClick(ButtonStop, &SequencerPanel::ButtonStopClick);
+    onClick(ButtonValidationDuree, &SequencerPanel::ButtonValidationDureeClick);
+    onClick(ButtonOuvrir, &SequencerPanel::ButtonOuvrirClick);
+    onClick(ButtonEnregistrer, &SequencerPanel::ButtonEnregistrerClick);
+    connect(StringGrid1, &StepGrid::strokeStarted, this, &SequencerPanel::paintStrokeStarted);
+    connect(StringGrid1, &StepGrid::selectCell, this,
+            guarded([this](int col, int row) { StringGrid1SelectCell(col, row); }));
+    onTrigger(ActionAnnuler, &SequencerPanel::ActionAnnulerExecute);
+    onTrigger(ActionRetablir, &SequencerPanel::ActionRetablirExecute);
+    onTrigger(ActionCouper, &SequencerPanel::ActionCouperExecute);
+    onTrigger(ActionCopier, &SequencerPanel::ActionCopierExecute);
+    onTrigger(ActionColler, &SequencerPanel::ActionCollerExecute);
+    onTrigger(ActionInsererPas, &SequencerPanel::ActionInsererPasExecute);
+    onTrigger(ActionSupprimerPas, &SequencerPanel::ActionSupprimerPasExecute);
+    onTrigger(ActionOuvrir, &SequencerPanel::ButtonOuvrirClick);
+    onTrigger(ActionEnregistrer, &SequencerPanel::ButtonEnregistrerClick);
+    connect(ActionJournal, &QAction::triggered, this, &SequencerPanel::journalRequested);
+    onTrigger(ActionLectureBoucle, &SequencerPanel::ActionLectureBoucleExecute);
+    onTrigger(ActionLireAPartir, &SequencerPanel::ActionLireAPartirExecute);
+    QItemSelectionModel* selection = StringGrid1->selectionModel();
+    connect(selection, &QItemSelectionModel::selectionChanged, this,
+            &SequencerPanel::selectionChanged);
+    connect(selection, &QItemSelectionModel::currentChanged, this,
+            &SequencerPanel::selectionChanged);
+}
+
+QWidget* SequencerPanel::area() const {
+    return GroupBoxSequenceur;
+}
+
+void SequencerPanel::createEditActions(QWidget& window) {
+    QWidget* const all = &window;
+    const auto action = [all](QAction*& member, const char* name, const QString& text,
+                              const QList<QKeySequence>& keys, QWidget* owner) {
+        member = new QAction(text, all);
         member->setObjectName(QString::fromLatin1(name));
         member->setShortcuts(keys);
         // The keys work where the action's owner is: the grid, or the whole window.
-        member->setShortcutContext(owner == this ? Qt::WindowShortcut
-                                                 : Qt::WidgetWithChildrenShortcut);
+        member->setShortcutContext(owner == all ? Qt::WindowShortcut
+                                                : Qt::WidgetWithChildrenShortcut);
         owner->addAction(member);
     };
-    action(ActionAnnuler, "ActionAnnuler", QStringLiteral("Annuler"), {QKeySequence::Undo}, this);
+    action(ActionAnnuler, "ActionAnnuler", QStringLiteral("Annuler"), {QKeySequence::Undo}, all);
     action(ActionRetablir, "ActionRetablir", QStringLiteral("Rétablir"),
            {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)},
-           this);
+           all);
     action(ActionCouper, "ActionCouper", QStringLiteral("Couper"), {QKeySequence::Cut},
            StringGrid1);
     action(ActionCopier, "ActionCopier", QStringLiteral("Copier"), {QKeySequence::Copy},
@@ -148,143 +213,189 @@ void TForm1::createEditActions() {
            {QKeySequence(Qt::Key_Insert)}, StringGrid1);
     action(ActionSupprimerPas, "ActionSupprimerPas", QStringLiteral("Supprimer les pas"),
            {QKeySequence(Qt::CTRL | Qt::Key_Delete)}, StringGrid1);
-    action(ActionOuvrir, "ActionOuvrir", ButtonOuvrir->text(), {QKeySequence::Open}, this);
+    action(ActionOuvrir, "ActionOuvrir", ButtonOuvrir->text(), {QKeySequence::Open}, all);
     action(ActionEnregistrer, "ActionEnregistrer", ButtonEnregistrer->text(), {QKeySequence::Save},
-           this);
+           all);
+    action(ActionJournal, "ActionJournal", QStringLiteral("Journal"),
+           {QKeySequence(Qt::CTRL | Qt::Key_J)}, all);
+    action(ActionLectureBoucle, "ActionLectureBoucle", QStringLiteral("Lecture en boucle"), {},
+           StringGrid1);
+    action(ActionLireAPartir, "ActionLireAPartir", QStringLiteral("Lire à partir de ce pas"), {},
+           StringGrid1);
 
     // The grid's menu: the window's undo and redo first, then the grid's own commands.
-    const auto separator = [this] {
-        auto* line = new QAction(this);
+    const auto separator = [all] {
+        auto* line = new QAction(all);
         line->setSeparator(true);
         return line;
     };
     StringGrid1->insertActions(ActionCouper, {ActionAnnuler, ActionRetablir, separator()});
     StringGrid1->insertAction(ActionInsererPas, separator());
+    StringGrid1->insertAction(ActionLectureBoucle, separator());
+    StringGrid1->addActions({separator(), ActionJournal});
     StringGrid1->setContextMenuPolicy(Qt::ActionsContextMenu);
 }
 
-void TForm1::applyEditActionLocks(bool editing) {
-    const QUndoStack& history = SequenceEditor1->undoStack();
-    ActionAnnuler->setEnabled(editing && history.canUndo());
-    ActionRetablir->setEnabled(editing && history.canRedo());
-    const std::vector<qint32> selected = StringGrid1->selectedSteps();
-    const bool stepsSelected = !selected.empty() && selected.front() <= Sequencer1->stepCount();
-    ActionCouper->setEnabled(editing && stepsSelected);
-    ActionCopier->setEnabled(editing && stepsSelected);
-    ActionColler->setEnabled(editing && clipboardHoldsText());
-    // At the limit the key still answers, with the reason nothing is inserted.
-    ActionInsererPas->setEnabled(editing);
-    ActionSupprimerPas->setEnabled(editing && stepsSelected);
-    ActionOuvrir->setEnabled(editing);
-    ActionEnregistrer->setEnabled(editing);
+void SequencerPanel::applyLocks(const ControlLocks& locks, LockScope scope) {
+    if (scope == LockScope::All) {
+        locks_ = locks;
+        GroupBoxSequenceur->setEnabled(locks.sequencerPanel);
+        for (QWidget* control :
+             {ButtonLecture, ButtonChoix0, ButtonChoix1, ButtonNouveauPas, ButtonSupprimerpas,
+              ButtonValidationDuree, ButtonOuvrir, ButtonEnregistrer})
+            control->setEnabled(locks.sequenceEditing);
+        Buttonpasapas->setEnabled(locks.stepByStep);
+        // They start a continuous play, as "Lecture continue" does.
+        ActionLectureBoucle->setEnabled(locks.sequenceEditing);
+        ActionLireAPartir->setEnabled(locks.sequenceEditing);
+    }
+    ActionAnnuler->setEnabled(locks.undo);
+    ActionRetablir->setEnabled(locks.redo);
+    ActionCouper->setEnabled(locks.cut);
+    ActionCopier->setEnabled(locks.copy);
+    ActionColler->setEnabled(locks.paste);
+    ActionInsererPas->setEnabled(locks.insertStep);
+    ActionSupprimerPas->setEnabled(locks.deleteSteps);
+    ActionOuvrir->setEnabled(locks.openFile);
+    ActionEnregistrer->setEnabled(locks.saveFile);
 }
 
-QFileDialog* TForm1::openDialog() {
+bool SequencerPanel::stepsSelected() const {
+    const std::vector<qint32> selected = StringGrid1->selectedSteps();
+    return !selected.empty() && selected.front() <= sequencer_.stepCount();
+}
+
+void SequencerPanel::showStepOnTheLine() {
+    if (stepOnTheLine_ == 0)
+        return;
+    EditPasnumero->setText(QString::number(stepOnTheLine_));
+    StringGrid1->setPlayingStep(stepOnTheLine_);
+}
+
+void SequencerPanel::focusStopIfHalted() {
+    if (sequencer_.mode() == Sequencer::Mode::Halted && locks_.sequencerPanel)
+        ButtonStop->setFocus(Qt::OtherFocusReason);
+}
+
+bool SequencerPanel::mayDropUnsavedChanges(const QString& beforeWhat) {
+    if (!editor_.hasUnsavedChanges())
+        return true;
+    switch (askAboutUnsavedChanges(&window_, beforeWhat)) {
+    case UnsavedChanges::Save:
+        return saveSequence();
+    case UnsavedChanges::Discard:
+        return true;
+    case UnsavedChanges::Cancel:
+        return false;
+    }
+    return false;
+}
+
+QFileDialog* SequencerPanel::openDialog() {
     if (!OpenDialog1)
-        OpenDialog1 = createFileDialog(this, "OpenDialog1", QFileDialog::AcceptOpen);
+        OpenDialog1 = createFileDialog(&window_, "OpenDialog1", QFileDialog::AcceptOpen);
     return OpenDialog1;
 }
 
-QFileDialog* TForm1::saveDialog() {
+QFileDialog* SequencerPanel::saveDialog() {
     if (!SaveDialog1)
-        SaveDialog1 = createFileDialog(this, "SaveDialog1", QFileDialog::AcceptSave);
+        SaveDialog1 = createFileDialog(&window_, "SaveDialog1", QFileDialog::AcceptSave);
     return SaveDialog1;
 }
 
-void TForm1::ButtonChoix0Click() {
+void SequencerPanel::ButtonChoix0Click() {
     PaintValue = QStringLiteral("0");
 }
 
-void TForm1::ButtonChoix1Click() {
+void SequencerPanel::ButtonChoix1Click() {
     PaintValue = QStringLiteral("1");
 }
 
-void TForm1::StringGrid1SelectCell(int ACol, int ARow) {
-    if (enabledInItself(ButtonChoix0) && enabledInItself(ButtonChoix1))
-        SequenceEditor1->paintCell(ACol, ARow, PaintValue);
+void SequencerPanel::StringGrid1SelectCell(int ACol, int ARow) {
+    if (locks_.sequenceEditing)
+        editor_.paintCell(ACol, ARow, PaintValue);
 }
 
-void TForm1::ButtonNouveauPasClick() {
-    if (!Sequencer1->hasRoomFor(1)) {
-        showTableFull();
+void SequencerPanel::ButtonNouveauPasClick() {
+    if (!sequencer_.hasRoomFor(1)) {
+        showNoRoom(sequencer_.stepCount());
         return;
     }
-    SequenceEditor1->appendStep();
-    StringGrid1->scrollToRow(Sequencer1->stepCount());
+    editor_.appendStep();
+    StringGrid1->scrollToRow(sequencer_.stepCount());
 }
 
-void TForm1::ButtonSupprimerpasClick() {
-    SequenceEditor1->removeLastStep();
+void SequencerPanel::ButtonSupprimerpasClick() {
+    editor_.removeLastStep();
 }
 
-void TForm1::ActionAnnulerExecute() {
-    SequenceEditor1->undoStack().undo();
+void SequencerPanel::ActionAnnulerExecute() {
+    editor_.undoStack().undo();
 }
 
-void TForm1::ActionRetablirExecute() {
-    SequenceEditor1->undoStack().redo();
+void SequencerPanel::ActionRetablirExecute() {
+    editor_.undoStack().redo();
 }
 
-void TForm1::ActionCopierExecute() {
-    const std::vector<StepTable::Step> steps = Sequencer1->steps(StringGrid1->selectedSteps());
+void SequencerPanel::ActionCopierExecute() {
+    const std::vector<StepTable::Step> steps = sequencer_.steps(StringGrid1->selectedSteps());
     if (!steps.empty())
         QGuiApplication::clipboard()->setText(SequenceFile::text(steps));
 }
 
-void TForm1::ActionCouperExecute() {
+void SequencerPanel::ActionCouperExecute() {
     ActionCopierExecute();
     ActionSupprimerPasExecute();
 }
 
-void TForm1::ActionCollerExecute() {
+void SequencerPanel::ActionCollerExecute() {
     const QString text = QGuiApplication::clipboard()->text();
     if (text.isEmpty())
         return;
     const SequenceFile::ReadResult read = SequenceFile::parseText(text.toUtf8());
     if (read.verdict != SequenceFile::Verdict::Valid) {
-        showRefusal(read.verdict);
+        showPasteRefusal(read.verdict);
         return;
     }
-    if (!SequenceEditor1->insertSteps(StringGrid1->currentRow(), read.steps))
-        showTableFull();
+    if (!editor_.insertSteps(StringGrid1->currentRow(), read.steps))
+        showNoRoom(sequencer_.stepCount());
 }
 
-void TForm1::ActionInsererPasExecute() {
-    if (!SequenceEditor1->insertSteps(StringGrid1->currentRow(), {StepTable::Step{}}))
-        showTableFull();
+void SequencerPanel::ActionInsererPasExecute() {
+    if (!editor_.insertSteps(StringGrid1->currentRow(), {StepTable::Step{}}))
+        showNoRoom(sequencer_.stepCount());
 }
 
-void TForm1::ActionSupprimerPasExecute() {
-    SequenceEditor1->deleteSteps(StringGrid1->selectedSteps());
+void SequencerPanel::ActionSupprimerPasExecute() {
+    editor_.deleteSteps(StringGrid1->selectedSteps());
     // The steps that were selected are gone: what stands in their rows is not selected.
     StringGrid1->setCurrentRow(StringGrid1->currentRow());
 }
 
-void TForm1::Sequencer1SequenceEnded() {
-    showErrorBox(QStringLiteral("Fin de séquence !"), QStringLiteral("Avertissement"));
+void SequencerPanel::Sequencer1SequenceEnded() {
+    showErrorBox(sequenceEndText(), QStringLiteral("Avertissement"));
 }
 
-void TForm1::Sequencer1ModeChanged(Sequencer::Mode mode) {
-    if (mode != Sequencer::Mode::Halted)
-        manualPanelGivenBack_ = false;
+void SequencerPanel::Sequencer1ModeChanged(Sequencer::Mode mode) {
     if (mode == Sequencer::Mode::Idle)
         StringGrid1->setPlayingStep(0);
-    applyControlLocks();
 }
 
-void TForm1::Sequencer1StepDue(int number) {
+void SequencerPanel::Sequencer1StepDue(int number, OutputValue value) {
     // Step by step, the step number is shown before the frame goes out; in continuous play, once
     // it has gone.
-    const bool stepByStep = Sequencer1->mode() == Sequencer::Mode::StepByStep;
-    copyStepToOutputs(*this, number);
+    const bool stepByStep = sequencer_.mode() == Sequencer::Mode::StepByStep;
+    outputs_.setValue(value);
     if (stepByStep)
         EditPasnumero->setText(QString::number(number));
-    RefreshNewValue();
+    stepOnTheLine_ = number;
     try {
-        SendOutputs();
+        SendOutputs(outputs_, link_, value);
+        stepOnTheLine_ = 0;
     } catch (...) {
+        stepOnTheLine_ = 0;
         // A frame that could not be written ends a continuous playback: no further tick comes.
-        Sequencer1->abortStep();
+        sequencer_.abortStep();
         throw;
     }
     if (!stepByStep)
@@ -292,27 +403,34 @@ void TForm1::Sequencer1StepDue(int number) {
     StringGrid1->setPlayingStep(number);
 }
 
-void TForm1::ButtonLectureClick() {
-    Sequencer1->startContinuous();
+void SequencerPanel::ButtonLectureClick() {
+    sequencer_.startContinuous();
 }
 
-void TForm1::ButtonpasapasClick() {
-    Sequencer1->playNextStep();
+void SequencerPanel::ActionLectureBoucleExecute() {
+    sequencer_.startLoop();
 }
 
-void TForm1::ButtonStopClick() {
-    Sequencer1->stop();
-    // Whichever mode ran, and whatever a receive failure gave back.
-    manualPanelGivenBack_ = false;
-    applyControlLocks();
+void SequencerPanel::ActionLireAPartirExecute() {
+    const std::vector<qint32> selected = StringGrid1->selectedSteps();
+    sequencer_.startContinuousFrom(selected.empty() ? 1 : selected.front());
 }
 
-void TForm1::ButtonValidationDureeClick() {
+void SequencerPanel::ButtonpasapasClick() {
+    sequencer_.playNextStep();
+}
+
+void SequencerPanel::ButtonStopClick() {
+    sequencer_.stop();
+    emit playbackStopped();
+}
+
+void SequencerPanel::ButtonValidationDureeClick() {
     const std::optional<qint32> typed = durationFromText(EditPas->text());
     if (!typed) {
         showErrorBox(QStringLiteral("Valeur non valide !"), QStringLiteral("Erreur"));
         EditPas->setText(QString::number(Sequencer::DefaultStepDuration));
-        Sequencer1->setStepDuration(Sequencer::DefaultStepDuration);
+        sequencer_.setStepDuration(Sequencer::DefaultStepDuration);
         return;
     }
     qint32 duration = *typed;
@@ -323,10 +441,10 @@ void TForm1::ButtonValidationDureeClick() {
     }
     // The field shows the duration in use in its plain form.
     EditPas->setText(QString::number(duration));
-    Sequencer1->setStepDuration(duration);
+    sequencer_.setStepDuration(duration);
 }
 
-void TForm1::ButtonOuvrirClick() {
+void SequencerPanel::ButtonOuvrirClick() {
     if (!mayDropUnsavedChanges(
             QStringLiteral("Voulez-vous l'enregistrer avant d'en ouvrir une autre ?")))
         return;
@@ -348,27 +466,37 @@ void TForm1::ButtonOuvrirClick() {
         showRefusal(read.verdict);
         return;
     }
-    SequenceEditor1->loaded(read.steps, path);
+    editor_.loaded(read.steps, path);
     StringGrid1->setCurrentRow(1);
 }
 
-void TForm1::ButtonEnregistrerClick() {
+void SequencerPanel::ButtonEnregistrerClick() {
     saveSequence();
 }
 
-bool TForm1::saveSequence() {
+bool SequencerPanel::saveSequence() {
     QFileDialog* dialog = saveDialog();
-    // The file it replaces is kept as its backup, so the dialog does not ask.
+    // The file that is open is saved over without a question; any other that exists is asked
+    // about here, by its name.
     dialog->setOption(QFileDialog::DontConfirmOverwrite);
+    // The file that is open is proposed, folder and name, rather than the name last chosen in
+    // the dialog, which may belong to another file by now.
+    const QString openFile = editor_.filePath();
+    if (!openFile.isEmpty())
+        dialog->selectFile(QFileInfo(openFile).absoluteFilePath());
     const QString path = chooseFile(dialog);
     if (path.isEmpty())
         return false;
+    const bool replacesAnother =
+        QFileInfo::exists(path) && (openFile.isEmpty() || !sameFileOnDisk(path, openFile));
+    if (replacesAnother && !confirmReplace(&window_, QFileInfo(path).fileName()))
+        return false;
 
     const QByteArray content =
-        SequenceFile::write(Sequencer1->table().steps(Sequencer1->stepCount()));
+        SequenceFile::write(sequencer_.table().steps(sequencer_.stepCount()));
     switch (SequenceFile::save(path, content)) {
     case SequenceFile::SaveFailure::None:
-        SequenceEditor1->saved(path);
+        editor_.saved(path);
         return true;
     case SequenceFile::SaveFailure::Write:
         showErrorBox(QStringLiteral("Impossible d'enregistrer la séquence dans le fichier :\n%1")

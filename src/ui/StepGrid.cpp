@@ -137,6 +137,10 @@ void StepGrid::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void StepGrid::press(QMouseEvent* event) {
     event->accept();
+    if (event->button() == Qt::RightButton) {
+        pressForMenu(indexAt(event->position().toPoint()));
+        return;
+    }
     if (event->button() != Qt::LeftButton)
         return;
     if (focusPolicy() & Qt::ClickFocus)
@@ -152,6 +156,25 @@ void StepGrid::press(QMouseEvent* event) {
     // the whole cells: the held press scrolls on from there, as a move would.
     if (!fullyVisibleCells().contains(pointer_))
         dragScroll_.start();
+}
+
+void StepGrid::pressForMenu(const QModelIndex& index) {
+    if (!index.isValid())
+        return;
+    if (focusPolicy() & Qt::ClickFocus)
+        setFocus(Qt::MouseFocusReason);
+    const std::vector<qint32> selected = selectedSteps();
+    if (std::find(selected.begin(), selected.end(), index.row() + 1) != selected.end())
+        return;
+    // Selected without painting: the menu's commands act on it, no paint stroke begins.
+    selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+}
+
+void StepGrid::selectAllSteps() {
+    const int steps = model_->stepCount();
+    const QItemSelection all(model_->index(0, 0),
+                             model_->index(steps - 1, model_->columnCount() - 1));
+    selectionModel()->select(all, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 void StepGrid::mouseMoveEvent(QMouseEvent* event) {
@@ -230,6 +253,11 @@ QRect StepGrid::fullyVisibleCells() const {
 }
 
 void StepGrid::keyPressEvent(QKeyEvent* event) {
+    if (event->matches(QKeySequence::SelectAll)) {
+        event->accept();
+        selectAllSteps();
+        return;
+    }
     std::optional<CursorAction> action;
     switch (event->key()) {
     case Qt::Key_Up:

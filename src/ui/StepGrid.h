@@ -64,6 +64,10 @@ protected:
 
 private:
     void press(QMouseEvent* event);
+    // The step under a right-click becomes the selection the menu acts on, unless it is one of
+    // the steps selected already.
+    void pressForMenu(const QModelIndex& index);
+    void selectAllSteps();
     // Raises selectCell for the cell, then makes it current and scrolls it into view.
     void select(const QModelIndex& index);
     void followPointer();

@@ -15,6 +15,10 @@ StepGridModel::StepGridModel(const Sequencer& sequencer, QObject* parent)
     connect(&sequencer, &Sequencer::tableChanged, this, &StepGridModel::showTable);
 }
 
+qint32 StepGridModel::stepCount() const {
+    return sequencer_.stepCount();
+}
+
 const StepTable& StepGridModel::table() const {
     return sequencer_.table();
 }

@@ -17,6 +17,7 @@ public:
     explicit StepGridModel(const Sequencer& sequencer, QObject* parent = nullptr);
 
     const StepTable& table() const;
+    qint32 stepCount() const;
 
     // The step last put on the board during a playback, marked on the grid; 0 for none.
     int playingRow() const { return playingRow_; }

@@ -5,32 +5,30 @@
 #include "ui/TForm1.h"
 
 #include "core/ControlLocks.h"
-#include "core/Version.h"
+#include "core/Journal.h"
+#include "core/OutputModel.h"
+#include "core/Sequencer.h"
 #include "link/BoardLink.h"
-#include "link/ComPort.h"
-#include "ui/AccessibleNames.h"
-#include "ui/ComLed.h"
 #include "ui/EnterKey.h"
 #include "ui/FocusKeeper.h"
 #include "ui/FormLook.h"
 #include "ui/HandlerGuard.h"
+#include "ui/JournalRecorder.h"
+#include "ui/JournalWindow.h"
+#include "ui/ManualPanel.h"
 #include "ui/Placement.h"
+#include "ui/PortRow.h"
 #include "ui/QuitConfirmation.h"
 #include "ui/ScreenCentre.h"
 #include "ui/SequenceEditor.h"
-#include "ui/StepGrid.h"
+#include "ui/SequencerPanel.h"
 #include "ui/WindowTitle.h"
 
-#include <QAction>
-#include <QButtonGroup>
 #include <QClipboard>
 #include <QCloseEvent>
-#include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QRadioButton>
+#include <QMimeData>
 #include <QScrollArea>
 #include <QSessionManager>
 
@@ -40,11 +38,12 @@ namespace {
 constexpr int ClientWidth = 696;
 constexpr int ClientHeight = 610;
 
-} // namespace
-
-QString TForm1::caption() {
-    return QStringLiteral("Ondavel     v" ONDAVEL_VERSION);
+bool clipboardHoldsText() {
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    return data && data->hasText();
 }
+
+} // namespace
 
 TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("Form1"));
@@ -70,207 +69,218 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     resize(ClientWidth, ClientHeight);
 
     createComponents();
-    createTopRow(client);
-    createManualPanel(client);
-    createSequencerPanel(client);
+    // Created in the window's tab order.
+    portRow_ = std::make_unique<PortRow>(client, *BoardLink1);
+    manualPanel_ = std::make_unique<ManualPanel>(client, *Outputs1, *BoardLink1);
+    sequencerPanel_ = std::make_unique<SequencerPanel>(client, *this, *Sequencer1, *SequenceEditor1,
+                                                       *Outputs1, *BoardLink1);
     createBottomLabel(client);
     narrowCaptionsToFit(client);
     setTabOrders();
-    nameForScreenReaders(*this);
     connectHandlers();
     clickButtonsOnEnter(this);
     showTitle();
     // What is usable at start follows from the state like every later change.
     applyControlLocks();
-    Button1->setFocus();
+    portRow_->focusFirstControl();
     keepFocusOnAControl(this);
     centreOnScreenWhenFirstShown(this);
 }
 
 TForm1::~TForm1() {
     // The timer stops and the port closes with the window; nothing is sent on the way out.
-    Timer1->stop();
-    // The controls go one by one from here: what they still report finds no window.
-    disconnect(StringGrid1->selectionModel(), nullptr, this, nullptr);
-    disconnect(&SequenceEditor1->undoStack(), nullptr, this, nullptr);
-    // The undo stack says it is clean again as it goes, which would retitle a window half gone.
-    disconnect(SequenceEditor1, nullptr, this, nullptr);
-    disconnect(Sequencer1, nullptr, this, nullptr);
-    disconnect(BoardLink1, nullptr, this, nullptr);
-    disconnect(QGuiApplication::clipboard(), nullptr, this, nullptr);
+    Sequencer1->timer().stop();
 }
 
 void TForm1::createComponents() {
     Sequencer1 = new Sequencer(this);
     Sequencer1->setObjectName(QStringLiteral("Sequencer1"));
-    Timer1 = &Sequencer1->timer();
-    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Sequencer1->timer().setObjectName(QStringLiteral("Timer1"));
     SequenceEditor1 = new SequenceEditor(*Sequencer1, this);
     SequenceEditor1->setObjectName(QStringLiteral("SequenceEditor1"));
     BoardLink1 = new BoardLink(this);
     BoardLink1->setObjectName(QStringLiteral("BoardLink1"));
-    ComPort1 = &BoardLink1->port();
-    ComPort1->setObjectName(QStringLiteral("ComPort1"));
+    BoardLink1->port().setObjectName(QStringLiteral("ComPort1"));
+    Outputs1 = new OutputModel(this);
+    Outputs1->setObjectName(QStringLiteral("Outputs1"));
+    Journal1 = new Journal(this);
+    Journal1->setObjectName(QStringLiteral("Journal1"));
+    JournalRecorder1 = new JournalRecorder(*Journal1, *BoardLink1, *Sequencer1);
+    JournalRecorder1->setParent(this);
 }
 
 void TForm1::createBottomLabel(QWidget* client) {
+    QLabel* Label5 = nullptr; // the web address under the panels
     place(Label5, "Label5", client, 24, 588, 308, 20,
           QStringLiteral("https://ondavel.example.org"));
     Label5->setFont(pixelFont(16, true, true));
     setTextColour(Label5, purpleColour);
 }
 
-// Every connection of the window, panel by panel. The port's receive event and the timer's tick
-// are the board link's and the sequencer's own: their slots report their failures themselves.
+void TForm1::setTabOrders() {
+    setTabOrder(portRow_->lastInTabOrder(), manualPanel_->area());
+    setTabOrder(manualPanel_->area(), sequencerPanel_->area());
+}
+
+// Every connection between the components and the panels, panel by panel; each panel connects
+// its own controls to its handlers. The port's receive event and the timer's tick are the board
+// link's and the sequencer's own: their slots report their failures themselves.
 void TForm1::connectHandlers() {
+    QObject* const here = &connections_;
+    PortRow* const portRow = portRow_.get();
+    ManualPanel* const manualPanel = manualPanel_.get();
+    SequencerPanel* const sequencerPanel = sequencerPanel_.get();
+
+    // The journal: first, so that a line is written when its fault comes, not once its box has
+    // been answered.
+    JournalRecorder* const recorder = JournalRecorder1;
+    connect(BoardLink1, &BoardLink::opened, recorder, &JournalRecorder::portOpened);
+    connect(BoardLink1, &BoardLink::closed, recorder, &JournalRecorder::portClosed);
+    connect(BoardLink1, &BoardLink::portLost, recorder, &JournalRecorder::portLost);
+    connect(Outputs1, &OutputModel::written, recorder, &JournalRecorder::frameWritten);
+    connect(BoardLink1, &BoardLink::answered, recorder, &JournalRecorder::answered);
+    connect(BoardLink1, &BoardLink::answerMissing, recorder, &JournalRecorder::answerMissing);
+    connect(BoardLink1, &BoardLink::wrongAnswer, recorder, &JournalRecorder::wrongAnswer);
+    connect(BoardLink1, &BoardLink::receiveFailed, recorder, &JournalRecorder::receiveFailed);
+    connect(Sequencer1, &Sequencer::modeChanged, recorder, &JournalRecorder::modeChanged);
+    connect(Sequencer1, &Sequencer::sequenceEnded, recorder, &JournalRecorder::sequenceEnded);
+    connect(Sequencer1, &Sequencer::passEnded, recorder, &JournalRecorder::passEnded);
+    connect(sequencerPanel, &SequencerPanel::journalRequested, here, [this] { openJournal(); });
+
     // The port
-    onClick(Button1, &TForm1::Button1Click);
-    onClick(Button2, &TForm1::Button2Click);
-    onClick(Button9, &TForm1::Button9Click);
-    connect(BoardLink1, &BoardLink::opened, this, &TForm1::showTitle);
-    connect(BoardLink1, &BoardLink::closed, this, &TForm1::showTitle);
-    connect(BoardLink1, &BoardLink::connLightChanged, ComLed1, &ComLed::setLit);
-    connect(BoardLink1, &BoardLink::txLightChanged, ComLed2, &ComLed::setLit);
-    connect(BoardLink1, &BoardLink::rxLightChanged, ComLed3, &ComLed::setLit);
-    connect(BoardLink1, &BoardLink::portLost, this,
-            guarded([this](const QString& reason) { ComPort1Lost(reason); }));
-    connect(BoardLink1, &BoardLink::answerMissing, this, &TForm1::BoardLink1AnswerMissing);
-    connect(BoardLink1, &BoardLink::wrongAnswer, this, &TForm1::BoardLink1WrongAnswer);
-    connect(BoardLink1, &BoardLink::receiveFailed, this, &TForm1::BoardLink1ReceiveFailed);
+    connect(portRow, &PortRow::portOpened, here, [this] { afterPortOpened(); });
+    connect(portRow, &PortRow::portClosed, here, [this] { afterPortClosed(); });
+    connect(portRow, &PortRow::playbackMustHalt, Sequencer1, &Sequencer::halt);
+    connect(portRow, &PortRow::playbackMustHalt, sequencerPanel,
+            &SequencerPanel::showStepOnTheLine);
+    connect(portRow, &PortRow::boardFaultAnswered, sequencerPanel,
+            &SequencerPanel::focusStopIfHalted);
+    connect(portRow, &PortRow::receiveFailureAnswered, here, [this] { afterReceiveFailure(); });
+    connect(BoardLink1, &BoardLink::opened, here, [this] { showTitle(); });
+    connect(BoardLink1, &BoardLink::closed, here, [this] { showTitle(); });
+    connect(BoardLink1, &BoardLink::connLightChanged, portRow, &PortRow::showPortOpen);
+    connect(BoardLink1, &BoardLink::txLightChanged, portRow, &PortRow::showSending);
+    connect(BoardLink1, &BoardLink::rxLightChanged, portRow, &PortRow::showReceiving);
+    connect(BoardLink1, &BoardLink::portLost, portRow,
+            guarded([portRow](const QString& reason) { portRow->ComPort1Lost(reason); }));
+    connect(BoardLink1, &BoardLink::answerMissing, portRow, &PortRow::BoardLink1AnswerMissing);
+    connect(BoardLink1, &BoardLink::wrongAnswer, portRow, &PortRow::BoardLink1WrongAnswer);
+    connect(BoardLink1, &BoardLink::receiveFailed, portRow, &PortRow::BoardLink1ReceiveFailed);
 
     // The manual panel
-    onClick(Button0, &TForm1::Button0Click);
-    onClick(Button_1, &TForm1::Button_1Click);
-    onClick(Buttontoggle, &TForm1::ButtontoggleClick);
-    using Toggle = void (TForm1::*)();
-    static constexpr std::array<Toggle, ChannelCount> toggles{
-        &TForm1::Button1toggleClick, &TForm1::Button2toggleClick, &TForm1::Button3toggleClick,
-        &TForm1::Button4toggleClick, &TForm1::Button5toggleClick, &TForm1::Button6toggleClick,
-        &TForm1::Button7toggleClick, &TForm1::Button8toggleClick, &TForm1::Button9toggleClick,
-        &TForm1::Button10toggleClick};
-    for (int n = 1; n <= ChannelCount; ++n)
-        onClick(channelToggle(n), toggles.at(n - 1));
-    // The handler runs whenever the selected item changes, by the user or by code.
-    connect(RadioGroupOptionItems, &QButtonGroup::idToggled, this,
-            guarded([this](int /*id*/, bool checked) {
-                if (checked)
-                    RadioGroupOptionClick();
-            }));
-    onClick(ButtonValidation, &TForm1::ButtonValidationClick);
-    onClick(ButtonHex, &TForm1::ButtonHexClick);
+    connect(Outputs1, &OutputModel::changed, manualPanel, &ManualPanel::showOutputs);
+    connect(manualPanel, &ManualPanel::optionChanged, here, [this] { applyControlLocks(); });
 
     // The sequencer panel
-    onClick(ButtonChoix0, &TForm1::ButtonChoix0Click);
-    onClick(ButtonChoix1, &TForm1::ButtonChoix1Click);
-    onClick(ButtonNouveauPas, &TForm1::ButtonNouveauPasClick);
-    onClick(ButtonSupprimerpas, &TForm1::ButtonSupprimerpasClick);
-    onClick(ButtonLecture, &TForm1::ButtonLectureClick);
-    onClick(Buttonpasapas, &TForm1::ButtonpasapasClick);
-    onClick(ButtonStop, &TForm1::ButtonStopClick);
-    onClick(ButtonValidationDuree, &TForm1::ButtonValidationDureeClick);
-    onClick(ButtonOuvrir, &TForm1::ButtonOuvrirClick);
-    onClick(ButtonEnregistrer, &TForm1::ButtonEnregistrerClick);
-    connect(StringGrid1, &StepGrid::strokeStarted, SequenceEditor1, &SequenceEditor::startStroke);
-    connect(StringGrid1, &StepGrid::selectCell, this,
-            guarded([this](int col, int row) { StringGrid1SelectCell(col, row); }));
-    onTrigger(ActionAnnuler, &TForm1::ActionAnnulerExecute);
-    onTrigger(ActionRetablir, &TForm1::ActionRetablirExecute);
-    onTrigger(ActionCouper, &TForm1::ActionCouperExecute);
-    onTrigger(ActionCopier, &TForm1::ActionCopierExecute);
-    onTrigger(ActionColler, &TForm1::ActionCollerExecute);
-    onTrigger(ActionInsererPas, &TForm1::ActionInsererPasExecute);
-    onTrigger(ActionSupprimerPas, &TForm1::ActionSupprimerPasExecute);
-    onTrigger(ActionOuvrir, &TForm1::ButtonOuvrirClick);
-    onTrigger(ActionEnregistrer, &TForm1::ButtonEnregistrerClick);
+    connect(sequencerPanel, &SequencerPanel::paintStrokeStarted, SequenceEditor1,
+            &SequenceEditor::startStroke);
+    connect(sequencerPanel, &SequencerPanel::playbackStopped, here,
+            [this] { afterPlaybackStopped(); });
     // Which editing commands can apply follows the history, the clipboard and the selection.
-    const auto applyLocks = [this] {
-        applyEditActionLocks(
-            controlLocksFor(Sequencer1->mode(), BoardLink1->isConnected(), manualPanelGivenBack_)
-                .sequenceEditing);
+    const auto applyEditingLocks = [this] {
+        sequencerPanel_->applyLocks(controlLocksFor(lockState()),
+                                    SequencerPanel::LockScope::EditingCommands);
     };
-    connect(&SequenceEditor1->undoStack(), &QUndoStack::indexChanged, this, applyLocks);
-    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, applyLocks);
-    connect(StringGrid1->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            applyLocks);
-    connect(StringGrid1->selectionModel(), &QItemSelectionModel::currentChanged, this, applyLocks);
-    connect(SequenceEditor1, &SequenceEditor::unsavedChangesChanged, this, &TForm1::showTitle);
-    connect(SequenceEditor1, &SequenceEditor::fileNameChanged, this, &TForm1::showTitle);
-    connect(Sequencer1, &Sequencer::stepDue, this,
-            guarded([this](int number, OutputValue) { Sequencer1StepDue(number); }));
-    connect(Sequencer1, &Sequencer::sequenceEnded, this, &TForm1::Sequencer1SequenceEnded);
-    connect(Sequencer1, &Sequencer::modeChanged, this, &TForm1::Sequencer1ModeChanged);
+    connect(sequencerPanel, &SequencerPanel::selectionChanged, here, applyEditingLocks);
+    connect(&SequenceEditor1->undoStack(), &QUndoStack::indexChanged, here, applyEditingLocks);
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, here, applyEditingLocks);
+    connect(SequenceEditor1, &SequenceEditor::unsavedChangesChanged, here, [this] { showTitle(); });
+    connect(SequenceEditor1, &SequenceEditor::fileNameChanged, here, [this] { showTitle(); });
+    connect(Sequencer1, &Sequencer::stepDue, sequencerPanel,
+            guarded([sequencerPanel](int number, OutputValue value) {
+                sequencerPanel->Sequencer1StepDue(number, value);
+            }));
+    connect(Sequencer1, &Sequencer::sequenceEnded, sequencerPanel,
+            &SequencerPanel::Sequencer1SequenceEnded);
+    connect(Sequencer1, &Sequencer::modeChanged, sequencerPanel,
+            &SequencerPanel::Sequencer1ModeChanged);
+    connect(Sequencer1, &Sequencer::modeChanged, here,
+            [this](Sequencer::Mode mode) { afterModeChanged(mode); });
 
     // The session
-    connect(qApp, &QGuiApplication::commitDataRequest, this,
+    connect(qApp, &QGuiApplication::commitDataRequest, here,
             [this](QSessionManager& manager) { commitSessionData(manager); });
 }
 
-void TForm1::onClick(QPushButton* button, void (TForm1::*handler)()) {
-    connect(button, &QPushButton::clicked, this,
-            [this, handler] { runGuarded([&] { (this->*handler)(); }); });
-}
-
-void TForm1::onTrigger(QAction* action, void (TForm1::*handler)()) {
-    connect(action, &QAction::triggered, this,
-            [this, handler] { runGuarded([&] { (this->*handler)(); }); });
-}
-
-void TForm1::setTabOrders() {
-    setTabOrder(Button1, Button2);
-    setTabOrder(Button2, Button9);
-    setTabOrder(Button9, GroupBoxCommande10voies);
-    setTabOrder(GroupBoxCommande10voies, GroupBoxSequenceur);
-}
-
-void TForm1::SendOutputs() {
-    const OutputValue value = outputValueOfStates(channelStates());
-    // Shown before the write, so that the field tells what was tried even if the write fails.
-    EditValeurHex->setText(outputValueText(value));
-    BoardLink1->write(value);
+LockState TForm1::lockState() const {
+    LockState state;
+    state.mode = Sequencer1->mode();
+    state.portOpen = BoardLink1->isConnected();
+    state.manualPanelGivenBack = manualPanelGivenBack_;
+    state.deferredCommand = manualPanel_->isDeferred();
+    const QUndoStack& history = SequenceEditor1->undoStack();
+    state.canUndo = history.canUndo();
+    state.canRedo = history.canRedo();
+    state.stepsSelected = sequencerPanel_->stepsSelected();
+    state.clipboardHoldsText = clipboardHoldsText();
+    return state;
 }
 
 void TForm1::applyControlLocks() {
-    const ControlLocks locks =
-        controlLocksFor(Sequencer1->mode(), BoardLink1->isConnected(), manualPanelGivenBack_);
-    Button1->setEnabled(locks.openPort);
-    Button2->setEnabled(locks.closePort);
-    Button9->setEnabled(locks.setUpPort);
-    GroupBoxCommande10voies->setEnabled(locks.manualPanel);
-    GroupBoxSequenceur->setEnabled(locks.sequencerPanel);
-    for (QWidget* control :
-         {ButtonLecture, ButtonChoix0, ButtonChoix1, ButtonNouveauPas, ButtonSupprimerpas,
-          ButtonValidationDuree, ButtonOuvrir, ButtonEnregistrer})
-        control->setEnabled(locks.sequenceEditing);
-    Buttonpasapas->setEnabled(locks.stepByStep);
-    applyEditActionLocks(locks.sequenceEditing);
+    const ControlLocks locks = controlLocksFor(lockState());
+    portRow_->applyLocks(locks);
+    manualPanel_->applyLocks(locks);
+    sequencerPanel_->applyLocks(locks);
+}
+
+void TForm1::afterPortOpened() {
+    // Whatever a playback had locked when the port was closed, playback starts afresh.
+    manualPanelGivenBack_ = false;
+    Sequencer1->stop();
+    applyControlLocks();
+}
+
+void TForm1::afterPortClosed() {
+    manualPanelGivenBack_ = false;
+    // Playback first: a box's nested event loop would go on ticking.
+    Sequencer1->halt();
+    applyControlLocks();
+    manualPanel_->selectDeferred();
+}
+
+void TForm1::afterModeChanged(Sequencer::Mode mode) {
+    if (mode != Sequencer::Mode::Halted)
+        manualPanelGivenBack_ = false;
+    applyControlLocks();
+    showTitle();
+}
+
+void TForm1::afterPlaybackStopped() {
+    // Whichever mode ran, and whatever a receive failure gave back.
+    manualPanelGivenBack_ = false;
+    applyControlLocks();
+}
+
+void TForm1::afterReceiveFailure() {
+    // Meant to give the user the panels back during playback; a port that has gone away in the
+    // meantime keeps them locked.
+    manualPanelGivenBack_ = BoardLink1->isConnected();
+    applyControlLocks();
+}
+
+void TForm1::openJournal() {
+    if (!JournalWindow1) {
+        JournalWindow1 = new JournalWindow(*Journal1, this);
+        connect(Journal1, &Journal::lineAdded, JournalWindow1, &JournalWindow::appendLine);
+    }
+    JournalWindow1->show();
+    JournalWindow1->raise();
+    JournalWindow1->activateWindow();
 }
 
 void TForm1::showTitle() {
     showWindowTitle(*this, SequenceEditor1->fileName(), SequenceEditor1->hasUnsavedChanges(),
-                    BoardLink1->isConnected() && BoardLink1->isSimulation());
+                    BoardLink1->isConnected() && BoardLink1->isSimulation(),
+                    Sequencer1->mode() == Sequencer::Mode::Halted);
 }
 
 void TForm1::FormCloseQuery(bool& CanClose) {
     // Unsaved work is asked about instead: a second question after it would be one too many.
     if (SequenceEditor1->hasUnsavedChanges())
-        CanClose =
-            mayDropUnsavedChanges(QStringLiteral("Voulez-vous l'enregistrer avant de quitter ?"));
+        CanClose = sequencerPanel_->mayDropUnsavedChanges(
+            QStringLiteral("Voulez-vous l'enregistrer avant de quitter ?"));
     else if (!confirmQuit(this))
         CanClose = false;
-}
-
-bool TForm1::mayDropUnsavedChanges(const QString& beforeWhat) {
-    if (!SequenceEditor1->hasUnsavedChanges())
-        return true;
-    switch (askAboutUnsavedChanges(this, beforeWhat)) {
-    case UnsavedChanges::Save:
-        return saveSequence();
-    case UnsavedChanges::Discard:
-        return true;
-    case UnsavedChanges::Cancel:
-        return false;
-    }
-    return false;
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

@@ -4,10 +4,17 @@
 
 #include "ui/WindowTitle.h"
 
-#include "ui/TForm1.h"
+#include "core/Version.h"
 
-void showWindowTitle(QWidget& window, const QString& fileName, bool unsaved, bool simulation) {
-    QString title = TForm1::caption();
+#include <QWidget>
+
+QString programCaption() {
+    return QStringLiteral("Ondavel     v" ONDAVEL_VERSION);
+}
+
+void showWindowTitle(QWidget& window, const QString& fileName, bool unsaved, bool simulation,
+                     bool playHalted) {
+    QString title = programCaption();
     if (!fileName.isEmpty())
         title += QStringLiteral(" – ") + fileName;
     // The toolkit shows "*" in place of "[*]" while the window is marked modified; a "[*]" in
@@ -16,6 +23,8 @@ void showWindowTitle(QWidget& window, const QString& fileName, bool unsaved, boo
     title += QStringLiteral("[*]");
     if (simulation)
         title += QStringLiteral(" (simulation)");
+    if (playHalted)
+        title += QStringLiteral(" – lecture interrompue");
     window.setWindowTitle(title);
     window.setWindowModified(unsaved);
 }

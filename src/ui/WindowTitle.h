@@ -8,7 +8,12 @@
 
 class QWidget;
 
+// The program's name and version, as the title begins.
+QString programCaption();
+
 // The window's title, made in this one place: the program's caption; once a file has been
 // loaded or saved, " – " and the file's name; the toolkit's mark of unsaved changes (an asterisk
-// while there are some); and " (simulation)" while the simulated board is in use.
-void showWindowTitle(QWidget& window, const QString& fileName, bool unsaved, bool simulation);
+// while there are some); " (simulation)" while the simulated board is in use; and
+// " – lecture interrompue" while a fault holds a continuous play halted, until "Arrêt".
+void showWindowTitle(QWidget& window, const QString& fileName, bool unsaved, bool simulation,
+                     bool playHalted);

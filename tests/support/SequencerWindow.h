@@ -4,7 +4,7 @@
 
 #pragma once
 
-#include "ui/TForm1.h"
+#include "FormUnderTest.h"
 
 #include <QGroupBox>
 #include <QTest>
@@ -13,8 +13,8 @@
 
 // The window as it is once the port is open, as far as the sequencer panel goes: the panel takes
 // input. No port is opened.
-inline std::unique_ptr<TForm1> openSequencerWindow() {
-    auto form = std::make_unique<TForm1>();
+inline std::unique_ptr<FormUnderTest> openSequencerWindow() {
+    auto form = std::make_unique<FormUnderTest>();
     form->show();
     if (!QTest::qWaitForWindowExposed(form.get()))
         return nullptr;

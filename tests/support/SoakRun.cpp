@@ -5,11 +5,11 @@
 #include "SoakRun.h"
 
 #include "BoxCatcher.h"
+#include "FormUnderTest.h"
 #include "Frames.h"
 #include "StepValues.h"
 #include "VirtualBoard.h"
 #include "link/BoardLink.h"
-#include "ui/TForm1.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -30,7 +30,7 @@ int stepValue(int step) {
 
 } // namespace
 
-SoakRun::SoakRun(TForm1& form, VirtualBoard& board, BoxCatcher& boxes)
+SoakRun::SoakRun(FormUnderTest& form, VirtualBoard& board, BoxCatcher& boxes)
     : form_(form), board_(board), boxes_(boxes) {}
 
 bool SoakRun::fail(const QString& what) {

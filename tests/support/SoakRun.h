@@ -8,7 +8,7 @@
 #include <QString>
 
 class BoxCatcher;
-class TForm1;
+class FormUnderTest;
 class VirtualBoard;
 
 // A long session at the board: many frames, each answered, sent the two ways a user sends many.
@@ -16,7 +16,7 @@ class VirtualBoard;
 // box allowed; the first thing that goes wrong ends the run and is kept in failure().
 class SoakRun {
 public:
-    SoakRun(TForm1& form, VirtualBoard& board, BoxCatcher& boxes);
+    SoakRun(FormUnderTest& form, VirtualBoard& board, BoxCatcher& boxes);
 
     // "Compléments" pressed `count` times in "Commande immédiate".
     bool immediate(int count);
@@ -32,7 +32,7 @@ private:
     bool sendAndCheck(const QByteArray& expected);
     bool fail(const QString& what);
 
-    TForm1& form_;
+    FormUnderTest& form_;
     VirtualBoard& board_;
     BoxCatcher& boxes_;
     int frames_ = 0;

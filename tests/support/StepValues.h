@@ -4,13 +4,13 @@
 
 #pragma once
 
+#include "FormUnderTest.h"
 #include "StepsOfValues.h"
 #include "core/Sequencer.h"
-#include "ui/TForm1.h"
 
 #include <QList>
 
 // Puts the steps in the grid as a loaded file would, each given as the value it sends.
-inline void setStepValues(TForm1& form, const QList<int>& values) {
+inline void setStepValues(FormUnderTest& form, const QList<int>& values) {
     form.Sequencer1->load(stepsOfValues(values));
 }

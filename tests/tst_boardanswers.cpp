@@ -5,11 +5,11 @@
 // The board on its own: what it makes of the bytes it receives, and when things happen on the
 // line at given settings.
 #include "Frames.h"
-#include "core/BoardModel.h"
+#include "core/BoardAnswers.h"
 
 #include <QTest>
 
-class BoardModelTest : public QObject {
+class BoardAnswersTest : public QObject {
     Q_OBJECT
 private slots:
     void framesFoundInTheBytes_data();
@@ -19,7 +19,7 @@ private slots:
     void timesOnTheLine();
 };
 
-void BoardModelTest::framesFoundInTheBytes_data() {
+void BoardAnswersTest::framesFoundInTheBytes_data() {
     QTest::addColumn<QList<QByteArray>>("chunks");
     // What the board made of them, each as "frame HHLL" or "skip HH".
     QTest::addColumn<QStringList>("readings");
@@ -42,14 +42,14 @@ void BoardModelTest::framesFoundInTheBytes_data() {
         << QStringList{"frame 01FF", "skip 04", "frame 0210"} << 0x210;
 }
 
-void BoardModelTest::framesFoundInTheBytes() {
+void BoardAnswersTest::framesFoundInTheBytes() {
     QFETCH(QList<QByteArray>, chunks);
     QFETCH(QStringList, readings);
     QFETCH(int, outputs);
-    BoardModel board;
+    BoardAnswers board;
     QStringList made;
     for (const QByteArray& chunk : chunks) {
-        for (const BoardModel::Reading& reading : board.receive(chunk)) {
+        for (const BoardAnswers::Reading& reading : board.receive(chunk)) {
             made << QStringLiteral("%1 %2").arg(
                 reading.isFrame ? "frame" : "skip",
                 QString::fromLatin1(reading.bytes.toHex().toUpper()));
@@ -62,8 +62,8 @@ void BoardModelTest::framesFoundInTheBytes() {
     QCOMPARE(int(board.outputs()), outputs);
 }
 
-void BoardModelTest::answerIsWhatTheBoardIsSetToSay() {
-    BoardModel board;
+void BoardAnswersTest::answerIsWhatTheBoardIsSetToSay() {
+    BoardAnswers board;
     QCOMPARE(board.answer(), QByteArray("U"));
     board.setAnswer("x");
     QCOMPARE(board.answer(), QByteArray("x"));
@@ -71,7 +71,7 @@ void BoardModelTest::answerIsWhatTheBoardIsSetToSay() {
     QVERIFY(board.answer().isEmpty());
 }
 
-void BoardModelTest::timesOnTheLine_data() {
+void BoardAnswersTest::timesOnTheLine_data() {
     QTest::addColumn<int>("baudRate");
     QTest::addColumn<int>("dataBits");
     QTest::addColumn<bool>("parityBit");
@@ -95,7 +95,7 @@ void BoardModelTest::timesOnTheLine_data() {
         << 9600 << 8 << false << 1.0 << QByteArray("xU") << 20 / 9.6 << 40 / 9.6 << 3.125;
 }
 
-void BoardModelTest::timesOnTheLine() {
+void BoardAnswersTest::timesOnTheLine() {
     QFETCH(int, baudRate);
     QFETCH(int, dataBits);
     QFETCH(bool, parityBit);
@@ -105,12 +105,12 @@ void BoardModelTest::timesOnTheLine() {
     QFETCH(double, answerMs);
     QFETCH(double, exchangeMs);
     const LineFormat format{baudRate, dataBits, parityBit, stopBits};
-    BoardModel board;
+    BoardAnswers board;
     board.setAnswer(answer);
-    QVERIFY(qAbs(BoardModel::frameTime(format).count() - frameMs) < 1e-9);
+    QVERIFY(qAbs(BoardAnswers::frameTime(format).count() - frameMs) < 1e-9);
     QVERIFY(qAbs(board.answerTime(format).count() - answerMs) < 1e-9);
-    QVERIFY(qAbs(BoardModel::exchangeTime(format).count() - exchangeMs) < 1e-9);
+    QVERIFY(qAbs(BoardAnswers::exchangeTime(format).count() - exchangeMs) < 1e-9);
 }
 
-QTEST_GUILESS_MAIN(BoardModelTest)
-#include "tst_boardmodel.moc"
+QTEST_GUILESS_MAIN(BoardAnswersTest)
+#include "tst_boardanswers.moc"

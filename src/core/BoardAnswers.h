@@ -12,11 +12,11 @@
 #include <QByteArrayView>
 #include <QList>
 
-// The output board: it finds the frames in the bytes it receives, sets its outputs from each
-// and answers it. It knows nothing of ports or windows, so that every stand-in for the board
+// How the output board answers: it finds the frames in the bytes it receives, sets its outputs from
+// each and answers it. It knows nothing of ports or windows, so that every stand-in for the board
 // (the simulated line inside the program, the virtual board on a pseudo-terminal) is this one
 // board.
-class BoardModel {
+class BoardAnswers {
 public:
     // One thing the board made of the bytes it received.
     struct Reading {

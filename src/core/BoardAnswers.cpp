@@ -2,7 +2,7 @@
 //
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "core/BoardModel.h"
+#include "core/BoardAnswers.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ bool canBeginFrame(char byte) {
 
 } // namespace
 
-QList<BoardModel::Reading> BoardModel::receive(QByteArrayView bytes) {
+QList<BoardAnswers::Reading> BoardAnswers::receive(QByteArrayView bytes) {
     pending_.append(bytes);
     QList<Reading> readings;
     qsizetype at = 0;
@@ -39,14 +39,14 @@ QList<BoardModel::Reading> BoardModel::receive(QByteArrayView bytes) {
     return readings;
 }
 
-LineFormat::Duration BoardModel::frameTime(const LineFormat& format) {
+LineFormat::Duration BoardAnswers::frameTime(const LineFormat& format) {
     return format.timeOf(FrameCharacters);
 }
 
-LineFormat::Duration BoardModel::answerTime(const LineFormat& format) const {
+LineFormat::Duration BoardAnswers::answerTime(const LineFormat& format) const {
     return format.timeOf(FrameCharacters + answer_.size());
 }
 
-LineFormat::Duration BoardModel::exchangeTime(const LineFormat& format) {
+LineFormat::Duration BoardAnswers::exchangeTime(const LineFormat& format) {
     return format.timeOf(FrameCharacters + 1);
 }

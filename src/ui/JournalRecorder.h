@@ -1,0 +1,45 @@
+// SPDX-FileCopyrightText: 2026 The Ondavel developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#pragma once
+
+#include "core/ChannelStates.h"
+#include "core/Sequencer.h"
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QObject>
+#include <QString>
+
+class BoardLink;
+class Journal;
+
+// Writes what the board link and the playback report into the journal, the faults in the words
+// of their boxes; each frame and its answer too while the journal details them.
+class JournalRecorder : public QObject {
+    Q_OBJECT
+public:
+    JournalRecorder(Journal& journal, BoardLink& link, const Sequencer& sequencer);
+
+    void portOpened();
+    void portClosed();
+    void portLost();
+    void frameWritten(OutputValue value);
+    void answered();
+    void answerMissing();
+    void wrongAnswer(const QByteArray& received);
+    void receiveFailed();
+    void modeChanged(Sequencer::Mode mode);
+    void sequenceEnded();
+    void passEnded(int passes);
+
+private:
+    // The time since the last frame went out, as the journal gives it.
+    QString sinceFrame() const;
+
+    Journal& journal_;
+    BoardLink& link_;
+    const Sequencer& sequencer_;
+    QElapsedTimer sinceFrame_;
+};
