@@ -1135,6 +1135,15 @@ void CliRunTest::sessionThroughPipes_data() {
         << QStringList{"erreur 6 la carte a répondu 0x78 au lieu de « U » à la valeur 001 : …",
                        "erreur 6 la carte a répondu 0x78 au lieu de « U » à la valeur 002 : …"}
         << QStringList{"001", "002"} << 0;
+    // The session command with the motor's profile: the start value at the opening, what
+    // breaks the group answered with nothing sent, the safe value at the end.
+    QTest::newRow("with a profile: start value, refusals, safe value")
+        << QByteArray("U") << QStringList{"--profile", "%DIR%/motor.ini"}
+        << QByteArray("send 3\nplay %DIR%/group.txt --step 100\nsend 1\n")
+        << QStringList{"erreur 3 Voie 1 et Voie 2 sont du même groupe",
+                       "erreur 3 …group.txt : Pas 2 : Voie 1 et Voie 2 sont du même groupe…",
+                       "ok 001"}
+        << QStringList{"000", "001", "200"} << 0;
     QTest::newRow("--json")
         << QByteArray("U") << QStringList{"--json"}
         << QByteArray("send 1\nstate\nsend \"x\"\nwait 1\n")
@@ -1154,6 +1163,9 @@ void CliRunTest::sessionThroughPipes() {
     QFETCH(QStringList, frames);
     QFETCH(int, exitCode);
     board_->setAnswer(answer);
+    writeFile(dir_->filePath("motor.ini"),
+              "[groupes]\nmoteur=1,2\n[securite]\ndepart=000\nrepli=200\n");
+    writeFile(dir_->filePath("group.txt"), fileOf({0x001, 0x003}));
 
     QProcess* process = start(QStringList{"session", "-p", "%PORT%"} + options);
     process->write(input.replace("%DIR%", QFile::encodeName(dir_->path())));

@@ -22,6 +22,7 @@ private slots:
     void commands_data();
     void commands();
     void maximumOnTimeSaidOnce();
+    void startAndSafeValues();
 };
 
 namespace {
@@ -112,6 +113,26 @@ void GuardedOutputTest::maximumOnTimeSaidOnce() {
     QCOMPARE(line.size(), std::size_t(2));
     QCOMPARE(line[1].value, OutputValue(0x200));
     QVERIFY(line[1].at - line[0].at >= 150ms);
+}
+
+// The window's opening and quit: the profile's values, a run's own final value first, and
+// nothing at all without a profile.
+void GuardedOutputTest::startAndSafeValues() {
+    GuardedOutput guarded;
+    std::vector<OutputValue> line;
+    guarded.setLine({[] { return true; }, [&](OutputValue v) { line.push_back(v); }});
+    QVERIFY(!guarded.sendStart());
+    QVERIFY(!guarded.sendSafe());
+    QVERIFY(line.empty());
+
+    BoardProfile profile;
+    profile.startValue = 0x000;
+    profile.safeValue = 0x200;
+    guarded.setProfile(profile);
+    QVERIFY(guarded.sendStart());
+    QVERIFY(guarded.sendSafe());
+    QVERIFY(guarded.sendSafe(0x001));
+    QCOMPARE(line, (std::vector<OutputValue>{0x000, 0x200, 0x001}));
 }
 
 QTEST_GUILESS_MAIN(GuardedOutputTest)
