@@ -188,6 +188,7 @@ private slots:
     void rulesOfTheProfile();
     void safeValueOnEachEnd_data();
     void safeValueOnEachEnd();
+    void pulseCutShortBySignal();
 
 private:
     // A profile of the test's own, with the user's settings and runtime folders in the test's
@@ -1399,6 +1400,20 @@ void CliRunTest::safeValueOnEachEnd() {
     QTRY_VERIFY_WITH_TIMEOUT(framesAtBoard().size() >= 2 || lastFrame == u"001", 2000);
     QTest::qWait(50); // nothing after it
     QCOMPARE(framesAtBoard().last(), lastFrame);
+}
+
+// A signal while send waits to end a pulse: the output goes off at once, not left on.
+void CliRunTest::pulseCutShortBySignal() {
+    useProfile("[securite]\nduree_max_3=20000\n");
+    QProcess* process = start({"send", "-p", "%PORT%", "--profile", "%DIR%/p.ini", "004"});
+    QVERIFY(board_->waitForFrames(1, 5000));
+    QTest::qWait(100);
+    ::kill(pid_t(process->processId()), SIGINT);
+    const Finished finished = finish(process, 5000);
+    QCOMPARE(finished.exitCode, 130);
+    QVERIFY(board_->waitForFrames(2, 2000));
+    QCOMPARE(framesAtBoard(), (QStringList{"004", "000"}));
+    QVERIFY2(finished.err.contains("interrompu par SIGINT"), qPrintable(finished.err));
 }
 
 QTEST_GUILESS_MAIN(CliRunTest)
