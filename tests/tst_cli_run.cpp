@@ -1274,8 +1274,8 @@ void CliRunTest::rulesOfTheProfile_data() {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QStringList>("frames"); // those of the run itself
-    QTest::addColumn<int>("gapAfter");       // frame index whose next comes at least...
-    QTest::addColumn<int>("leastGapMs");     // ...this long after it
+    QTest::addColumn<int>("gapAfter");       // a frame's index (-1: none); the frame after...
+    QTest::addColumn<int>("leastGapMs");     // ...it, or the last when it is 0, this long later
     QTest::addColumn<QString>("err");        // standard error, %DIR% for the folder
 
     const QStringList send = {"send", "-p", "%PORT%", "--no-realtime", "--profile", "%DIR%/p.ini"};
@@ -1309,6 +1309,12 @@ void CliRunTest::rulesOfTheProfile_data() {
     QTest::newRow("a step from one motor relay to the other: two frames within the step")
         << QStringList() << play + QStringList{"--step", "300", "%DIR%/t.txt"} << 0
         << QStringList{"000", "001", "000", "002", "000"} << 2 << 80 << "";
+    QTest::newRow("a play's final value that leaves the heater on: a pulse too")
+        << QStringList() << play + QStringList{"--step", "100", "--final", "004", "%DIR%/h.txt"}
+        << 0 << QStringList{"004", "004", "000"} << 0 << 300
+        << "ondavel-cli : Voie 3 (Chauffage) reste allumée 300 ms au plus : attente de son "
+           "terme pour l'éteindre\n"
+           "ondavel-cli : Voie 3 éteinte au bout de sa durée maximale (300 ms)\n";
     QTest::newRow("without a profile, the value as given")
         << QStringList() << QStringList{"send", "-p", "%PORT%", "003"} << 0 << QStringList{"003"}
         << -1 << 0 << "";
@@ -1326,6 +1332,7 @@ void CliRunTest::rulesOfTheProfile() {
                "[securite]\ntemps_mort=80\nduree_max_3=300\nrepli=000\n");
     writeFile(dir_->filePath("s.txt"), fileOf({0x001, 0x003}));
     writeFile(dir_->filePath("t.txt"), fileOf({0x001, 0x002}));
+    writeFile(dir_->filePath("h.txt"), fileOf({0x004}));
     if (!first.isEmpty()) {
         QCOMPARE(run(first).exitCode, 0);
         QVERIFY(board_->waitForFrames(1));
@@ -1338,7 +1345,8 @@ void CliRunTest::rulesOfTheProfile() {
     QVERIFY(frames.isEmpty() || board_->waitForFrames(int(frames.size())));
     QCOMPARE(framesAtBoard(), frames);
     if (gapAfter >= 0) {
-        const auto gap = board_->frameTime(gapAfter + 1) - board_->frameTime(gapAfter);
+        const int next = gapAfter == 0 ? int(frames.size()) - 1 : gapAfter + 1;
+        const auto gap = board_->frameTime(next) - board_->frameTime(gapAfter);
         QVERIFY2(
             gap >= std::chrono::milliseconds(leastGapMs),
             qPrintable(QString::number(std::chrono::duration<double, std::milli>(gap).count())));

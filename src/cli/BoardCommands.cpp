@@ -79,47 +79,6 @@ void sendSafeValue(BoardRun& run, const Plan& plan) {
         run.failure(*result->fault);
 }
 
-// An output with a maximum on-time that send leaves on would stay on for good, no process being
-// left to turn it off: send waits for its time and turns it off itself (a pulse), or at once
-// after a signal. False when the turn-off did not go out as it should.
-bool endPulses(BoardRun& run, const Plan& plan) {
-    const auto turnOff = run.session().guarded().guard().nextTurnOff();
-    if (!turnOff)
-        return true;
-    const BoardProfile& profile = run.session().profile();
-    for (int channel = 1; channel <= BoardProfile::ChannelCount; ++channel) {
-        if (turnOff->channels & BoardProfile::bitOf(channel))
-            printError(QStringLiteral("%1 reste allumée %2 ms au plus : attente de son terme "
-                                      "pour l'éteindre")
-                           .arg(profile.channelLabel(channel))
-                           .arg(*profile.maxOnTime[channel - 1]));
-    }
-    std::optional<BoardFault> fault;
-    QObject::connect(&run.session(), &BoardSession::frameEnded,
-                     [&](const BoardSession::Result& result) {
-                         if (result.fault && !fault)
-                             fault = result.fault;
-                     });
-    run.events().until(Clock::now() + BoardRun::NoDeadline, [&] {
-        return run.session().isSettled() || run.interrupted() || !run.portOpen();
-    });
-    if (run.interrupted() && run.portOpen() && !run.session().isSettled()) {
-        run.session().dropQueued();
-        run.session().abandon();
-        const OutputValue value =
-            run.session().guarded().guard().lastSent().value_or(turnOff->value) &
-            OutputValue(~turnOff->channels);
-        const auto result = run.exchange(
-            SequencePlay::finalFrame(value, milliseconds(plan.answerTimeoutMs), run.signalName()),
-            true);
-        if (result && result->fault && !fault)
-            fault = result->fault;
-    }
-    if (fault)
-        run.failure(*fault);
-    return !fault;
-}
-
 } // namespace
 
 int runSend(const Plan& plan) {
@@ -166,7 +125,7 @@ int runSend(const Plan& plan) {
                               .arg(millisecondsText(run.sinceStart()), outputValueText(value),
                                    millisecondsText(result->answerDelay)));
     }
-    const bool pulsed = run.portOpen() ? endPulses(run, plan) : true;
+    const bool pulsed = run.endPulses();
     const bool lost = !run.portOpen();
     run.close();
     if (run.interrupted()) {
@@ -278,6 +237,9 @@ int runPlay(const Plan& plan) {
     }
     if (!progress.finish() && code == ExitDone)
         code = ExitOutputFailed;
+    // A final value (or a last step without one) that leaves an output with a maximum on.
+    if (!run.endPulses() && code == ExitDone)
+        code = ExitNoAnswer;
     if (ending->fault)
         code = run.failure(*ending->fault);
     // The outputs are left as asked on every end where the port is still there.

@@ -9,6 +9,7 @@
 #include "cli/ProgressLine.h"
 #include "cli/RealTime.h"
 #include "cli/RunProfile.h"
+#include "link/SequencePlay.h"
 
 BoardRun::BoardRun(const Plan& plan) : plan_(plan), startedAt_(Clock::now()) {
     session_.settings() = plan.line;
@@ -64,6 +65,44 @@ std::optional<BoardSession::Result> BoardRun::exchange(const BoardSession::Frame
 
 bool BoardRun::waitUntil(Clock::time_point at) {
     return !wait_.until(at, [this] { return lost_ || interrupted(); }) && !lost_ && !interrupted();
+}
+
+bool BoardRun::endPulses() {
+    const OutputValue limited = session_.guarded().limitedOn();
+    if (limited == 0 || !portOpen())
+        return true;
+    const BoardProfile& profile = session_.profile();
+    for (int channel = 1; channel <= BoardProfile::ChannelCount; ++channel) {
+        if (limited & BoardProfile::bitOf(channel))
+            printError(QStringLiteral("%1 reste allumée %2 ms au plus : attente de son terme "
+                                      "pour l'éteindre")
+                           .arg(profile.channelLabel(channel))
+                           .arg(*profile.maxOnTime[std::size_t(channel - 1)]));
+    }
+    std::optional<BoardFault> fault;
+    const auto watch = QObject::connect(&session_, &BoardSession::frameEnded,
+                                        [&](const BoardSession::Result& result) {
+                                            if (result.fault && !fault)
+                                                fault = result.fault;
+                                        });
+    wait_.until(Clock::now() + NoDeadline,
+                [&] { return session_.isSettled() || interrupted() || !portOpen(); });
+    if (interrupted() && portOpen() && session_.guarded().limitedOn() != 0) {
+        session_.dropQueued();
+        session_.abandon();
+        const OutputValue value = OutputValue(session_.guarded().guard().lastSent().value_or(0) &
+                                              ~session_.guarded().limitedOn());
+        const auto result =
+            exchange(SequencePlay::finalFrame(
+                         value, std::chrono::milliseconds(plan_.answerTimeoutMs), signalName()),
+                     true);
+        if (result && result->fault && !fault)
+            fault = result->fault;
+    }
+    QObject::disconnect(watch);
+    if (fault)
+        failure(*fault);
+    return !fault;
 }
 
 int BoardRun::interruptedExit() const {

@@ -44,6 +44,11 @@ public:
     int interruptedExit() const;
     QString signalName() const { return interruption_.signalName(); }
 
+    // An output with a maximum on-time left on at the end of a run would stay on for good, no
+    // process being left to turn it off: the run waits for its time and turns it off itself (a
+    // pulse), saying so, or at once after a signal. False when the turn-off failed (said).
+    bool endPulses();
+
     // The exit code of a fault (cli/ExitCode.h).
     static int exitCodeOf(BoardFault::Kind kind);
     // Prints the fault, as a line a user reads through, and gives its exit code.

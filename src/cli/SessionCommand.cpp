@@ -258,6 +258,8 @@ int runSession(const Plan& plan) {
                 code = finalCode;
         }
     }
+    if (!run.endPulses() && code == ExitDone)
+        code = ExitNoAnswer;
     run.close();
     if (run.interrupted()) {
         printError(QStringLiteral("interrompu par %1").arg(run.signalName()));

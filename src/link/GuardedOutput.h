@@ -67,6 +67,15 @@ public:
     bool hasWork() const { return guard_.nextFrame().has_value(); }
     // What is left of the command being carried out is given up (its frame failed).
     void dropPlan() { guard_.follow(FramePlan{}); }
+    // The outputs with a maximum on-time that the last frame left on.
+    OutputValue limitedOn() const {
+        OutputValue limited = 0;
+        for (int channel = 1; channel <= BoardProfile::ChannelCount; ++channel) {
+            if (profile().maxOnTime[std::size_t(channel - 1)])
+                limited |= BoardProfile::bitOf(channel);
+        }
+        return OutputValue(guard_.lastSent().value_or(0) & limited);
+    }
     // A frame written outside the guard (it then decides the outputs).
     void frameSentElsewhere(OutputValue value) { guard_.frameSent(value); }
     // The port closed: what the board holds is unknown, nothing more is due.

@@ -123,5 +123,14 @@ void BoardDriver::finish(std::optional<OutputValue> finalValue, const QString& s
         session_.send(SequencePlay::finalFrame(*finalValue, session_.answerTimeout(), signalName));
         waitFor([this] { return session_.isIdle(); }, 2000);
     }
+    // No process is left to turn off an output with a maximum on-time: it goes off now.
+    if (const OutputValue limited = session_.guarded().limitedOn(); limited && session_.isOpen()) {
+        session_.dropQueued();
+        session_.abandon();
+        session_.send(SequencePlay::finalFrame(
+            OutputValue(session_.guarded().guard().lastSent().value_or(0) & ~limited),
+            session_.answerTimeout(), signalName));
+        waitFor([this] { return session_.isIdle(); }, 2000);
+    }
     session_.close();
 }
