@@ -11,6 +11,8 @@
 #include <QObject>
 #include <QString>
 
+#include <chrono>
+#include <deque>
 #include <functional>
 #include <optional>
 
@@ -28,6 +30,11 @@
 class GuardedOutput : public QObject {
     Q_OBJECT
 public:
+    // A frame held back for the dead time goes out this much after its time rather than just
+    // at it: the board must see the whole gap, whatever the line and its reader add to one
+    // frame and not to the other.
+    static constexpr std::chrono::milliseconds HeldFrameMargin{1};
+
     struct Line {
         // The line may take a frame now (a writer that awaits each answer says no until then,
         // and calls pump() once it may).
@@ -66,7 +73,10 @@ public:
     // A frame is due, or will be (a plan's, or a turn-off).
     bool hasWork() const { return guard_.nextFrame().has_value(); }
     // What is left of the command being carried out is given up (its frame failed).
-    void dropPlan() { guard_.follow(FramePlan{}); }
+    void dropPlan() {
+        guard_.follow(FramePlan{});
+        held_.clear();
+    }
     // The outputs with a maximum on-time that the last frame left on.
     OutputValue limitedOn() const {
         OutputValue limited = 0;
@@ -77,7 +87,10 @@ public:
         return OutputValue(guard_.lastSent().value_or(0) & limited);
     }
     // A frame written outside the guard (it then decides the outputs).
-    void frameSentElsewhere(OutputValue value) { guard_.frameSent(value); }
+    void frameSentElsewhere(OutputValue value) {
+        guard_.frameSent(value);
+        held_.clear();
+    }
     // The port closed: what the board holds is unknown, nothing more is due.
     void forgetBoard();
 
@@ -92,4 +105,6 @@ private:
     Line line_;
     DeadlineTimer timer_;
     bool pumping_ = false;
+    // For each frame of the followed plan still to go, next first: whether it is held back.
+    std::deque<bool> held_;
 };
