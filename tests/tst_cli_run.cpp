@@ -1328,6 +1328,9 @@ void CliRunTest::rulesOfTheProfile() {
     QFETCH(int, gapAfter);
     QFETCH(int, leastGapMs);
     QFETCH(QString, err);
+    // The gaps are read at the board: its reader runs ahead of ordinary work, as a board of its
+    // own reads its line whatever the computer's load.
+    board_->answerAheadOfOrdinaryWork();
     useProfile("[voies]\n1=Moteur avant\n2=Moteur arrière\n3=Chauffage\n[groupes]\nmoteur=1,2\n"
                "[securite]\ntemps_mort=80\nduree_max_3=300\nrepli=000\n");
     writeFile(dir_->filePath("s.txt"), fileOf({0x001, 0x003}));

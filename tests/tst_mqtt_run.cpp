@@ -743,6 +743,7 @@ void MqttRunTest::busyPortSaidAsTheCommandLineSaysIt() {
 // ends a play and the daemon.
 void MqttRunTest::boardProfileFollowed() {
     VirtualBoard board;
+    board.answerAheadOfOrdinaryWork(); // the gaps are read at the board, as a real one reads
     const QString folder = dir_.filePath(QStringLiteral("profiled"));
     QVERIFY(QDir().mkpath(folder));
     writeFile(folder + QStringLiteral("/groupe.txt"), sequenceOf({0x001, 0x003}));
