@@ -12,6 +12,7 @@
 #include "cli/RunProfile.h"
 #include "cli/ScheduleText.h"
 #include "cli/SequenceInput.h"
+#include "core/CountText.h"
 #include "core/LastBoardValue.h"
 #include "core/SequenceCheck.h"
 #include "core/SequenceFile.h"
@@ -28,9 +29,8 @@ using std::chrono::milliseconds;
 
 namespace {
 
-// "1 trame", "2 trames".
 QString framesText(qint64 count) {
-    return QStringLiteral("%1 trame%2").arg(count).arg(count > 1 ? QStringLiteral("s") : QString());
+    return countText(count, QStringLiteral("trame"), QStringLiteral("trames"));
 }
 
 } // namespace

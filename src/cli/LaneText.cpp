@@ -10,7 +10,6 @@ namespace {
 
 const QString High = QStringLiteral("\u2580"); // upper half block
 const QString Low = QStringLiteral("\u2581");  // lower one eighth block
-constexpr int ShortestLabel = 8;               // "Voie 10 "
 constexpr int RulerEvery = 10;
 
 // Step numbers at the first column and every tenth step, each written from its own column
@@ -32,11 +31,16 @@ QString ruler(int first, int last, int width, int labelWidth) {
 
 } // namespace
 
+int laneLabelWidth(const BoardProfile& profile) {
+    int width = LaneLabelWidth;
+    for (int channel = 1; channel <= StepTable::ChannelCount; ++channel)
+        width = std::max(width, int(profile.channelLabel(channel).size()) + 1);
+    return width;
+}
+
 QStringList laneText(const std::vector<StepTable::Step>& steps, int width,
                      const BoardProfile& profile) {
-    int labelWidth = ShortestLabel;
-    for (int channel = 1; channel <= StepTable::ChannelCount; ++channel)
-        labelWidth = std::max(labelWidth, int(profile.channelLabel(channel).size()) + 1);
+    const int labelWidth = laneLabelWidth(profile);
     const int perBlock = std::max(width - labelWidth, 1);
     const int count = int(steps.size());
     QStringList lines;
