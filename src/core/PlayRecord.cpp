@@ -110,19 +110,18 @@ QByteArray PlayRecord::vcd(const VcdWriter::ChannelNames& names, const QDateTime
         if (frame.answerUs >= 0)
             writer.answer(frame.answerUs);
     }
-    qint64 end = finished_ ? endUs_ : (frames_.empty() ? 0 : frames_.back().sentUs);
+    // The play's own end, however it ended: a stop in the middle of a step shows that step cut.
+    const qint64 stepUs = qint64(stepMs_) * 1000;
+    qint64 end = finished_ ? endUs_ : (frames_.empty() ? 0 : frames_.back().sentUs + stepUs);
     if (std::size_t(steps_) > frames_.size()) {
         const qint64 lastKept = frames_.back().sentUs;
         writer.fault(lastKept, QStringLiteral("releve limite aux %1 premiers pas sur %2")
                                    .arg(frames_.size())
                                    .arg(steps_));
-        end = lastKept + qint64(stepMs_) * 1000;
+        end = lastKept + stepUs;
     }
     for (const Fault& fault : faults_)
         writer.fault(fault.atUs, fault.text);
-    // The last step shows whole: its full duration, or up to the end of the play if later.
-    if (!frames_.empty())
-        end = std::max(end, frames_.back().sentUs + qint64(stepMs_) * 1000);
     writer.finish(end);
     return writer.take();
 }

@@ -375,6 +375,8 @@ void SequencerPanel::ActionSupprimerPasExecute() {
 }
 
 void SequencerPanel::Sequencer1SequenceEnded() {
+    // The play ends here, at the last step's end, not once the box has been answered.
+    finishPlayRecord();
     showErrorBox(sequenceEndText(), QStringLiteral("Avertissement"));
 }
 
@@ -440,10 +442,16 @@ void SequencerPanel::followPlayRecord(Sequencer::Mode mode) {
             playClock_.start();
         lastPlay_ = PlayRecord(sequencer_.stepDuration(), outputs_.effectiveValue());
         recording_ = true;
-    } else if (!playing && recording_) {
-        lastPlay_.finish(playTimeUs());
-        recording_ = false;
+    } else if (!playing) {
+        finishPlayRecord();
     }
+}
+
+void SequencerPanel::finishPlayRecord() {
+    if (!recording_)
+        return;
+    lastPlay_.finish(playTimeUs());
+    recording_ = false;
 }
 
 bool SequencerPanel::playRecorded() const {

@@ -108,6 +108,7 @@ private:
     QFileDialog* exportDialog();
     // The record of a continuous play: begun with it, finished when it ends however it ends.
     void followPlayRecord(Sequencer::Mode mode);
+    void finishPlayRecord();
     // Microseconds since the last continuous play was started, on the monotonic clock.
     qint64 playTimeUs() const;
 
