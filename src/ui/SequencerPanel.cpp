@@ -468,6 +468,13 @@ void SequencerPanel::recordFault(const QString& text) {
         lastPlay_.fault(playTimeUs(), text);
 }
 
+QString SequencerPanel::pictureTitle(const QString& exportPath) const {
+    // The sequence's name, as the command line titles its picture; a table never saved has
+    // none, and the picture's own name says what it is.
+    const QString sequence = editor_.fileName();
+    return sequence.isEmpty() ? QFileInfo(exportPath).fileName() : sequence;
+}
+
 void SequencerPanel::ActionExporterExecute() {
     QFileDialog* dialog = exportDialog();
     QString path = chooseFile(dialog);
@@ -478,7 +485,7 @@ void SequencerPanel::ActionExporterExecute() {
     const std::vector<StepTable::Step> steps = sequencer_.table().steps(sequencer_.stepCount());
     const int stepMs = sequencer_.stepDuration();
     const QByteArray content = format == ExportFormat::Svg
-                                   ? laneSvg(steps, stepMs, QFileInfo(path).fileName())
+                                   ? laneSvg(steps, stepMs, pictureTitle(path))
                                    : plannedVcd(steps, stepMs);
     writeChosenFile(&window_, path, content);
 }

@@ -106,6 +106,7 @@ private:
     QFileDialog* openDialog();
     QFileDialog* saveDialog();
     QFileDialog* exportDialog();
+    QString pictureTitle(const QString& exportPath) const;
     // The record of a continuous play: begun with it, finished when it ends however it ends.
     void followPlayRecord(Sequencer::Mode mode);
     void finishPlayRecord();
