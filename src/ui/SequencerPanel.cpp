@@ -394,6 +394,8 @@ void SequencerPanel::Sequencer1StepDue(int number, OutputValue value) {
     if (stepByStep)
         EditPasnumero->setText(QString::number(number));
     stepOnTheLine_ = number;
+    // The step is sent now: what the write itself takes belongs to the board's answer time.
+    const qint64 sentAt = playTimeUs();
     try {
         SendOutputs(outputs_, link_, value);
         stepOnTheLine_ = 0;
@@ -401,7 +403,7 @@ void SequencerPanel::Sequencer1StepDue(int number, OutputValue value) {
             // The steps of a continuous play are each due a step duration after the one before,
             // the first a step duration after the start.
             const qint64 due = (lastPlay_.steps() + 1) * qint64(lastPlay_.stepMs()) * 1000;
-            lastPlay_.stepSent(due, playTimeUs(), value);
+            lastPlay_.stepSent(due, sentAt, value);
         }
     } catch (...) {
         stepOnTheLine_ = 0;
