@@ -399,9 +399,11 @@ void CliOptionsTest::lineSettingsAlike() {
     QFETCH(QStringList, options);
     QFETCH(QString, message);
 
-    const auto daemon = parseBridgeOptions(
-        QStringList{"-p", "/p"} + options,
-        OptionSources{{}, {}, [](const QString&) { return std::optional<QByteArray>(); }});
+    const auto daemon =
+        parseBridgeOptions(QStringList{"-p", "/p"} + options,
+                           OptionSources{{}, {}, [](const QString&) {
+                                             return std::variant<QByteArray, int>(ENOENT);
+                                         }});
     const auto cli =
         parseCommandLine(QStringList{"send", "-p", "/p"} + options + QStringList{"1"}, QString());
     if (message.isEmpty()) {

@@ -164,6 +164,7 @@ private slots:
     void standardOutputThatCannotBeWritten_data();
     void standardOutputThatCannotBeWritten();
     void sequenceFromStandardInput();
+    void progressLineEndsWithTheTotals();
     void portNotOpenedForLackOfRights();
     void checkFiles_data();
     void checkFiles();
@@ -622,6 +623,38 @@ void CliRunTest::sequenceFromStandardInput() {
                                          "par LF sans CR (Erreur 27)\n"));
 }
 
+// On a terminal the progress line is rewritten in place; at a normal end its last state is the
+// totals of the run, not a time left of a second.
+void CliRunTest::progressLineEndsWithTheTotals() {
+    const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    QVERIFY(terminal >= 0);
+    const auto closeTerminal = qScopeGuard([terminal] { ::close(terminal); });
+    QVERIFY(::grantpt(terminal) == 0 && ::unlockpt(terminal) == 0);
+    const QByteArray side = ::ptsname(terminal);
+    process_ = std::make_unique<QProcess>();
+    process_->setChildProcessModifier([side] {
+        const int fd = ::open(side.constData(), O_RDWR | O_NOCTTY);
+        ::dup2(fd, STDERR_FILENO);
+    });
+    process_->start(ONDAVEL_CLI, expanded({"play", "-p", "%PORT%", "--step", "50", "--repeat", "2",
+                                           "--no-realtime", "%DIR%/three.txt"}));
+    QCOMPARE(finish(process_.get()).exitCode, 0);
+    QByteArray shown;
+    char buffer[4096];
+    ::fcntl(terminal, F_SETFL, O_NONBLOCK);
+    for (ssize_t got = 0; (got = ::read(terminal, buffer, sizeof buffer)) > 0;)
+        shown.append(buffer, got);
+    const QString text = QString::fromUtf8(shown);
+    QVERIFY2(text.contains(u"pas 3/3, passage 2/2"), qPrintable(text));
+    // What stays on the screen: the last rewrite of the line.
+    QString last = text.section(u'\r', -2, -2, QString::SectionSkipEmpty);
+    last.remove(QStringLiteral("\x1b[K"));
+    QVERIFY2(QRegularExpression(QStringLiteral("^terminé en 0,\\d+ s, 6 trames, 2 passages\\n?$"))
+                 .match(last)
+                 .hasMatch(),
+             qPrintable(last));
+}
+
 void CliRunTest::portNotOpenedForLackOfRights() {
     // The board's end is this account's: taken away from everybody, it refuses this account
     // too, unless it is root, which is then run as nobody.
@@ -691,6 +724,17 @@ void CliRunTest::checkFiles_data() {
                              << QStringList{"no-such.txt : fichier introuvable (Erreur 27)"};
     QTest::newRow("a folder") << QList<QByteArray>{} << QStringList{"."} << 3 << QStringList{}
                               << QStringList{". : illisible : c'est un dossier (Erreur 27)"};
+    // No end, no size: read to one byte past the limit, and said without a figure it cannot
+    // know.
+    QTest::newRow("an endless device")
+        << QList<QByteArray>{} << QStringList{"/dev/zero"} << 3 << QStringList{}
+        << QStringList{"/dev/zero : plus de 12288 octets (1024 pas) (Erreur 27)"};
+    QTest::newRow("lines that mix CRLF and LF: Erreur 27, with the hint")
+        << QList<QByteArray>{good.first(12) + "0000000001\n" + good.first(12)} << QStringList{} << 3
+        << QStringList{}
+        << QStringList{"f0.txt : 35 octets, pas un multiple de 12 (une ligne de dix chiffres, "
+                       "retour chariot et saut de ligne par pas) ; la ligne 2 finit par LF sans "
+                       "CR (Erreur 27)"};
     // The system gives its size as 0; its content is read all the same.
     QTest::newRow("a file of /proc")
         << QList<QByteArray>{} << QStringList{"/proc/self/comm"} << 3 << QStringList{}
@@ -878,7 +922,11 @@ void CliRunTest::showOnAPipe() {
     // A width asked for, by the option or by COLUMNS.
     const Finished narrow = run({"show", "--width", "40", "%DIR%/hundred.txt"});
     QCOMPARE(narrow.exitCode, 0);
-    QCOMPARE(narrow.out.count("Voie 10 "), 4); // 32 steps a block
+    QCOMPARE(narrow.out.count("Voie 10 "), 3); // --width counts the lanes: 40 steps a block
+    for (const QString& line : narrow.out.split(u'\n')) {
+        if (line.startsWith(u"Voie"))
+            QVERIFY2(line.size() == 8 + 40 || line.size() == 8 + 20, qPrintable(line));
+    }
     qputenv("COLUMNS", "58");
     const Finished columns = run({"show", "%DIR%/hundred.txt"});
     qunsetenv("COLUMNS");
@@ -907,6 +955,8 @@ void CliRunTest::showOutputTargets_data() {
         {"the sequence itself", "three.txt", "none", 2},
         {"a hard link to the sequence", "out", "hard link", 2},
         {"a symbolic link to the sequence", "out", "symbolic link", 2},
+        {"a link to a file not there yet: written where it leads, the link kept", "out",
+         "dangling link", 0},
     };
     for (const char* option : {"--svg", "--vcd"}) {
         for (const auto& target : targets)
@@ -938,6 +988,10 @@ void CliRunTest::showOutputTargets() {
         QVERIFY(::link(QFile::encodeName(sequence).constData(), encoded.constData()) == 0);
     } else if (kind == u"symbolic link") {
         QVERIFY(QFile::link(sequence, path));
+    } else if (kind == u"dangling link") {
+        // Relative, through a second link, as a user's links often are.
+        QVERIFY(QFile::link(QStringLiteral("second-link"), path));
+        QVERIFY(QFile::link(QStringLiteral("picture"), dir_->filePath("second-link")));
     }
     const mode_t type = typeOf(path);
 
@@ -964,11 +1018,13 @@ void CliRunTest::showOutputTargets() {
     else if (kind != u"device")
         QVERIFY(isWholeOutput(option, readAll(path)));
     QCOMPARE(typeOf(path), kind == u"none" || kind == u"file" ? mode_t(S_IFREG) : type);
-    // The three sequences and the target, nothing more.
+    if (kind == u"dangling link")
+        QVERIFY(isWholeOutput(option, readAll(dir_->filePath("picture"))));
+    // The three sequences and the target (with the links' ends), nothing more.
     QCOMPARE(QDir(dir_->path())
                  .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot)
                  .size(),
-             4);
+             kind == u"dangling link" ? 6 : 4);
 }
 
 void CliRunTest::showSvgUnderADiskFault_data() {

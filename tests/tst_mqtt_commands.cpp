@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
+
 using namespace BoardCommand;
 
 class MqttCommandsTest : public QObject {
@@ -123,15 +125,35 @@ void MqttCommandsTest::refusals_data() {
                              << "« file » manque";
     QTest::newRow("unknown field") << "sequence/play" << QByteArray(R"({"file":"a.txt","speed":2})")
                                    << "champ « speed » inconnu";
+    QTest::newRow("file as a number") << "sequence/play" << QByteArray(R"({"file":12})")
+                                      << "« file » doit être un texte, pas « 12 »";
+    QTest::newRow("file empty") << "sequence/play" << QByteArray(R"({"file":""})")
+                                << "« file » est vide";
+    QTest::newRow("final as a number")
+        << "sequence/play" << QByteArray(R"({"file":"a.txt","final":0})")
+        << "« final » doit être un texte, pas « 0 »";
+    // The value is shown as sent, even when it holds the name of a field.
+    QTest::newRow("final as an object")
+        << "sequence/play" << QByteArray(R"({"final":{"file":1},"file":"a.txt"})")
+        << R"(« final » doit être un texte, pas « {"file":1} »)";
+    QTest::newRow("file twice") << "sequence/play"
+                                << QByteArray(R"({"file":"a.txt","step":10,"file":"b.txt"})")
+                                << "champ « file » donné deux fois";
+    QTest::newRow("file twice, once escaped")
+        << "sequence/play" << QByteArray(R"({"file":"a.txt","\u0066ile":"b.txt"})")
+        << "champ « file » donné deux fois";
+    QTest::newRow("stop, file twice")
+        << "sequence/stop" << QByteArray(R"({"file":"a.txt","file":"b.txt"})")
+        << "champ « file » donné deux fois";
     QTest::newRow("step as text") << "sequence/play"
                                   << QByteArray(R"({"file":"a.txt","step":"10"})")
-                                  << "un nombre entier";
+                                  << R"(« step » doit être un nombre entier, pas « "10" »)";
     QTest::newRow("step fraction")
         << "sequence/play" << QByteArray(R"({"file":"a.txt","step":10.5})") << "un nombre entier";
     QTest::newRow("step too short")
         << "sequence/play" << QByteArray(R"({"file":"a.txt","step":3})") << "au moins 4 ms";
     QTest::newRow("repeat 0") << "sequence/play" << QByteArray(R"({"file":"a.txt","repeat":0})")
-                              << "un nombre entier de 1";
+                              << "« repeat » « 0 » : un nombre entier de 1";
     // Beyond any integer type: refused, not converted.
     QTest::newRow("repeat 3e51")
         << "sequence/play"
@@ -140,7 +162,7 @@ void MqttCommandsTest::refusals_data() {
         << "un nombre entier de 1";
     QTest::newRow("loop as text") << "sequence/play"
                                   << QByteArray(R"({"file":"a.txt","loop":"yes"})")
-                                  << "true ou false";
+                                  << R"(« loop » « "yes" » : true ou false)";
     QTest::newRow("parent") << "sequence/play" << QByteArray(R"({"file":".."})") << "seul le nom";
     QTest::newRow("path up") << "sequence/play" << QByteArray(R"({"file":"../secret.txt"})")
                              << "seul le nom";
@@ -184,9 +206,9 @@ namespace {
 
 OptionSources sourcesWith(const QMap<QString, QByteArray>& files, const QString& port = {},
                           const QString& password = {}) {
-    return {port, password, [files](const QString& path) -> std::optional<QByteArray> {
+    return {port, password, [files](const QString& path) -> std::variant<QByteArray, int> {
                 if (!files.contains(path))
-                    return std::nullopt;
+                    return ENOENT;
                 return files.value(path);
             }};
 }

@@ -11,6 +11,7 @@
 #include "cli/ProgressLine.h"
 #include "cli/ScheduleText.h"
 #include "cli/SequenceInput.h"
+#include "core/CountText.h"
 #include "core/SequenceFile.h"
 #include "core/ValueArgument.h"
 #include "link/SequencePlay.h"
@@ -22,9 +23,8 @@ using std::chrono::milliseconds;
 
 namespace {
 
-// "1 trame", "2 trames".
 QString framesText(qint64 count) {
-    return QStringLiteral("%1 trame%2").arg(count).arg(count > 1 ? QStringLiteral("s") : QString());
+    return countText(count, QStringLiteral("trame"), QStringLiteral("trames"));
 }
 
 } // namespace

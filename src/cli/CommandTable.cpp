@@ -231,12 +231,13 @@ const Command Commands[] = {
      false, ShowOptions,
      "Usage : ondavel-cli show [--step MS] [--svg SORTIE] [--vcd SORTIE] [--width N]\n"
      "                         FICHIER\n\n"
-     "Montre la séquence en dix pistes, Voie 10 en haut, une colonne par pas, à la\n"
-     "largeur du terminal (ou --width, ou la variable COLUMNS) ; ou, avec --svg, en\n"
-     "image SVG (- : sortie standard), avec le temps en secondes quand --step est\n"
-     "donné ; ou, avec --vcd, en chronogramme VCD (Value Change Dump, lu par\n"
-     "PulseView, sigrok-cli et GTKWave) : un pas tous les --step (1000 ms), les dix\n"
-     "voies en fils Voie_1 à Voie_10, le temps en microsecondes.\n",
+     "Montre la séquence en dix pistes, Voie 10 en haut, une colonne par pas, en\n"
+     "blocs de --width pas, ou à la largeur du terminal (ou de la variable COLUMNS),\n"
+     "noms des voies compris ; ou, avec --svg, en image SVG (- : sortie standard),\n"
+     "avec le temps en secondes quand --step est donné ; ou, avec --vcd, en\n"
+     "chronogramme VCD (Value Change Dump, lu par PulseView, sigrok-cli et\n"
+     "GTKWave) : un pas tous les --step (1000 ms), les dix voies en fils Voie_1 à\n"
+     "Voie_10, le temps en microsecondes.\n",
      runShow},
 };
 

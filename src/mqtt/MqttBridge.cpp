@@ -4,10 +4,13 @@
 
 #include "mqtt/MqttBridge.h"
 
+#include "core/CountText.h"
 #include "core/SequenceFile.h"
+#include "core/SequenceRefusalText.h"
 #include "core/ValueArgument.h"
 #include "core/Version.h"
 #include "link/LineTiming.h"
+#include "mqtt/IdClaim.h"
 #include "mqtt/Log.h"
 
 #include <QDir>
@@ -25,7 +28,7 @@ MqttConnection connectionOf(const BridgeOptions& options) {
     MqttConnection connection;
     connection.host = options.brokerHost;
     connection.port = options.brokerPort;
-    connection.clientId = QStringLiteral("ondavel-") + options.id;
+    connection.clientId = IdClaim::clientId(options.id);
     connection.username = options.username;
     connection.password = options.password;
     connection.tlsCaFile = options.tlsCaFile;
@@ -43,6 +46,7 @@ QByteArray json(const QJsonObject& object) {
 MqttBridge::MqttBridge(const BridgeOptions& options, QObject* parent)
     : QObject(parent), options_(options), base_(options.topicBase()),
       client_(connectionOf(options)),
+      ownerMarker_(IdClaim::ownerMarker(IdClaim::clientId(options.id))),
       driver_(options.line, options.answerTimeoutMs, options.initialValue) {
     context_.sequencesDir = options.sequencesDir;
     context_.shortestStepMs = int(std::ceil(exchangeMilliseconds(options.line)));
@@ -79,6 +83,7 @@ MqttBridge::MqttBridge(const BridgeOptions& options, QObject* parent)
     connect(&driver_.play(), &SequencePlay::ended, this, &MqttBridge::onPlayEnded);
 
     connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, &MqttBridge::rescanSequences);
+    connect(&watcher_, &QFileSystemWatcher::fileChanged, this, &MqttBridge::rescanSequences);
 }
 
 bool MqttBridge::start(QString* error) {
@@ -108,6 +113,8 @@ void MqttBridge::onConnected() {
         client_.subscribe(base_ + QLatin1String(command));
     if (options_.discovery)
         client_.subscribe(Discovery::buttonsFilter(board_));
+    client_.subscribe(IdClaim::pingTopic(base_));
+    client_.publish(IdClaim::ownerTopic(base_), ownerMarker_, true);
     publishStatus();
     publishStates(true);
     publishSequenceState();
@@ -117,6 +124,12 @@ void MqttBridge::onConnected() {
 void MqttBridge::onMessage(const QString& topic, const QByteArray& payload, bool retained) {
     if (!topic.startsWith(base_)) {
         removeStaleButton(topic, payload);
+        return;
+    }
+    if (topic == IdClaim::pingTopic(base_)) {
+        // Another daemon asks whether this name is held: saying the marker again answers.
+        if (!retained)
+            client_.publish(IdClaim::ownerTopic(base_), ownerMarker_, true);
         return;
     }
     const QString suffix = topic.mid(base_.size());
@@ -189,16 +202,14 @@ void MqttBridge::execute(const BoardCommand::Command& command, const QString& to
 }
 
 void MqttBridge::play(const BoardCommand::Play& command, const QString& topic) {
-    const auto file = SequenceFile::read(command.filePath);
-    if (file.verdict != SequenceFile::Verdict::Valid) {
+    const CheckedSequence file = readCheckedSequence(command.filePath);
+    if (!file.refusal.isEmpty()) {
         refuse(topic, {},
-               QStringLiteral("fichier « %1 » refusé : ce n'est pas un fichier de séquence "
-                              "valide (dix chiffres 0 ou 1 par ligne, de 1 à 1024 lignes)")
-                   .arg(command.name));
+               QStringLiteral("fichier « %1 » refusé : %2").arg(command.name, file.refusal));
         return;
     }
     SequencePlay::Request request;
-    for (const auto& step : file.steps)
+    for (const auto& step : file.result.steps)
         request.steps.push_back(valueOfStep(step));
     request.schedule = StepSchedule(1, int(request.steps.size()), command.loop ? 0 : command.repeat,
                                     std::chrono::milliseconds(command.stepMs));
@@ -207,9 +218,9 @@ void MqttBridge::play(const BoardCommand::Play& command, const QString& topic) {
                   .arg(command.name)
                   .arg(request.steps.size())
                   .arg(command.stepMs)
-                  .arg(command.loop         ? QStringLiteral("en boucle")
-                       : command.repeat > 1 ? QStringLiteral("%1 passages").arg(command.repeat)
-                                            : QStringLiteral("1 passage")));
+                  .arg(command.loop ? QStringLiteral("en boucle")
+                                    : countText(command.repeat, QStringLiteral("passage"),
+                                                QStringLiteral("passages"))));
     // A play still going ends first, under its own name.
     driver_.play().cancel();
     playName_ = command.name;
@@ -327,9 +338,14 @@ void MqttBridge::rescanSequences() {
     QStringList present;
     const QDir folder(options_.sequencesDir);
     for (const QString& name : folder.entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name)) {
-        if (std::holds_alternative<QString>(
-                BoardCommand::fileInFolder(name, options_.sequencesDir)))
-            present << name;
+        const auto path = BoardCommand::fileInFolder(name, options_.sequencesDir);
+        if (const auto* real = std::get_if<QString>(&path)) {
+            // A file written in place changes its content, not the folder: it is watched too.
+            if (!watcher_.files().contains(*real))
+                watcher_.addPath(*real);
+            if (readCheckedSequence(*real).refusal.isEmpty())
+                present << name;
+        }
     }
     for (auto it = fileEntities_.begin(); it != fileEntities_.end();) {
         if (present.contains(it.key())) {

@@ -54,6 +54,8 @@ private:
     QString base_;
     BoardCommand::Context context_;
     MqttClient client_;
+    // This daemon as the holder of its name (IdClaim).
+    QByteArray ownerMarker_;
     BoardDriver driver_;
     // The name of the file playing, or played last.
     QString playName_;
