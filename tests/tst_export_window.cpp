@@ -11,6 +11,7 @@
 #include "StepValues.h"
 #include "TestFiles.h"
 #include "VcdReaders.h"
+#include "VirtualBoard.h"
 #include "core/LaneSvg.h"
 #include "core/Sequencer.h"
 #include "core/VcdWriter.h"
@@ -67,6 +68,7 @@ private slots:
     void exportWritesTheChosenKind();
     void recordOfTheLastPlay_data();
     void recordOfTheLastPlay();
+    void recordOfAPlayHaltedByAFault();
 
 private:
     std::unique_ptr<FormUnderTest> form_;
@@ -242,6 +244,48 @@ void ExportWindowTest::recordOfTheLastPlay() {
     const WireTimeline bySigrok = readWithSigrok(path, 100, error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
     QCOMPARE(bySigrok.wires, run.wires);
+}
+
+// A board that answers too late halts the play at step 2: the record holds both frames, which
+// went out, and the fault's comment, taken before the halt ended the record.
+void ExportWindowTest::recordOfAPlayHaltedByAFault() {
+    using namespace std::chrono_literals;
+    VirtualBoard board;
+    form_->BoardLink1->settings().port = board.portPath();
+    form_->Button1->click();
+    QVERIFY(form_->BoardLink1->isConnected());
+    setStepValues(*form_, {0x001, 0x002, 0x004, 0x008});
+    form_->EditPas->setText(QStringLiteral("100"));
+    form_->ButtonValidationDuree->click();
+    board.setAnswerDelay(250ms); // each answer after the next tick
+    BoxCatcher boxes;
+    form_->ButtonLecture->click();
+    QVERIFY(boxes.waitForBoxes(1));
+    QCOMPARE(boxes.boxes().at(0).text, QStringLiteral("Pas de signal de réception !"));
+    QCOMPARE(form_->Sequencer1->mode(), Sequencer::Mode::Halted);
+    QVERIFY(form_->ActionReleve->isEnabled());
+
+    form_->ActionReleve->trigger();
+    auto* dialog = form_->findChild<QDialog*>(QStringLiteral("PlayRecordDialog1"));
+    QVERIFY(dialog);
+    const QString figures = dialog->findChild<QLabel*>(QStringLiteral("LabelChiffres"))->text();
+    QVERIFY2(figures.startsWith(QStringLiteral("2 pas, ")), qPrintable(figures));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("halte.vcd"));
+    chooseInFileDialogs(boxes, path);
+    dialog->findChild<QPushButton*>(QStringLiteral("ButtonEnregistrerReleve"))->click();
+    const QByteArray vcd = readAll(path);
+    QVERIFY2(vcd.contains(" us : Pas de signal de reception ! $end\n"), vcd.constData());
+    QString error;
+    const WireTimeline run = readThroughFst(path, error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QStringList channelEdges;
+    for (const WireTimeline::Edge& edge : run.edges)
+        if (edge.wire != u"reponse")
+            channelEdges << QStringLiteral("%1=%2").arg(edge.wire).arg(edge.level);
+    QCOMPARE(channelEdges, (QStringList{"Voie_1=1", "Voie_1=0", "Voie_2=1"}));
+    QVERIFY(readWithSigrok(path, 100, error).wires.size() == 11);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
 }
 
 QTEST_MAIN(ExportWindowTest)

@@ -394,17 +394,18 @@ void SequencerPanel::Sequencer1StepDue(int number, OutputValue value) {
     if (stepByStep)
         EditPasnumero->setText(QString::number(number));
     stepOnTheLine_ = number;
-    // The step is sent now: what the write itself takes belongs to the board's answer time.
-    const qint64 sentAt = playTimeUs();
+    // The step is sent now: what the write itself takes belongs to the board's answer time. It
+    // is recorded before the write, inside which a fault's box can halt the play: the frame
+    // goes out all the same.
+    if (recording_ && sequencer_.mode() == Sequencer::Mode::Continuous) {
+        // The steps of a continuous play are each due a step duration after the one before,
+        // the first a step duration after the start.
+        const qint64 due = (lastPlay_.steps() + 1) * qint64(lastPlay_.stepMs()) * 1000;
+        lastPlay_.stepSent(due, playTimeUs(), value);
+    }
     try {
         SendOutputs(outputs_, link_, value);
         stepOnTheLine_ = 0;
-        if (recording_ && sequencer_.mode() == Sequencer::Mode::Continuous) {
-            // The steps of a continuous play are each due a step duration after the one before,
-            // the first a step duration after the start.
-            const qint64 due = (lastPlay_.steps() + 1) * qint64(lastPlay_.stepMs()) * 1000;
-            lastPlay_.stepSent(due, sentAt, value);
-        }
     } catch (...) {
         stepOnTheLine_ = 0;
         recordFault(QStringLiteral("La trame du pas %1 n'a pas pu être écrite.").arg(number));
