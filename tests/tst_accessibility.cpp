@@ -123,7 +123,7 @@ void AccessibilityTest::recordDialogNamed() {
     PlayRecord record(100, 0);
     record.stepSent(100'000, 100'020, 0x001);
     record.finish(200'000);
-    dialog.showRecord(record);
+    dialog.showRecord(record, QString());
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QCOMPARE(
         accessible(dialog.findChild<QWidget*>(QStringLiteral("PlotRetards")), QAccessible::Name),

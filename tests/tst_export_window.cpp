@@ -18,6 +18,7 @@
 #include "link/BoardLink.h"
 #include "link/PortList.h"
 #include "link/SimulatedBoard.h"
+#include "ui/SequenceEditor.h"
 
 #include <QAction>
 #include <QApplication>
@@ -66,6 +67,7 @@ private slots:
 
     void exportWritesTheChosenKind_data();
     void exportWritesTheChosenKind();
+    void exportNeverOverTheOpenSequence();
     void recordOfTheLastPlay_data();
     void recordOfTheLastPlay();
     void recordOfAPlayHaltedByAFault();
@@ -143,6 +145,27 @@ void ExportWindowTest::exportWritesTheChosenKind() {
     const WireTimeline bySigrok = readWithSigrok(path, 1000, error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
     QCOMPARE(bySigrok.lines(), sampledEvery(plannedTimeline(values, 250'000), 1000).lines());
+}
+
+// The open sequence's file chosen, under any name that leads to it: a box, and the file as it was.
+void ExportWindowTest::exportNeverOverTheOpenSequence() {
+    QTemporaryDir dir;
+    const QString sequence = dir.filePath(QStringLiteral("seq.txt"));
+    writeFile(sequence, "1000000001\r\n");
+    QVERIFY(QFile::link(sequence, dir.filePath(QStringLiteral("lien.svg"))));
+    setStepValues(*form_, {0x201});
+    form_->SequenceEditor1->saved(sequence);
+    for (const QString& name : {QStringLiteral("seq.txt"), QStringLiteral("lien.svg")}) {
+        BoxCatcher catcher;
+        chooseInFileDialogs(catcher, dir.filePath(name));
+        form_->ActionExporter->trigger();
+        QCOMPARE(catcher.captions(), QStringList{QStringLiteral("Erreur")});
+        QCOMPARE(catcher.boxes().at(0).text,
+                 QStringLiteral("Le fichier « %1 » est la séquence ouverte : choisissez un autre "
+                                "nom pour l'export.")
+                     .arg(name));
+        QCOMPARE(readAll(sequence), QByteArray("1000000001\r\n"));
+    }
 }
 
 void ExportWindowTest::recordOfTheLastPlay_data() {
@@ -264,16 +287,28 @@ void ExportWindowTest::recordOfAPlayHaltedByAFault() {
     QCOMPARE(boxes.boxes().at(0).text, QStringLiteral("Pas de signal de réception !"));
     QCOMPARE(form_->Sequencer1->mode(), Sequencer::Mode::Halted);
     QVERIFY(form_->ActionReleve->isEnabled());
+    QTemporaryDir dir;
+    const QString sequence = dir.filePath(QStringLiteral("seq.txt"));
+    writeFile(sequence, "1000000001\r\n");
+    form_->SequenceEditor1->saved(sequence);
 
     form_->ActionReleve->trigger();
     auto* dialog = form_->findChild<QDialog*>(QStringLiteral("PlayRecordDialog1"));
     QVERIFY(dialog);
+    auto* save = dialog->findChild<QPushButton*>(QStringLiteral("ButtonEnregistrerReleve"));
+    // Not over the open sequence.
+    boxes.clear();
+    chooseInFileDialogs(boxes, sequence);
+    save->click();
+    QCOMPARE(boxes.captions(), QStringList{QStringLiteral("Erreur")});
+    QCOMPARE(readAll(sequence), QByteArray("1000000001\r\n"));
+    boxes.clear();
     const QString figures = dialog->findChild<QLabel*>(QStringLiteral("LabelChiffres"))->text();
     QVERIFY2(figures.startsWith(QStringLiteral("2 pas, ")), qPrintable(figures));
-    QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("halte.vcd"));
     chooseInFileDialogs(boxes, path);
-    dialog->findChild<QPushButton*>(QStringLiteral("ButtonEnregistrerReleve"))->click();
+    save->click();
+    QVERIFY(boxes.boxes().isEmpty());
     const QByteArray vcd = readAll(path);
     QVERIFY2(vcd.contains(" us : Pas de signal de reception ! $end\n"), vcd.constData());
     QString error;

@@ -40,7 +40,6 @@ public:
     // `initial`: the value on the line when the play started.
     PlayRecord(int stepMs, OutputValue initial);
 
-    bool isEmpty() const { return steps_ == 0 && faults_.empty(); }
     int stepMs() const { return stepMs_; }
 
     // A step's frame went out at `sentUs`; it was due at `dueUs`.

@@ -34,7 +34,15 @@ QString chooseFile(QFileDialog* dialog) {
     return dialog->selectedFiles().value(0);
 }
 
-bool writeChosenFile(QWidget* parent, const QString& path, const QByteArray& content) {
+bool writeChosenFile(QWidget* parent, const QString& path, const QByteArray& content,
+                     const QString& openSequence) {
+    if (!openSequence.isEmpty() && QFileInfo::exists(path) && sameFileOnDisk(path, openSequence)) {
+        showErrorBox(QStringLiteral("Le fichier « %1 » est la séquence ouverte : choisissez un "
+                                    "autre nom pour l'export.")
+                         .arg(QFileInfo(path).fileName()),
+                     QStringLiteral("Erreur"));
+        return false;
+    }
     // Asked here rather than by the dialog: the suffix may have been added after it closed.
     if (QFileInfo::exists(path) && !confirmReplace(parent, QFileInfo(path).fileName()))
         return false;

@@ -16,8 +16,11 @@ QFileDialog* createFileDialog(QWidget* parent, const char* name, QFileDialog::Ac
 QString chooseFile(QFileDialog* dialog);
 
 // Writes a whole file through DurableFile, asking first before it replaces another; a failure is
-// said in a box naming the file. True once the file is written.
-bool writeChosenFile(QWidget* parent, const QString& path, const QByteArray& content);
+// said in a box naming the file. Never over `openSequence`, the sequence file that is open, under
+// whatever name leads to it: what is written would take the place of the steps. True once the
+// file is written.
+bool writeChosenFile(QWidget* parent, const QString& path, const QByteArray& content,
+                     const QString& openSequence);
 
 // What "Exporter…" writes, chosen by the dialog's file type: the filters in that order.
 enum class ExportFormat { Vcd, Svg };

@@ -46,8 +46,9 @@ PlayRecordDialog::PlayRecordDialog(QWidget* parent) : QDialog(parent) {
             [this] { runGuarded([this] { ButtonEnregistrerReleveClick(); }); });
 }
 
-void PlayRecordDialog::showRecord(const PlayRecord& record) {
+void PlayRecordDialog::showRecord(const PlayRecord& record, const QString& openSequence) {
     record_ = record;
+    openSequence_ = openSequence;
     std::vector<qint64> lateness;
     lateness.reserve(record_.frames().size());
     for (const PlayRecord::Frame& frame : record_.frames())
@@ -70,5 +71,5 @@ void PlayRecordDialog::ButtonEnregistrerReleveClick() {
     QString path = chooseFile(RecordSaveDialog1);
     if (path.isEmpty())
         return;
-    writeChosenFile(this, path, record_.vcd());
+    writeChosenFile(this, path, record_.vcd(), openSequence_);
 }

@@ -22,13 +22,15 @@ class PlayRecordDialog : public QDialog {
 public:
     explicit PlayRecordDialog(QWidget* parent);
 
-    void showRecord(const PlayRecord& record);
+    // `openSequence`: the sequence file that is open, which the record must not be written over.
+    void showRecord(const PlayRecord& record, const QString& openSequence);
 
     // ---- Handlers ----
     void ButtonEnregistrerReleveClick();
 
 private:
     PlayRecord record_;
+    QString openSequence_;
     LatenessPlot* PlotRetards = nullptr;
     QLabel* LabelChiffres = nullptr;
     QPushButton* ButtonEnregistrerReleve = nullptr;

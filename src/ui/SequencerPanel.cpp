@@ -490,7 +490,7 @@ void SequencerPanel::ActionExporterExecute() {
     const QByteArray content = format == ExportFormat::Svg
                                    ? laneSvg(steps, stepMs, pictureTitle(path))
                                    : plannedVcd(steps, stepMs);
-    writeChosenFile(&window_, path, content);
+    writeChosenFile(&window_, path, content, editor_.filePath());
 }
 
 void SequencerPanel::ActionReleveExecute() {
@@ -498,7 +498,7 @@ void SequencerPanel::ActionReleveExecute() {
         return;
     if (!PlayRecordDialog1)
         PlayRecordDialog1 = new PlayRecordDialog(&window_);
-    PlayRecordDialog1->showRecord(lastPlay_);
+    PlayRecordDialog1->showRecord(lastPlay_, editor_.filePath());
 }
 
 void SequencerPanel::ButtonpasapasClick() {
