@@ -6,13 +6,16 @@
 
 #include "core/ChannelStates.h"
 #include "core/ControlLocks.h"
+#include "core/PlayRecord.h"
 #include "core/Sequencer.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 
 class BoardLink;
 class OutputModel;
+class PlayRecordDialog;
 class SequenceEditor;
 class StepGrid;
 class QAction;
@@ -51,6 +54,11 @@ public:
     // A fault halts the play while a step's frame is on its way: the frame went out, so "Pas n°"
     // and the grid show that step before the fault's box, as the outputs already do.
     void showStepOnTheLine();
+    // The last continuous play has ended and its record is kept.
+    bool playRecorded() const;
+    // What the board link reports, taken into the record of a continuous play as it comes.
+    void recordAnswer();
+    void recordFault(const QString& text);
 
     // ---- Handlers ----
     void ButtonChoix0Click();
@@ -77,6 +85,8 @@ public:
     void ActionSupprimerPasExecute();
     void ActionLectureBoucleExecute();
     void ActionLireAPartirExecute();
+    void ActionExporterExecute();
+    void ActionReleveExecute();
 
 signals:
     // A drag of the pointer over the grid begins: the cells it paints are one edit.
@@ -95,6 +105,13 @@ private:
     bool saveSequence();
     QFileDialog* openDialog();
     QFileDialog* saveDialog();
+    QFileDialog* exportDialog();
+    QString pictureTitle(const QString& exportPath) const;
+    // The record of a continuous play: begun with it, finished when it ends however it ends.
+    void followPlayRecord(Sequencer::Mode mode);
+    void finishPlayRecord();
+    // Microseconds since the last continuous play was started, on the monotonic clock.
+    qint64 playTimeUs() const;
 
     QWidget& window_;
     Sequencer& sequencer_;
@@ -106,6 +123,11 @@ private:
     QString PaintValue = QStringLiteral("1");
     // The step whose frame is being written; 0 between steps.
     int stepOnTheLine_ = 0;
+    // The last continuous play: started just before the sequencer's timer, so that no step can
+    // seem due before it was.
+    QElapsedTimer playClock_;
+    PlayRecord lastPlay_;
+    bool recording_ = false;
 
     QGroupBox* GroupBoxSequenceur = nullptr;
     StepGrid* StringGrid1 = nullptr;
@@ -139,8 +161,12 @@ private:
     // Continuous play again and again, or from the current step: the menu's alone.
     QAction* ActionLectureBoucle = nullptr;
     QAction* ActionLireAPartir = nullptr;
+    QAction* ActionExporter = nullptr; // Ctrl+E, anywhere in the window
+    QAction* ActionReleve = nullptr;   // "Relevé de la dernière lecture"
     // Created on first use, and kept so that each proposes the name last chosen in it; building a
     // file dialog would otherwise weigh on start-up.
     QFileDialog* OpenDialog1 = nullptr;
     QFileDialog* SaveDialog1 = nullptr;
+    QFileDialog* ExportDialog1 = nullptr;
+    PlayRecordDialog* PlayRecordDialog1 = nullptr;
 };

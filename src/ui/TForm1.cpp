@@ -10,6 +10,7 @@
 #include "core/Sequencer.h"
 #include "link/BoardLink.h"
 #include "ui/EnterKey.h"
+#include "ui/FaultWords.h"
 #include "ui/FocusKeeper.h"
 #include "ui/FormLook.h"
 #include "ui/HandlerGuard.h"
@@ -147,6 +148,21 @@ void TForm1::connectHandlers() {
     connect(Sequencer1, &Sequencer::passEnded, recorder, &JournalRecorder::passEnded);
     connect(sequencerPanel, &SequencerPanel::journalRequested, here, [this] { openJournal(); });
 
+    // The record of a continuous play: before the boxes too, so that a fault is taken at its
+    // time and before the halt it brings ends the record.
+    connect(BoardLink1, &BoardLink::answered, sequencerPanel, &SequencerPanel::recordAnswer);
+    connect(BoardLink1, &BoardLink::answerMissing, sequencerPanel,
+            [sequencerPanel] { sequencerPanel->recordFault(answerMissingText()); });
+    connect(BoardLink1, &BoardLink::wrongAnswer, sequencerPanel,
+            [sequencerPanel] { sequencerPanel->recordFault(transmissionErrorText()); });
+    connect(BoardLink1, &BoardLink::receiveFailed, sequencerPanel,
+            [sequencerPanel] { sequencerPanel->recordFault(receptionErrorText()); });
+    connect(BoardLink1, &BoardLink::portLost, sequencerPanel,
+            [sequencerPanel](const QString& reason) {
+                sequencerPanel->recordFault(
+                    QStringLiteral("Liaison perdue avec la carte : %1").arg(reason));
+            });
+
     // The port
     connect(portRow, &PortRow::portOpened, here, [this] { afterPortOpened(); });
     connect(portRow, &PortRow::portClosed, here, [this] { afterPortClosed(); });
@@ -213,6 +229,7 @@ LockState TForm1::lockState() const {
     state.canRedo = history.canRedo();
     state.stepsSelected = sequencerPanel_->stepsSelected();
     state.clipboardHoldsText = clipboardHoldsText();
+    state.playRecorded = sequencerPanel_->playRecorded();
     return state;
 }
 
