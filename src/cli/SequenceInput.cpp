@@ -4,6 +4,7 @@
 
 #include "cli/SequenceInput.h"
 
+#include "core/BoundedRead.h"
 #include "core/LocalText.h"
 
 #include <fcntl.h>
@@ -16,24 +17,6 @@
 namespace {
 
 const QString StandardInput = QStringLiteral("-");
-
-// Reads to the end, or to one byte past `limit`; errno when the system refuses.
-int readUpTo(int fd, qint64 limit, QByteArray& bytes) {
-    char chunk[4096];
-    while (bytes.size() <= limit) {
-        const ssize_t got = ::read(fd, chunk, sizeof chunk);
-        if (got == 0)
-            return 0;
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        bytes.append(chunk, qsizetype(got));
-    }
-    bytes.truncate(limit + 1);
-    return 0;
-}
 
 } // namespace
 

@@ -4,6 +4,7 @@
 
 #include "core/BoardProfile.h"
 
+#include "core/BoundedRead.h"
 #include "core/DurableFile.h"
 #include "core/LocalText.h"
 #include "core/ValueArgument.h"
@@ -365,22 +366,6 @@ void Reader::checkAgainstGroups(const QString& key, const std::optional<OutputVa
     if (const auto pair = profile_.sameGroupPair(*value))
         fail(key == StartKey ? startLine_ : safeLine_,
              QStringLiteral("%1 : %2").arg(key, sameGroupText(pair->first, pair->second)));
-}
-
-int readUpTo(int fd, qint64 limit, QByteArray& bytes) {
-    char chunk[4096];
-    while (bytes.size() <= limit) {
-        const ssize_t got = ::read(fd, chunk, sizeof chunk);
-        if (got == 0)
-            return 0;
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        bytes.append(chunk, qsizetype(got));
-    }
-    return 0;
 }
 
 // Makes the folders down to `folder` that are not there yet.

@@ -4,63 +4,34 @@
 
 #include "core/PlaybackTimer.h"
 
-#include <QSocketNotifier>
-#include <QTimer>
-
 PlaybackTimer::PlaybackTimer(QObject* parent) : QObject(parent) {
-    if (!kernelTimer_.isValid()) {
-        fallback_ = new QTimer(this);
-        fallback_->setTimerType(Qt::PreciseTimer);
-        connect(fallback_, &QTimer::timeout, this, &PlaybackTimer::timeout);
-        return;
-    }
-    notifier_ = new QSocketNotifier(kernelTimer_.fd(), QSocketNotifier::Read, this);
-    connect(notifier_, &QSocketNotifier::activated, this, &PlaybackTimer::onExpired);
-}
-
-// The notifier goes before the descriptor it watches.
-PlaybackTimer::~PlaybackTimer() {
-    delete notifier_;
+    connect(&deadline_, &DeadlineTimer::timeout, this, &PlaybackTimer::onDeadline);
 }
 
 void PlaybackTimer::setInterval(int milliseconds) {
     interval_ = milliseconds;
-    if (active_)
+    if (isActive())
         start();
 }
 
 void PlaybackTimer::start() {
-    active_ = true;
-    if (fallback_) {
-        fallback_->start(interval_);
-        return;
-    }
-    due_ = Clock::now() + std::chrono::milliseconds(interval_);
-    kernelTimer_.armAt(due_ - KernelTimer::WakeAhead);
+    deadline_.startAt(DeadlineTimer::Clock::now() + std::chrono::milliseconds(interval_));
 }
 
 void PlaybackTimer::stop() {
-    active_ = false;
-    if (fallback_) {
-        fallback_->stop();
-        return;
-    }
     // A stopped timer delivers no tick, not even one it had already given.
-    kernelTimer_.disarm();
+    deadline_.stop();
 }
 
-void PlaybackTimer::onExpired() {
-    // Nothing to take: the timer was stopped or restarted after the loop saw it go off.
-    if (!kernelTimer_.takeExpiry() || !active_)
-        return;
-    // The last fraction of a millisecond, waited out here: a sleep would cost another wake-up.
-    while (Clock::now() < due_) {
-    }
-    // Periods missed while the loop was busy are not made up for: one tick, as QTimer gives.
-    const Clock::time_point now = Clock::now();
-    due_ += std::chrono::milliseconds(interval_);
-    if (due_ <= now)
-        due_ = now + std::chrono::milliseconds(interval_);
-    kernelTimer_.armAt(due_ - KernelTimer::WakeAhead);
+void PlaybackTimer::onDeadline() {
+    // Set again before the tick, so that a receiver that stops or restarts the timer has the
+    // last word. Periods missed while the loop was busy are not made up for: one tick, as QTimer
+    // gives.
+    const DeadlineTimer::Clock::time_point now = DeadlineTimer::Clock::now();
+    const std::chrono::milliseconds interval(interval_);
+    DeadlineTimer::Clock::time_point next = deadline_.due() + interval;
+    if (next <= now)
+        next = now + interval;
+    deadline_.startAt(next);
     emit timeout();
 }

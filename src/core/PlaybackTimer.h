@@ -4,32 +4,25 @@
 
 #pragma once
 
-#include "core/KernelTimer.h"
+#include "core/DeadlineTimer.h"
 
 #include <QObject>
-
-#include <chrono>
-
-class QSocketNotifier;
-class QTimer;
 
 // The step timer of playback: an interval in milliseconds, start, stop and a tick, as QTimer has
 // them, with the tick on time to a few microseconds. Qt 6.4 rounds every wait of its event loop up
 // to the next whole millisecond, so a QTimer tick comes up to 1 ms late whenever anything else
 // woke the loop since the timer started (the board's answer always does), and waking a sleeping
-// process costs a further 0.1 to 0.3 ms here; over a sequence both add up. So the timer is a kernel
-// timer (timerfd) watched by the event loop, set to go off a little early, and the tick waits out
-// the last fraction of a millisecond itself; it never comes before its time.
+// process costs a further 0.1 to 0.3 ms here; over a sequence both add up. So each tick is a
+// DeadlineTimer's, set again for the next interval as it goes off; it never comes before its time.
 class PlaybackTimer : public QObject {
     Q_OBJECT
 public:
     explicit PlaybackTimer(QObject* parent = nullptr);
-    ~PlaybackTimer() override;
 
     int interval() const { return interval_; }
     // Like QTimer's: a running timer starts a full new interval.
     void setInterval(int milliseconds);
-    bool isActive() const { return active_; }
+    bool isActive() const { return deadline_.isActive(); }
 
     // (Re)starts: the next tick comes one full interval from now, then one per interval.
     void start();
@@ -40,15 +33,8 @@ signals:
     void timeout();
 
 private:
-    using Clock = KernelTimer::Clock;
-
-    void onExpired();
+    void onDeadline();
 
     int interval_ = 0;
-    bool active_ = false;
-    Clock::time_point due_;
-    KernelTimer kernelTimer_;
-    QSocketNotifier* notifier_ = nullptr;
-    // Used only where the system has no timerfd.
-    QTimer* fallback_ = nullptr;
+    DeadlineTimer deadline_;
 };
