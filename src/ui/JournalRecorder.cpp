@@ -97,6 +97,10 @@ void JournalRecorder::passEnded(int passes) {
     journal_.add(QStringLiteral("Lecture en boucle : passage %1 terminé").arg(passes));
 }
 
+void JournalRecorder::playRefused(const QString& text) {
+    journal_.add(QStringLiteral("Lecture refusée : %1").arg(text));
+}
+
 void JournalRecorder::sequenceEnded() {
     journal_.add(sequenceEndText());
 }

@@ -33,6 +33,8 @@ public:
     void modeChanged(Sequencer::Mode mode);
     void sequenceEnded();
     void passEnded(int passes);
+    // A play refused for a fault of the sequence, in the words of its box.
+    void playRefused(const QString& text);
 
 private:
     // The time since the last frame went out, as the journal gives it.

@@ -4,6 +4,7 @@
 
 #include "ui/ManualPanel.h"
 
+#include "core/BoardProfile.h"
 #include "core/HexEntryCheck.h"
 #include "core/OutputModel.h"
 #include "ui/AccessibleNames.h"
@@ -164,6 +165,17 @@ void ManualPanel::showOutputs() {
         Labelv.at(at)->setText(states.at(at));
     EditNewValeurHex->setText(outputValueText(outputs_.value()));
     EditValeurHex->setText(outputValueText(outputs_.effectiveValue()));
+}
+
+void ManualPanel::setProfile(const BoardProfile& profile) {
+    for (std::size_t at = 0; at < std::size_t(ChannelCount); ++at) {
+        const QString& name = profile.names.at(at);
+        for (QWidget* control : std::initializer_list<QWidget*>{
+                 Edit.at(at), GroupBoxVoie.at(at), Labelv.at(at), Buttontoggles.at(at)}) {
+            control->setToolTip(name);
+            control->setAccessibleDescription(name);
+        }
+    }
 }
 
 void ManualPanel::sendOutputs() {

@@ -11,6 +11,7 @@
 #include <array>
 
 class BoardLink;
+struct BoardProfile;
 class OutputModel;
 class QButtonGroup;
 class QGroupBox;
@@ -39,6 +40,9 @@ public:
     void applyLocks(const ControlLocks& locks);
     // Draws the states and both values from the outputs model.
     void showOutputs();
+    // Each channel's name, from the profile, as the tooltip and the accessible description of
+    // its heading, its box, its state and its "Comp." button; their captions stay.
+    void setProfile(const BoardProfile& profile);
 
     // ---- Handlers ----
     void Button0Click();

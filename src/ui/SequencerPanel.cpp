@@ -4,9 +4,11 @@
 
 #include "ui/SequencerPanel.h"
 
+#include "core/BoardProfileInUse.h"
 #include "core/DurableFile.h"
 #include "core/DurationText.h"
 #include "core/OutputModel.h"
+#include "core/SequenceCheck.h"
 #include "core/SequenceFile.h"
 #include "core/SequenceSave.h"
 #include "core/Sequencer.h"
@@ -176,6 +178,11 @@ void SequencerPanel::connectHandlers() {
     connect(ActionJournal, &QAction::triggered, this, &SequencerPanel::journalRequested);
     onTrigger(ActionLectureBoucle, &SequencerPanel::ActionLectureBoucleExecute);
     onTrigger(ActionLireAPartir, &SequencerPanel::ActionLireAPartirExecute);
+    connect(ActionVoiesSecurite, &QAction::triggered, this,
+            &SequencerPanel::profileDialogRequested);
+    // Every edit of the table is checked again; a drag paints one cell at a time.
+    connect(&sequencer_, &Sequencer::cellChanged, this, [this] { recheckSequence(); });
+    connect(&sequencer_, &Sequencer::tableChanged, this, [this] { recheckSequence(); });
     QItemSelectionModel* selection = StringGrid1->selectionModel();
     connect(selection, &QItemSelectionModel::selectionChanged, this,
             &SequencerPanel::selectionChanged);
@@ -222,6 +229,8 @@ void SequencerPanel::createEditActions(QWidget& window) {
            StringGrid1);
     action(ActionLireAPartir, "ActionLireAPartir", QStringLiteral("Lire à partir de ce pas"), {},
            StringGrid1);
+    action(ActionVoiesSecurite, "ActionVoiesSecurite", QStringLiteral("Voies et sécurité…"), {},
+           StringGrid1);
 
     // The grid's menu: the window's undo and redo first, then the grid's own commands.
     const auto separator = [all] {
@@ -233,6 +242,7 @@ void SequencerPanel::createEditActions(QWidget& window) {
     StringGrid1->insertAction(ActionInsererPas, separator());
     StringGrid1->insertAction(ActionLectureBoucle, separator());
     StringGrid1->addActions({separator(), ActionJournal});
+    StringGrid1->insertAction(ActionVoiesSecurite, separator());
     StringGrid1->setContextMenuPolicy(Qt::ActionsContextMenu);
 }
 
@@ -248,6 +258,8 @@ void SequencerPanel::applyLocks(const ControlLocks& locks, LockScope scope) {
         // They start a continuous play, as "Lecture continue" does.
         ActionLectureBoucle->setEnabled(locks.sequenceEditing);
         ActionLireAPartir->setEnabled(locks.sequenceEditing);
+        // The rules change between plays, not during one.
+        ActionVoiesSecurite->setEnabled(locks.sequenceEditing);
     }
     ActionAnnuler->setEnabled(locks.undo);
     ActionRetablir->setEnabled(locks.redo);
@@ -270,6 +282,43 @@ void SequencerPanel::showStepOnTheLine() {
         return;
     EditPasnumero->setText(QString::number(stepOnTheLine_));
     StringGrid1->setPlayingStep(stepOnTheLine_);
+}
+
+void SequencerPanel::setProfile(const BoardProfile& profile) {
+    profile_ = profile;
+    StringGrid1->showChannelNames(profile_);
+    recheckSequence();
+}
+
+void SequencerPanel::recheckSequence() {
+    // Without a profile nothing is ever marked, and the table need not be read.
+    if (profile_.isEmpty()) {
+        StringGrid1->showFaults({}, profile_);
+        return;
+    }
+    StringGrid1->showFaults(checkSequence(sequencer_.table().steps(sequencer_.stepCount()),
+                                          profile_, sequencer_.stepDuration()),
+                            profile_);
+}
+
+bool SequencerPanel::mayPlay(qint32 from, int passes) {
+    if (profile_.isEmpty())
+        return true;
+    std::vector<StepTable::Step> steps = sequencer_.table().steps(sequencer_.stepCount());
+    const qint32 skipped = qBound(1, from, qint32(steps.size())) - 1;
+    steps.erase(steps.begin(), steps.begin() + skipped);
+    const std::vector<SequenceFault> faults =
+        checkSequence(steps, profile_, sequencer_.stepDuration(), passes);
+    if (faults.empty())
+        return true;
+    // Numbered as the grid numbers the steps, whatever step the play starts from.
+    SequenceFault first = faults.front();
+    first.step += skipped;
+    first.lastStep += skipped;
+    const QString text = withChannelNames(first.text(), profile_);
+    emit playRefused(text);
+    showErrorBox(text, QStringLiteral("Erreur"));
+    return false;
 }
 
 void SequencerPanel::focusStopIfHalted() {
@@ -404,16 +453,21 @@ void SequencerPanel::Sequencer1StepDue(int number, OutputValue value) {
 }
 
 void SequencerPanel::ButtonLectureClick() {
-    sequencer_.startContinuous();
+    if (mayPlay(1, 1))
+        sequencer_.startContinuous();
 }
 
 void SequencerPanel::ActionLectureBoucleExecute() {
-    sequencer_.startLoop();
+    // Its last step is followed by its first, which the check must hold to the rules too.
+    if (mayPlay(1, 0))
+        sequencer_.startLoop();
 }
 
 void SequencerPanel::ActionLireAPartirExecute() {
     const std::vector<qint32> selected = StringGrid1->selectedSteps();
-    sequencer_.startContinuousFrom(selected.empty() ? 1 : selected.front());
+    const qint32 from = selected.empty() ? 1 : selected.front();
+    if (mayPlay(from, 1))
+        sequencer_.startContinuousFrom(from);
 }
 
 void SequencerPanel::ButtonpasapasClick() {
@@ -431,6 +485,7 @@ void SequencerPanel::ButtonValidationDureeClick() {
         showErrorBox(QStringLiteral("Valeur non valide !"), QStringLiteral("Erreur"));
         EditPas->setText(QString::number(Sequencer::DefaultStepDuration));
         sequencer_.setStepDuration(Sequencer::DefaultStepDuration);
+        recheckSequence();
         return;
     }
     qint32 duration = *typed;
@@ -442,6 +497,7 @@ void SequencerPanel::ButtonValidationDureeClick() {
     // The field shows the duration in use in its plain form.
     EditPas->setText(QString::number(duration));
     sequencer_.setStepDuration(duration);
+    recheckSequence();
 }
 
 void SequencerPanel::ButtonOuvrirClick() {

@@ -4,6 +4,7 @@
 
 #pragma once
 
+#include "core/BoardProfile.h"
 #include "core/ChannelStates.h"
 #include "core/ControlLocks.h"
 #include "core/Sequencer.h"
@@ -51,6 +52,8 @@ public:
     // A fault halts the play while a step's frame is on its way: the frame went out, so "Pas n°"
     // and the grid show that step before the fault's box, as the outputs already do.
     void showStepOnTheLine();
+    // The profile the sequence is checked against, and its names on the grid.
+    void setProfile(const BoardProfile& profile);
 
     // ---- Handlers ----
     void ButtonChoix0Click();
@@ -87,6 +90,10 @@ signals:
     void playbackStopped();
     // The journal's window is asked for (Ctrl+J, or the grid's menu).
     void journalRequested();
+    // "Voies et sécurité…" is asked for (the grid's menu).
+    void profileDialogRequested();
+    // A play was refused for a fault of the sequence, said in `text` as its box says it.
+    void playRefused(const QString& text);
 
 private:
     void createEditActions(QWidget& window);
@@ -95,6 +102,11 @@ private:
     bool saveSequence();
     QFileDialog* openDialog();
     QFileDialog* saveDialog();
+    // Checks the sequence against the profile at the step duration, and marks its faults.
+    void recheckSequence();
+    // Whether a continuous play from step `from`, `passes` times (0: a loop), keeps the
+    // profile's rules; if not, the first fault is said in a box and nothing plays.
+    bool mayPlay(qint32 from, int passes);
 
     QWidget& window_;
     Sequencer& sequencer_;
@@ -106,6 +118,7 @@ private:
     QString PaintValue = QStringLiteral("1");
     // The step whose frame is being written; 0 between steps.
     int stepOnTheLine_ = 0;
+    BoardProfile profile_;
 
     QGroupBox* GroupBoxSequenceur = nullptr;
     StepGrid* StringGrid1 = nullptr;
@@ -139,6 +152,7 @@ private:
     // Continuous play again and again, or from the current step: the menu's alone.
     QAction* ActionLectureBoucle = nullptr;
     QAction* ActionLireAPartir = nullptr;
+    QAction* ActionVoiesSecurite = nullptr; // "Voies et sécurité…", the board profile's dialog
     // Created on first use, and kept so that each proposes the name last chosen in it; building a
     // file dialog would otherwise weigh on start-up.
     QFileDialog* OpenDialog1 = nullptr;

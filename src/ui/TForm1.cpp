@@ -4,12 +4,15 @@
 
 #include "ui/TForm1.h"
 
+#include "core/BoardProfileInUse.h"
 #include "core/ControlLocks.h"
 #include "core/Journal.h"
 #include "core/OutputModel.h"
 #include "core/Sequencer.h"
 #include "link/BoardLink.h"
+#include "link/SystemErrorText.h"
 #include "ui/EnterKey.h"
+#include "ui/ErrorBoxes.h"
 #include "ui/FocusKeeper.h"
 #include "ui/FormLook.h"
 #include "ui/HandlerGuard.h"
@@ -18,6 +21,7 @@
 #include "ui/ManualPanel.h"
 #include "ui/Placement.h"
 #include "ui/PortRow.h"
+#include "ui/ProfileDialog.h"
 #include "ui/QuitConfirmation.h"
 #include "ui/ScreenCentre.h"
 #include "ui/SequenceEditor.h"
@@ -25,12 +29,14 @@
 #include "ui/WindowTitle.h"
 
 #include <QClipboard>
+#include <QDir>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMimeData>
 #include <QScrollArea>
 #include <QSessionManager>
+#include <QTimer>
 
 namespace {
 
@@ -78,6 +84,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     narrowCaptionsToFit(client);
     setTabOrders();
     connectHandlers();
+    loadStartProfile();
     clickButtonsOnEnter(this);
     showTitle();
     // What is usable at start follows from the state like every later change.
@@ -103,6 +110,8 @@ void TForm1::createComponents() {
     BoardLink1->port().setObjectName(QStringLiteral("ComPort1"));
     Outputs1 = new OutputModel(this);
     Outputs1->setObjectName(QStringLiteral("Outputs1"));
+    Profile1 = new BoardProfileInUse(this);
+    Profile1->setObjectName(QStringLiteral("Profile1"));
     Journal1 = new Journal(this);
     Journal1->setObjectName(QStringLiteral("Journal1"));
     JournalRecorder1 = new JournalRecorder(*Journal1, *BoardLink1, *Sequencer1);
@@ -146,6 +155,8 @@ void TForm1::connectHandlers() {
     connect(Sequencer1, &Sequencer::sequenceEnded, recorder, &JournalRecorder::sequenceEnded);
     connect(Sequencer1, &Sequencer::passEnded, recorder, &JournalRecorder::passEnded);
     connect(sequencerPanel, &SequencerPanel::journalRequested, here, [this] { openJournal(); });
+    connect(sequencerPanel, &SequencerPanel::playRefused, recorder,
+            &JournalRecorder::playRefused);
 
     // The port
     connect(portRow, &PortRow::portOpened, here, [this] { afterPortOpened(); });
@@ -196,6 +207,12 @@ void TForm1::connectHandlers() {
             &SequencerPanel::Sequencer1ModeChanged);
     connect(Sequencer1, &Sequencer::modeChanged, here,
             [this](Sequencer::Mode mode) { afterModeChanged(mode); });
+
+    // The board profile
+    connect(Profile1, &BoardProfileInUse::changed, manualPanel, &ManualPanel::setProfile);
+    connect(Profile1, &BoardProfileInUse::changed, sequencerPanel, &SequencerPanel::setProfile);
+    connect(sequencerPanel, &SequencerPanel::profileDialogRequested, here,
+            guarded([this] { openProfileDialog(); }));
 
     // The session
     connect(qApp, &QGuiApplication::commitDataRequest, here,
@@ -266,6 +283,36 @@ void TForm1::openJournal() {
     JournalWindow1->show();
     JournalWindow1->raise();
     JournalWindow1->activateWindow();
+}
+
+void TForm1::loadStartProfile() {
+    const ProfileLoad load = loadProgramProfile(std::nullopt);
+    QString why;
+    switch (load.outcome) {
+    case ProfileLoad::Outcome::Absent:
+        return;
+    case ProfileLoad::Outcome::Loaded:
+        Profile1->setProfile(load.profile);
+        return;
+    case ProfileLoad::Outcome::Refused:
+        why = load.fault->text();
+        break;
+    case ProfileLoad::Outcome::Unreadable:
+        why = systemErrorText(load.systemError);
+        break;
+    }
+    // After the window shows, so that the box has the window behind it.
+    const QString text =
+        QStringLiteral("Le profil de la carte n'est pas appliqué :\n%1\n%2\n"
+                       "Corrigez-le, ou remplacez-le par « Voies et sécurité… ».")
+            .arg(QDir::toNativeSeparators(defaultBoardProfilePath()), why);
+    QTimer::singleShot(0, &connections_, [text] { showErrorBox(text, QStringLiteral("Erreur")); });
+}
+
+void TForm1::openProfileDialog() {
+    ProfileDialog dialog(Profile1->profile(), this);
+    if (dialog.exec() == QDialog::Accepted)
+        Profile1->setProfile(dialog.chosen());
 }
 
 void TForm1::showTitle() {

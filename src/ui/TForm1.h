@@ -12,6 +12,7 @@
 #include <memory>
 
 class BoardLink;
+class BoardProfileInUse;
 class Journal;
 class JournalRecorder;
 class JournalWindow;
@@ -64,12 +65,19 @@ private:
     void afterReceiveFailure();
     // Shows the journal's window, made the first time.
     void openJournal();
+    // The user's board profile, from where every program looks for it; one that is refused is
+    // said in a box once the window is up, and nothing of it is applied.
+    void loadStartProfile();
+    // "Voies et sécurité…": the profile the dialog saved becomes the one in use.
+    void openProfileDialog();
 
     BoardLink* BoardLink1 = nullptr;
     Sequencer* Sequencer1 = nullptr;
     // The user's edits of the table, undone and redone, and whether it holds unsaved changes.
     SequenceEditor* SequenceEditor1 = nullptr;
     OutputModel* Outputs1 = nullptr;
+    // The board profile: names and rules, the same for every panel.
+    BoardProfileInUse* Profile1 = nullptr;
     // What happened, kept from start-up whether its window is open or not.
     Journal* Journal1 = nullptr;
     JournalRecorder* JournalRecorder1 = nullptr;
