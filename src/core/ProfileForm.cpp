@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The Ondavel developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "core/ProfileForm.h"
 
 #include "core/ValueArgument.h"
@@ -35,7 +39,8 @@ ProfileFormFault wholeFault(const QString& what, const ProfileForm& form) {
         return {Field::StartValue, 0, QStringLiteral("Valeur de départ : %1").arg(*rest)};
     if (const auto rest = valueFault(QStringLiteral("repli")))
         return {Field::SafeValue, 0, QStringLiteral("Valeur de repli : %1").arg(*rest)};
-    for (int n = 1; n <= BoardProfile::ChannelCount; ++n) {
+    // A name given twice is a fault of its second channel, as the file gives it on that line.
+    for (int n = BoardProfile::ChannelCount; n >= 1; --n) {
         const QString& name = form.names.at(std::size_t(n - 1));
         if (!name.isEmpty() && what.contains(QStringLiteral("« %1 »").arg(name)))
             return {Field::Name, n, QStringLiteral("Nom de la voie %1 : %2").arg(n).arg(what)};
@@ -120,9 +125,9 @@ std::variant<BoardProfile, ProfileFormFault> profileOfForm(const ProfileForm& fo
         return into.has_value();
     };
     if (!value(form.startValue, profile.startValue))
-        return ProfileFormFault{
-            Field::StartValue, 0,
-            QStringLiteral("Valeur de départ : %1").arg(refusedValueText(form.startValue.trimmed()))};
+        return ProfileFormFault{Field::StartValue, 0,
+                                QStringLiteral("Valeur de départ : %1")
+                                    .arg(refusedValueText(form.startValue.trimmed()))};
     if (!value(form.safeValue, profile.safeValue))
         return ProfileFormFault{
             Field::SafeValue, 0,

@@ -29,8 +29,8 @@
 #include "ui/WindowTitle.h"
 
 #include <QClipboard>
-#include <QDir>
 #include <QCloseEvent>
+#include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMimeData>
@@ -155,8 +155,7 @@ void TForm1::connectHandlers() {
     connect(Sequencer1, &Sequencer::sequenceEnded, recorder, &JournalRecorder::sequenceEnded);
     connect(Sequencer1, &Sequencer::passEnded, recorder, &JournalRecorder::passEnded);
     connect(sequencerPanel, &SequencerPanel::journalRequested, here, [this] { openJournal(); });
-    connect(sequencerPanel, &SequencerPanel::playRefused, recorder,
-            &JournalRecorder::playRefused);
+    connect(sequencerPanel, &SequencerPanel::playRefused, recorder, &JournalRecorder::playRefused);
 
     // The port
     connect(portRow, &PortRow::portOpened, here, [this] { afterPortOpened(); });
@@ -302,10 +301,9 @@ void TForm1::loadStartProfile() {
         break;
     }
     // After the window shows, so that the box has the window behind it.
-    const QString text =
-        QStringLiteral("Le profil de la carte n'est pas appliqué :\n%1\n%2\n"
-                       "Corrigez-le, ou remplacez-le par « Voies et sécurité… ».")
-            .arg(QDir::toNativeSeparators(defaultBoardProfilePath()), why);
+    const QString text = QStringLiteral("Le profil de la carte n'est pas appliqué :\n%1\n%2\n"
+                                        "Corrigez-le, ou remplacez-le par « Voies et sécurité… ».")
+                             .arg(QDir::toNativeSeparators(defaultBoardProfilePath()), why);
     QTimer::singleShot(0, &connections_, [text] { showErrorBox(text, QStringLiteral("Erreur")); });
 }
 
