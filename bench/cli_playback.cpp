@@ -4,7 +4,8 @@
 
 // ondavel-cli play against the virtual board: 200 steps at 100 ms and at 10 ms, how far apart the
 // frames arrive at the board against the step duration, and how long after the command starts
-// its first frame arrives; then 20 runs at 10 ms beside two CPU hogs, and how they end.
+// its first frame arrives; the same at 10 ms with and without --record; then 20 runs at 10 ms
+// beside two CPU hogs, and how they end.
 #include "TableRow.h"
 #include "VirtualBoard.h"
 
@@ -54,13 +55,14 @@ struct Play {
     Clock::time_point start;
 };
 
-Play play(VirtualBoard& board, const QString& file, int stepMs) {
+Play play(VirtualBoard& board, const QString& file, int stepMs, const QStringList& more = {}) {
     board.clearFrames();
     QProcess cli;
     Play result;
     result.start = Clock::now();
     cli.start(ONDAVEL_CLI,
-              {"play", "-p", board.portPath(), "--step", QString::number(stepMs), file});
+              QStringList{"play", "-p", board.portPath(), "--step", QString::number(stepMs)} +
+                  more + QStringList{file});
     const bool finished = cli.waitForFinished(Steps * stepMs * 2 + 10'000);
     result.exitCode = finished ? cli.exitCode() : -1;
     result.err = cli.readAllStandardError();
@@ -185,6 +187,43 @@ int main(int argc, char** argv) {
                  "by a late answer before this one: %d)",
                  spread.medianError, spread.worstError, spread.drift, loadAverage().constData(),
                  lateRuns);
+    }
+
+    // The record written as the play goes, against the same play without it: runs taken in
+    // turns, so that a change of the machine's load falls on both alike.
+    {
+        constexpr int Pairs = 5;
+        const QString record = dir.filePath("run.vcd");
+        std::vector<double> medians[2], worsts[2];
+        int ended[2] = {0, 0};
+        for (int i = 0; i < Pairs; ++i) {
+            for (const int recorded : {0, 1}) {
+                const Play run = play(board, steps, LoadedStepMs,
+                                      recorded ? QStringList{"--record", record} : QStringList{});
+                if (!run.ok || run.frames.size() != std::size_t(Steps)) {
+                    ++ended[recorded];
+                    continue;
+                }
+                std::printf("  %s --record:\n", recorded ? "with" : "without");
+                const Spread spread = spreadOf(run, LoadedStepMs);
+                medians[recorded].push_back(spread.medianError);
+                worsts[recorded].push_back(spread.worstError);
+            }
+        }
+        if (medians[0].empty() || medians[1].empty()) {
+            tableRow("ondavel-cli play at 10 ms, 200 steps, without / with --record",
+                     "the same intervals with the record as without",
+                     "too few runs completed (ended early: %d without, %d with; load %s)", ended[0],
+                     ended[1], loadAverage().constData());
+        } else {
+            tableRow("ondavel-cli play at 10 ms, 200 steps, without / with --record",
+                     "the same intervals with the record as without",
+                     "median error %.3f / %.3f ms, worst %.3f / %.3f ms (medians of %d / %d runs; "
+                     "ended early %d / %d; load %s)",
+                     median(medians[0]), median(medians[1]), median(worsts[0]), median(worsts[1]),
+                     int(medians[0].size()), int(medians[1].size()), ended[0], ended[1],
+                     loadAverage().constData());
+        }
     }
 
     // Beside two CPU hogs: how each run ends, and the worst interval at the board.

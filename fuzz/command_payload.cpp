@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QString topic = QString::fromUtf8(newline < 0 ? input : input.left(newline));
     const QByteArray payload = newline < 0 ? QByteArray() : input.mid(newline + 1);
 
-    const BoardCommand::Context context{folder.path, 4};
+    const BoardCommand::Context context{folder.path, 4, folder.path};
     const auto parsed = BoardCommand::parse(topic, payload, context);
 
     const bool knownTopic = isChannelTopic(topic) || CommandTopics.contains(topic);
@@ -85,6 +85,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FuzzInput::expect(play->stepMs >= context.shortestStepMs && play->repeat >= 1,
                           "step and repeat in range");
         FuzzInput::expect(!play->finalValue || *play->finalValue <= MaxOutputValue, "final");
+        FuzzInput::expect(!play->record.contains(u'/') && !play->record.contains(QChar(0)) &&
+                              play->record != u"." && play->record != u"..",
+                          "a record named in its folder, never a path");
     } else {
         FuzzInput::expect(topic == u"sequence/stop", "stop topic");
     }

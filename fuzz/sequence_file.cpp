@@ -7,6 +7,7 @@
 // else; the first byte that breaks the rule of its place decides the refusal.
 #include "FuzzInput.h"
 #include "core/SequenceFile.h"
+#include "core/SequenceRefusalText.h"
 
 #include <string>
 #include <vector>
@@ -60,6 +61,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (result.verdict == Verdict::Valid) {
         const QByteArray written = SequenceFile::write(result.steps);
         FuzzInput::expect(written.toStdString() == bytes, "written back");
+    } else {
+        // Every refusal is worded, and ends with the window's error number of its verdict.
+        const QString text =
+            sequenceRefusalText(QByteArrayView(bytes.data(), qsizetype(bytes.size())), -1, result);
+        FuzzInput::expect(text.endsWith(u'(' + SequenceFile::refusalCaption(result.verdict) + u')'),
+                          "refusal text");
     }
     return 0;
 }

@@ -57,6 +57,8 @@ private slots:
     void commandDocumented();
     void completionOffers_data();
     void completionOffers();
+    void jsonExamplesKeepTheirQuotes_data();
+    void jsonExamplesKeepTheirQuotes();
 
 private:
     QString completion_;
@@ -192,6 +194,25 @@ void CliDocsTest::completionOffers() {
     QVERIFY(bash.waitForFinished());
     QCOMPARE(bash.readAllStandardError(), QByteArray());
     QCOMPARE(QString::fromUtf8(bash.readAllStandardOutput()).trimmed(), offered);
+}
+
+void CliDocsTest::jsonExamplesKeepTheirQuotes_data() {
+    QTest::addColumn<QString>("page");
+    QTest::newRow("ondavel-cli") << "ondavel-cli.1.in";
+    QTest::newRow("ondavel-mqtt") << "ondavel-mqtt.1.in";
+}
+
+// On a macro line (.B, .BR ...) roff takes double quotes as the grouping of its arguments and
+// drops them, so that a JSON example shown there cannot be copied: examples go on text lines,
+// in \fB...\fP where they are bold.
+void CliDocsTest::jsonExamplesKeepTheirQuotes() {
+    QFETCH(QString, page);
+    const QString man = QString::fromUtf8(readAll(QStringLiteral(ONDAVEL_DATA "/man/") + page));
+    QVERIFY(!man.isEmpty());
+    for (const QString& line : man.split(u'\n')) {
+        if (line.startsWith(u'.') && !line.startsWith(u".\\\"") && line.contains(u'{'))
+            QFAIL(qPrintable(line));
+    }
 }
 
 QTEST_GUILESS_MAIN(CliDocsTest)

@@ -46,7 +46,9 @@ QString summary(const Plan& plan) {
              plan.finalValue ? outputValueText(*plan.finalValue) : QStringLiteral("-"))
         .arg(plan.verbose)
         .arg((plan.svgOut.isEmpty() ? QStringLiteral("-") : plan.svgOut) +
-                 (plan.vcdOut.isEmpty() ? QString() : " vcd=" + plan.vcdOut),
+                 (plan.vcdOut.isEmpty() ? QString() : " vcd=" + plan.vcdOut) +
+                 (plan.recordOut.isEmpty() ? QString() : " record=" + plan.recordOut) +
+                 (plan.stats ? QStringLiteral(" stats") : QString()),
              values.join(u','), plan.files.join(u','));
 }
 
@@ -191,6 +193,10 @@ void CliOptionsTest::commandLine_data() {
         << QStringList{"show", "--vcd", "out.vcd", "--step", "5", "--svg", "-", "s"} << ""
         << "show port=ttyS0 line=9600 bauds 8N1 flow=0 timeout=100 hold=0 step=5 repeat=1 "
            "from=- to=- final=- verbose=0 svg=- vcd=out.vcd values= files=s";
+    QTest::newRow("play recorded, with its figures")
+        << QStringList{"play", "-p", "/p", "--record", "-", "--stats", "s"} << ""
+        << "play port=/p line=9600 bauds 8N1 flow=0 " + defaults +
+               " record=- stats values= files=s";
     QTest::newRow("ports") << QStringList{"ports"} << ""
                            << "ports port=ttyS0 line=9600 bauds 8N1 flow=0 " + defaults +
                                   " values= files=";
@@ -250,6 +256,17 @@ void CliOptionsTest::refusedCommandLine_data() {
     QTest::newRow("--repeat with --loop")
         << QStringList{"play", "-p", "/p", "--repeat", "2", "--loop", "s"} << ""
         << "--repeat et --loop s'excluent : choisissez l'un ou l'autre";
+    QTest::newRow("--record on a dry run")
+        << QStringList{"play", "-p", "/p", "--dry-run", "--record", "r.vcd", "s"} << ""
+        << "--dry-run et --record s'excluent : un essai à blanc n'envoie rien à relever ; "
+           "« ondavel-cli show --vcd » écrit le chronogramme prévu";
+    QTest::newRow("--stats on a dry run")
+        << QStringList{"play", "--dry-run", "--stats", "s"} << ""
+        << "--dry-run et --stats s'excluent : un essai à blanc n'envoie rien à relever ; "
+           "« ondavel-cli show --vcd » écrit le chronogramme prévu";
+    QTest::newRow("--record without its file")
+        << QStringList{"play", "-p", "/p", "--record=", "s"} << ""
+        << "--record demande le nom du fichier à écrire";
     QTest::newRow("--from after --to")
         << QStringList{"play", "-p", "/p", "--from", "3", "--to", "2", "s"} << ""
         << "--from 3 est après --to 2";
@@ -399,9 +416,11 @@ void CliOptionsTest::lineSettingsAlike() {
     QFETCH(QStringList, options);
     QFETCH(QString, message);
 
-    const auto daemon = parseBridgeOptions(
-        QStringList{"-p", "/p"} + options,
-        OptionSources{{}, {}, [](const QString&) { return std::optional<QByteArray>(); }});
+    const auto daemon =
+        parseBridgeOptions(QStringList{"-p", "/p"} + options,
+                           OptionSources{{}, {}, [](const QString&) {
+                                             return std::variant<QByteArray, int>(ENOENT);
+                                         }});
     const auto cli =
         parseCommandLine(QStringList{"send", "-p", "/p"} + options + QStringList{"1"}, QString());
     if (message.isEmpty()) {

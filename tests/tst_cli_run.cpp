@@ -164,6 +164,7 @@ private slots:
     void standardOutputThatCannotBeWritten_data();
     void standardOutputThatCannotBeWritten();
     void sequenceFromStandardInput();
+    void progressLineEndsWithTheTotals();
     void portNotOpenedForLackOfRights();
     void checkFiles_data();
     void checkFiles();
@@ -172,6 +173,12 @@ private slots:
     void showAsSvgReadBack();
     void showAsVcdReadBack();
     void showOnAPipe();
+    void recordedRunAsTheBoardSawIt();
+    void recordOfARunCutShort_data();
+    void recordOfARunCutShort();
+    void recordSaysALateStep();
+    void recordTargets_data();
+    void recordTargets();
     void showOutputTargets_data();
     void showOutputTargets();
     void showSvgUnderADiskFault_data();
@@ -622,6 +629,38 @@ void CliRunTest::sequenceFromStandardInput() {
                                          "par LF sans CR (Erreur 27)\n"));
 }
 
+// On a terminal the progress line is rewritten in place; at a normal end its last state is the
+// totals of the run, not a time left of a second.
+void CliRunTest::progressLineEndsWithTheTotals() {
+    const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    QVERIFY(terminal >= 0);
+    const auto closeTerminal = qScopeGuard([terminal] { ::close(terminal); });
+    QVERIFY(::grantpt(terminal) == 0 && ::unlockpt(terminal) == 0);
+    const QByteArray side = ::ptsname(terminal);
+    process_ = std::make_unique<QProcess>();
+    process_->setChildProcessModifier([side] {
+        const int fd = ::open(side.constData(), O_RDWR | O_NOCTTY);
+        ::dup2(fd, STDERR_FILENO);
+    });
+    process_->start(ONDAVEL_CLI, expanded({"play", "-p", "%PORT%", "--step", "50", "--repeat", "2",
+                                           "--no-realtime", "%DIR%/three.txt"}));
+    QCOMPARE(finish(process_.get()).exitCode, 0);
+    QByteArray shown;
+    char buffer[4096];
+    ::fcntl(terminal, F_SETFL, O_NONBLOCK);
+    for (ssize_t got = 0; (got = ::read(terminal, buffer, sizeof buffer)) > 0;)
+        shown.append(buffer, got);
+    const QString text = QString::fromUtf8(shown);
+    QVERIFY2(text.contains(u"pas 3/3, passage 2/2"), qPrintable(text));
+    // What stays on the screen: the last rewrite of the line.
+    QString last = text.section(u'\r', -2, -2, QString::SectionSkipEmpty);
+    last.remove(QStringLiteral("\x1b[K"));
+    QVERIFY2(QRegularExpression(QStringLiteral("^terminé en 0,\\d+ s, 6 trames, 2 passages\\n?$"))
+                 .match(last)
+                 .hasMatch(),
+             qPrintable(last));
+}
+
 void CliRunTest::portNotOpenedForLackOfRights() {
     // The board's end is this account's: taken away from everybody, it refuses this account
     // too, unless it is root, which is then run as nobody.
@@ -691,6 +730,17 @@ void CliRunTest::checkFiles_data() {
                              << QStringList{"no-such.txt : fichier introuvable (Erreur 27)"};
     QTest::newRow("a folder") << QList<QByteArray>{} << QStringList{"."} << 3 << QStringList{}
                               << QStringList{". : illisible : c'est un dossier (Erreur 27)"};
+    // No end, no size: read to one byte past the limit, and said without a figure it cannot
+    // know.
+    QTest::newRow("an endless device")
+        << QList<QByteArray>{} << QStringList{"/dev/zero"} << 3 << QStringList{}
+        << QStringList{"/dev/zero : plus de 12288 octets (1024 pas) (Erreur 27)"};
+    QTest::newRow("lines that mix CRLF and LF: Erreur 27, with the hint")
+        << QList<QByteArray>{good.first(12) + "0000000001\n" + good.first(12)} << QStringList{} << 3
+        << QStringList{}
+        << QStringList{"f0.txt : 35 octets, pas un multiple de 12 (une ligne de dix chiffres, "
+                       "retour chariot et saut de ligne par pas) ; la ligne 2 finit par LF sans "
+                       "CR (Erreur 27)"};
     // The system gives its size as 0; its content is read all the same.
     QTest::newRow("a file of /proc")
         << QList<QByteArray>{} << QStringList{"/proc/self/comm"} << 3 << QStringList{}
@@ -858,6 +908,219 @@ void CliRunTest::showAsVcdReadBack() {
     }
 }
 
+namespace {
+
+const QRegularExpression FiguresLine(QStringLiteral(
+    "^(\\d+) pas, retard médian \\d+(,\\d+)? ms, pire \\d+(,\\d+)? ms, réponse la plus "
+    "lente \\d+(,\\d+)? ms, dérive -?\\d+(,\\d+)? ms\n$"));
+
+// A record read back by both readers of the field: the exact timeline through GTKWave's, and
+// sigrok's sampled one, which must agree with it.
+WireTimeline readRecord(const QString& path, QString& error) {
+    const WireTimeline exact = readThroughFst(path, error);
+    if (!error.isEmpty())
+        return exact;
+    const WireTimeline bySigrok = readWithSigrok(path, 1000, error);
+    if (error.isEmpty() && bySigrok.lines() != sampledEvery(exact, 1000).lines())
+        error = QStringLiteral("sigrok-cli reads otherwise:\n") + bySigrok.lines().join(u'\n') +
+                QStringLiteral("\nGTKWave:\n") + sampledEvery(exact, 1000).lines().join(u'\n');
+    return exact;
+}
+
+QStringList recordWires() {
+    QStringList wires;
+    for (int channel = 1; channel <= 10; ++channel)
+        wires << QStringLiteral("Voie_%1").arg(channel);
+    return wires << QStringLiteral("reponse");
+}
+
+} // namespace
+
+// Each frame's edges where the board saw the frame, on one monotonic clock, and a pulse of the
+// answer wire for each 'U'.
+void CliRunTest::recordedRunAsTheBoardSawIt() {
+    const QList<int> values = {0x001, 0x002, 0x004, 0x008, 0x010, 0x020,
+                               0x040, 0x080, 0x100, 0x200, 0x3FF, 0x155};
+    writeFile(dir_->filePath("twelve.txt"), fileOf(values));
+    board_->answerAheadOfOrdinaryWork();
+    // From its second step: the record starts with the first one played.
+    const Finished finished = run({"play", "-p", "%PORT%", "--step", "20", "--from", "2", "--final",
+                                   "000", "--record", "%DIR%/run.vcd", "%DIR%/twelve.txt"});
+    QCOMPARE(finished.err, QString());
+    QCOMPARE(finished.exitCode, 0);
+    const auto figures = FiguresLine.match(finished.out);
+    QVERIFY2(figures.hasMatch(), qPrintable(finished.out));
+    QCOMPARE(figures.captured(1), QStringLiteral("11"));
+    QCOMPARE(framesAtBoard(), hexOf(values.mid(1)) << "000");
+
+    QString error;
+    const WireTimeline record = readRecord(dir_->filePath("run.vcd"), error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(record.wires, recordWires());
+    QCOMPARE(record.initial, (QList<int>{0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    QList<qint64> frameTimes{0};
+    int answers = 0;
+    for (const WireTimeline::Edge& edge : record.edges) {
+        if (edge.wire == u"reponse")
+            answers += edge.level;
+        else if (frameTimes.back() != edge.time)
+            frameTimes << edge.time;
+    }
+    QCOMPARE(answers, values.size());
+    QCOMPARE(frameTimes.size(), values.size());
+    // The two clocks are one, but the record counts from its first frame: the board's times are
+    // set against it by their median offset, so that no single frame the board was slow to
+    // read shifts all the others.
+    QList<qint64> atBoard;
+    for (int k = 0; k < frameTimes.size(); ++k)
+        atBoard << std::chrono::duration_cast<std::chrono::microseconds>(board_->frameTime(k) -
+                                                                         board_->frameTime(0))
+                       .count();
+    QList<qint64> offsets;
+    for (int k = 0; k < frameTimes.size(); ++k)
+        offsets << atBoard[k] - frameTimes[k];
+    std::sort(offsets.begin(), offsets.end());
+    const qint64 offset = offsets[offsets.size() / 2];
+    for (int k = 0; k < frameTimes.size(); ++k)
+        QVERIFY2(qAbs(frameTimes[k] + offset - atBoard[k]) <= 1000,
+                 qPrintable(QStringLiteral("frame %1: %2 µs in the record, %3 µs at the board "
+                                           "(offset %4 µs)")
+                                .arg(k)
+                                .arg(frameTimes[k])
+                                .arg(atBoard[k])
+                                .arg(offset)));
+    QVERIFY(record.end > frameTimes.back());
+}
+
+// A run that ends early leaves a record both readers load whole, its end said in a comment.
+void CliRunTest::recordOfARunCutShort_data() {
+    QTest::addColumn<QString>("cut");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("comment");
+
+    QTest::newRow("SIGINT") << "SIGINT" << 130 << "jeu interrompu par SIGINT";
+    // Its step's fault and its final value's, which the board does not answer either.
+    QTest::newRow("the board falls silent")
+        << "silent" << 5 << "la carte n'a pas repondu a la valeur finale 000";
+    QTest::newRow("the port goes away") << "unplug" << 7 << "a ete perdu";
+    QTest::newRow("a wrong answer") << "wrong" << 6 << "la carte a repondu";
+    // Killed, it closes nothing: what it wrote after each event is all there is.
+    QTest::newRow("SIGKILL") << "SIGKILL" << -1 << "";
+}
+
+void CliRunTest::recordOfARunCutShort() {
+    QFETCH(QString, cut);
+    QFETCH(int, exitCode);
+    QFETCH(QString, comment);
+    QProcess* process = start({"play", "-p", "%PORT%", "--step", "20", "--loop", "--final", "000",
+                               "--record", "%DIR%/cut.vcd", "%DIR%/long.txt"});
+    QVERIFY(board_->waitForFrames(15, 10000));
+    if (cut.startsWith("SIG"))
+        ::kill(pid_t(process->processId()), cut == u"SIGINT" ? SIGINT : SIGKILL);
+    else if (cut == u"silent")
+        board_->setAnswer({});
+    else if (cut == u"wrong")
+        board_->setAnswer("x");
+    else
+        board_->unplug();
+    const Finished finished = finish(process, 10000);
+    QCOMPARE(finished.exitCode, exitCode);
+    QVERIFY2(exitCode < 0 || FiguresLine.match(finished.out).hasMatch(), qPrintable(finished.out));
+
+    const QString path = dir_->filePath("cut.vcd");
+    QString error;
+    const WireTimeline record = readRecord(path, error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(record.wires, recordWires());
+    QVERIFY(record.edges.size() >= 15);
+    if (comment.isEmpty())
+        return;
+    const QByteArray text = readAll(path);
+    const qsizetype at = text.indexOf("$comment ");
+    QVERIFY2(at > 0 && text.indexOf(comment.toLatin1(), at) > at, text.right(400).constData());
+}
+
+// A step the program wrote late, stopped past the time of the next one, is said where it went.
+void CliRunTest::recordSaysALateStep() {
+    QProcess* process = start(
+        {"play", "-p", "%PORT%", "--step", "100", "--record", "%DIR%/late.vcd", "%DIR%/three.txt"});
+    QVERIFY(board_->waitForFrames(1, 5000));
+    stopFor(process, 400);
+    const Finished finished = finish(process);
+    QCOMPARE(finished.exitCode, 0);
+    QVERIFY2(FiguresLine.match(finished.out).hasMatch(), qPrintable(finished.out));
+    const QString path = dir_->filePath("late.vcd");
+    QString error;
+    readRecord(path, error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    static const QRegularExpression late(
+        "\\$comment \\d+ us : le pas 2, passage 1 est parti \\d+(,\\d+)? ms apres son echeance "
+        "\\(pas de 100 ms\\) \\$end\n");
+    const QString text = QString::fromLatin1(readAll(path));
+    QVERIFY2(late.match(text).hasMatch(), qPrintable(text.right(300)));
+}
+
+// Where a record may go: never over its sequence, and nothing goes to the board when it
+// cannot be written; on standard output, the figures move to standard error.
+void CliRunTest::recordTargets_data() {
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("err");
+    QTest::addColumn<int>("frames");
+
+    QTest::newRow("the sequence itself")
+        << "%DIR%/three.txt" << 2
+        << "ondavel-cli : --record « %DIR%/three.txt » est le fichier de la séquence : le relevé "
+           "le remplacerait ; choisissez un autre nom\n"
+        << 0;
+    QTest::newRow("a folder that is not there")
+        << "%DIR%/nowhere/run.vcd" << 1
+        << "ondavel-cli : impossible d'écrire %DIR%/nowhere/run.vcd (fichier ou dossier "
+           "introuvable) : vérifiez le dossier et ses droits\n"
+        << 0;
+    QTest::newRow("standard output") << "-" << 0 << "" << 3;
+    QTest::newRow("a FIFO, written through") << "%DIR%/fifo" << 0 << "" << 3;
+    QTest::newRow("--stats alone") << "" << 0 << "" << 3;
+}
+
+void CliRunTest::recordTargets() {
+    QFETCH(QString, target);
+    QFETCH(int, exitCode);
+    QFETCH(QString, err);
+    QFETCH(int, frames);
+    const QString fifo = dir_->filePath("fifo");
+    if (target.endsWith("fifo"))
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QProcess* process =
+        start(QStringList{"play", "-p", "%PORT%", "--step", "10"} +
+              (target.isEmpty() ? QStringList{"--stats"} : QStringList{"--record", target}) +
+              QStringList{"%DIR%/three.txt"});
+    const QByteArray throughFifo = target.endsWith("fifo") ? readFifo(fifo, *process) : "";
+    const Finished finished = finish(process);
+    QCOMPARE(finished.exitCode, exitCode);
+    QCOMPARE(board_->frameCount(), frames);
+    QCOMPARE(readAll(dir_->filePath("three.txt")), fileOf(ThreeSteps));
+    if (exitCode != 0) {
+        QCOMPARE(finished.err, expanded({err}).front());
+        QCOMPARE(finished.out, QString());
+        return;
+    }
+    // The figures are the run's result on standard output, unless the record is there.
+    const QString& figures = target == u"-" ? finished.err : finished.out;
+    const auto line = FiguresLine.match(figures);
+    QVERIFY2(line.hasMatch(), qPrintable(figures));
+    QCOMPARE(line.captured(1), QStringLiteral("3"));
+    if (target.isEmpty())
+        return;
+    QCOMPARE(typeOf(fifo) == S_IFIFO, target.endsWith("fifo"));
+    const QString path = dir_->filePath("out.vcd");
+    writeFile(path, target == u"-" ? finished.out.toLatin1() : throughFifo);
+    QString error;
+    const WireTimeline record = readRecord(path, error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(record.wires, recordWires());
+}
+
 void CliRunTest::showOnAPipe() {
     const Finished finished = run({"show", "%DIR%/three.txt"});
     QCOMPARE(finished.exitCode, 0);
@@ -878,7 +1141,11 @@ void CliRunTest::showOnAPipe() {
     // A width asked for, by the option or by COLUMNS.
     const Finished narrow = run({"show", "--width", "40", "%DIR%/hundred.txt"});
     QCOMPARE(narrow.exitCode, 0);
-    QCOMPARE(narrow.out.count("Voie 10 "), 4); // 32 steps a block
+    QCOMPARE(narrow.out.count("Voie 10 "), 3); // --width counts the lanes: 40 steps a block
+    for (const QString& line : narrow.out.split(u'\n')) {
+        if (line.startsWith(u"Voie"))
+            QVERIFY2(line.size() == 8 + 40 || line.size() == 8 + 20, qPrintable(line));
+    }
     qputenv("COLUMNS", "58");
     const Finished columns = run({"show", "%DIR%/hundred.txt"});
     qunsetenv("COLUMNS");
@@ -907,6 +1174,8 @@ void CliRunTest::showOutputTargets_data() {
         {"the sequence itself", "three.txt", "none", 2},
         {"a hard link to the sequence", "out", "hard link", 2},
         {"a symbolic link to the sequence", "out", "symbolic link", 2},
+        {"a link to a file not there yet: written where it leads, the link kept", "out",
+         "dangling link", 0},
     };
     for (const char* option : {"--svg", "--vcd"}) {
         for (const auto& target : targets)
@@ -938,6 +1207,10 @@ void CliRunTest::showOutputTargets() {
         QVERIFY(::link(QFile::encodeName(sequence).constData(), encoded.constData()) == 0);
     } else if (kind == u"symbolic link") {
         QVERIFY(QFile::link(sequence, path));
+    } else if (kind == u"dangling link") {
+        // Relative, through a second link, as a user's links often are.
+        QVERIFY(QFile::link(QStringLiteral("second-link"), path));
+        QVERIFY(QFile::link(QStringLiteral("picture"), dir_->filePath("second-link")));
     }
     const mode_t type = typeOf(path);
 
@@ -964,11 +1237,13 @@ void CliRunTest::showOutputTargets() {
     else if (kind != u"device")
         QVERIFY(isWholeOutput(option, readAll(path)));
     QCOMPARE(typeOf(path), kind == u"none" || kind == u"file" ? mode_t(S_IFREG) : type);
-    // The three sequences and the target, nothing more.
+    if (kind == u"dangling link")
+        QVERIFY(isWholeOutput(option, readAll(dir_->filePath("picture"))));
+    // The three sequences and the target (with the links' ends), nothing more.
     QCOMPARE(QDir(dir_->path())
                  .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot)
                  .size(),
-             4);
+             kind == u"dangling link" ? 6 : 4);
 }
 
 void CliRunTest::showSvgUnderADiskFault_data() {

@@ -35,6 +35,8 @@ struct SvgReading {
     QList<int> verticals; // per lane: the V commands of its path
     QStringList steps;    // the axis's step numbers
     QStringList times;
+    QList<int> stepXs; // the centres of the labels above
+    QList<int> timeXs;
     QString title;
 };
 
@@ -49,8 +51,10 @@ SvgReading readSvg(const QByteArray& svg) {
             reading.laneIds << xml.attributes().value(QStringLiteral("id")).toString();
             reading.verticals << int(xml.attributes().value(QStringLiteral("d")).count(u'V'));
         } else if (xml.name() == u"text" && cls == u"step") {
+            reading.stepXs << xml.attributes().value(QStringLiteral("x")).toInt();
             reading.steps << xml.readElementText();
         } else if (xml.name() == u"text" && cls == u"time") {
+            reading.timeXs << xml.attributes().value(QStringLiteral("x")).toInt();
             reading.times << xml.readElementText();
         } else if (xml.name() == u"title") {
             reading.title = xml.readElementText();
@@ -71,6 +75,8 @@ private slots:
     void lanesWrapToTheWidth();
     void svgLanesReadBack_data();
     void svgLanesReadBack();
+    void svgLabelsApart_data();
+    void svgLabelsApart();
     void svgTitleIsTheFileName_data();
     void svgTitleIsTheFileName();
     void refusal_data();
@@ -80,6 +86,8 @@ private slots:
     void scheduleKeepsToTheStart();
     void progressLine_data();
     void progressLine();
+    void totalsLine_data();
+    void totalsLine();
 };
 
 void CliViewsTest::lanesOnATerminal() {
@@ -167,6 +175,38 @@ void CliViewsTest::svgLanesReadBack() {
     QCOMPARE(reading.times, times);
 }
 
+void CliViewsTest::svgLabelsApart_data() {
+    QTest::addColumn<int>("steps");
+    QTest::addColumn<int>("stepMs");
+    QTest::newRow("999 steps") << 999 << 1000;
+    QTest::newRow("1000 steps") << 1000 << 1000;
+    QTest::newRow("1024 steps, long times") << 1024 << 123'456;
+    QTest::newRow("40 steps") << 40 << 250;
+}
+
+// No two labels of an axis overlap: each centred label is as wide as its characters (a digit of
+// 12 px sans-serif is under 7.7 px), with a little space between.
+void CliViewsTest::svgLabelsApart() {
+    QFETCH(int, steps);
+    QFETCH(int, stepMs);
+    QList<int> values;
+    for (int i = 0; i < steps; ++i)
+        values << i % 0x400;
+    const SvgReading reading = readSvg(laneSvg(stepsOfValues(values), stepMs, "seq.txt"));
+    QVERIFY(reading.steps.size() > 1);
+    QVERIFY(reading.times.size() > 1);
+    const auto apart = [](const QStringList& labels, const QList<int>& xs) {
+        for (qsizetype i = 1; i < labels.size(); ++i) {
+            const double room = 7.7 * double(labels[i - 1].size() + labels[i].size()) / 2 + 3;
+            if (xs[i] - xs[i - 1] < room)
+                return labels[i - 1] + QStringLiteral(" against ") + labels[i];
+        }
+        return QString();
+    };
+    QCOMPARE(apart(reading.steps, reading.stepXs), QString());
+    QCOMPARE(apart(reading.times, reading.timeXs), QString());
+}
+
 void CliViewsTest::svgTitleIsTheFileName_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("title");
@@ -226,6 +266,15 @@ void CliViewsTest::refusal_data() {
     QTest::newRow("a byte-order mark, a whole record long")
         << (QByteArray("\xEF\xBB\xBF") + "0000000\r\n" + good)
         << "marque d'ordre des octets (BOM) en tête (Erreur 28)";
+    QTest::newRow("lines that mix CRLF and LF: the size's number, with the hint")
+        << (good + "0000000001\n" + good)
+        << "35 octets, pas un multiple de 12 (une ligne de dix "
+           "chiffres, retour chariot et saut de ligne par pas) "
+           "; la ligne 2 finit par LF sans CR (Erreur 27)";
+    QTest::newRow("mixed, a whole number of records: the content's number, with the hint")
+        << (good + "0000000001\n1" + good)
+        << "ligne 2, colonne 11 : l'octet 0x0A au lieu du retour chariot ; la ligne 2 finit par "
+           "LF sans CR (Erreur 29)";
     QTest::newRow("two carriage returns")
         << (good + "0000000000\r\r")
         << "ligne 2, colonne 12 : l'octet 0x0D au lieu du saut de ligne (Erreur 30)";
@@ -302,8 +351,36 @@ void CliViewsTest::progressLine_data() {
         << "pas 6 (5 à 8), passage 2/2, écoulé 00:52, reste 00:28";
     QTest::newRow("a narrow terminal: the elapsed time goes")
         << 1 << 4 << 3 << 5 << 50'400 << 40 << "pas 2/4, passage 2/3, reste 01:10";
-    QTest::newRow("narrower still: cut, the last column left free")
-        << 1 << 4 << 3 << 5 << 50'400 << 20 << "pas 2/4, passage 2/";
+    QTest::newRow("narrower still: cut after a whole part, the last column left free")
+        << 1 << 4 << 3 << 5 << 50'400 << 20 << "pas 2/4";
+    QTest::newRow("a part that just fits")
+        << 1 << 4 << 3 << 5 << 50'400 << 21 << "pas 2/4, passage 2/3";
+}
+
+void CliViewsTest::totalsLine_data() {
+    QTest::addColumn<int>("passes");
+    QTest::addColumn<int>("frames");
+    QTest::addColumn<int>("elapsedMs");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("one frame") << 1 << 1 << 10'002 << 0 << "terminé en 10,002 s, 1 trame";
+    QTest::newRow("one pass") << 1 << 4 << 40'000 << 0 << "terminé en 40 s, 4 trames";
+    QTest::newRow("passes") << 3 << 12 << 120'001 << 0
+                            << "terminé en 2 min 00,001 s, 12 trames, 3 passages";
+    QTest::newRow("narrow: cut after a whole part")
+        << 3 << 12 << 120'001 << 40 << "terminé en 2 min 00,001 s, 12 trames";
+    QTest::newRow("narrower") << 3 << 12 << 120'001 << 30 << "terminé en 2 min 00,001 s";
+}
+
+void CliViewsTest::totalsLine() {
+    QFETCH(int, passes);
+    QFETCH(int, frames);
+    QFETCH(int, elapsedMs);
+    QFETCH(int, width);
+    QFETCH(QString, text);
+    const StepSchedule schedule(1, 4, passes, seconds(10));
+    QCOMPARE(totalsText(schedule, frames, milliseconds(elapsedMs), width), text);
 }
 
 void CliViewsTest::progressLine() {

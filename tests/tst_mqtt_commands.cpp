@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
+
 using namespace BoardCommand;
 
 class MqttCommandsTest : public QObject {
@@ -35,7 +37,7 @@ private slots:
     void backOff();
 
 private:
-    Context context() const { return {folder_, 4}; }
+    Context context() const { return {folder_, 4, dir_.filePath(QStringLiteral("records"))}; }
 
     QTemporaryDir dir_;
     QString folder_;
@@ -69,6 +71,9 @@ void MqttCommandsTest::commands_data() {
     QTest::newRow("play through a link inside")
         << "sequence/play" << QByteArray(R"({"file":"alias.txt","step":4,"loop":true})")
         << "play alias.txt 4 ms loop";
+    QTest::newRow("play recorded")
+        << "sequence/play" << QByteArray(R"({"file":"a.txt","record":"run 1.vcd"})")
+        << "play a.txt 1000 ms x1 record run 1.vcd";
     QTest::newRow("stop") << "sequence/stop" << QByteArray() << "stop";
     QTest::newRow("stop one file")
         << "sequence/stop" << QByteArray(R"({"file":"a.txt"})") << "stop a.txt";
@@ -87,9 +92,10 @@ QString written(const Command& command) {
         return QStringLiteral("value ") + outputValueText(v->value);
     if (const auto* p = std::get_if<Play>(&command))
         return QStringLiteral("play %1 %2 ms %3")
-            .arg(p->name)
-            .arg(p->stepMs)
-            .arg(p->loop ? QStringLiteral("loop") : QStringLiteral("x%1").arg(p->repeat));
+                   .arg(p->name)
+                   .arg(p->stepMs)
+                   .arg(p->loop ? QStringLiteral("loop") : QStringLiteral("x%1").arg(p->repeat)) +
+               (p->record.isEmpty() ? QString() : QStringLiteral(" record ") + p->record);
     return (QStringLiteral("stop ") + std::get<Stop>(command).name).trimmed();
 }
 
@@ -123,15 +129,35 @@ void MqttCommandsTest::refusals_data() {
                              << "« file » manque";
     QTest::newRow("unknown field") << "sequence/play" << QByteArray(R"({"file":"a.txt","speed":2})")
                                    << "champ « speed » inconnu";
+    QTest::newRow("file as a number") << "sequence/play" << QByteArray(R"({"file":12})")
+                                      << "« file » doit être un texte, pas « 12 »";
+    QTest::newRow("file empty") << "sequence/play" << QByteArray(R"({"file":""})")
+                                << "« file » est vide";
+    QTest::newRow("final as a number")
+        << "sequence/play" << QByteArray(R"({"file":"a.txt","final":0})")
+        << "« final » doit être un texte, pas « 0 »";
+    // The value is shown as sent, even when it holds the name of a field.
+    QTest::newRow("final as an object")
+        << "sequence/play" << QByteArray(R"({"final":{"file":1},"file":"a.txt"})")
+        << R"(« final » doit être un texte, pas « {"file":1} »)";
+    QTest::newRow("file twice") << "sequence/play"
+                                << QByteArray(R"({"file":"a.txt","step":10,"file":"b.txt"})")
+                                << "champ « file » donné deux fois";
+    QTest::newRow("file twice, once escaped")
+        << "sequence/play" << QByteArray(R"({"file":"a.txt","\u0066ile":"b.txt"})")
+        << "champ « file » donné deux fois";
+    QTest::newRow("stop, file twice")
+        << "sequence/stop" << QByteArray(R"({"file":"a.txt","file":"b.txt"})")
+        << "champ « file » donné deux fois";
     QTest::newRow("step as text") << "sequence/play"
                                   << QByteArray(R"({"file":"a.txt","step":"10"})")
-                                  << "un nombre entier";
+                                  << R"(« step » doit être un nombre entier, pas « "10" »)";
     QTest::newRow("step fraction")
         << "sequence/play" << QByteArray(R"({"file":"a.txt","step":10.5})") << "un nombre entier";
     QTest::newRow("step too short")
         << "sequence/play" << QByteArray(R"({"file":"a.txt","step":3})") << "au moins 4 ms";
     QTest::newRow("repeat 0") << "sequence/play" << QByteArray(R"({"file":"a.txt","repeat":0})")
-                              << "un nombre entier de 1";
+                              << "« repeat » « 0 » : un nombre entier de 1";
     // Beyond any integer type: refused, not converted.
     QTest::newRow("repeat 3e51")
         << "sequence/play"
@@ -140,7 +166,7 @@ void MqttCommandsTest::refusals_data() {
         << "un nombre entier de 1";
     QTest::newRow("loop as text") << "sequence/play"
                                   << QByteArray(R"({"file":"a.txt","loop":"yes"})")
-                                  << "true ou false";
+                                  << R"(« loop » « "yes" » : true ou false)";
     QTest::newRow("parent") << "sequence/play" << QByteArray(R"({"file":".."})") << "seul le nom";
     QTest::newRow("path up") << "sequence/play" << QByteArray(R"({"file":"../secret.txt"})")
                              << "seul le nom";
@@ -154,6 +180,18 @@ void MqttCommandsTest::refusals_data() {
         << "sequence/play" << QByteArray(R"({"file":"up"})") << "hors du dossier";
     QTest::newRow("missing") << "sequence/play" << QByteArray(R"({"file":"b.txt"})")
                              << "fichier « b.txt » inconnu";
+    QTest::newRow("record up")
+        << "sequence/play" << QByteArray(R"({"file":"a.txt","record":"../x.vcd"})")
+        << "« ../x.vcd » refusé : seul le nom d'un fichier du dossier des relevés est accepté";
+    QTest::newRow("record elsewhere")
+        << "sequence/play" << QByteArray(R"({"file":"a.txt","record":"/tmp/x.vcd"})")
+        << "seul le nom d'un fichier du dossier des relevés";
+    QTest::newRow("record the folder's parent")
+        << "sequence/play" << QByteArray(R"({"file":"a.txt","record":".."})")
+        << "seul le nom d'un fichier du dossier des relevés";
+    QTest::newRow("record empty") << "sequence/play"
+                                  << QByteArray(R"({"file":"a.txt","record":""})")
+                                  << "« record » : le nom d'un fichier du dossier des relevés";
     QTest::newRow("stop, bad JSON") << "sequence/stop" << QByteArray("now") << "JSON non valide";
 }
 
@@ -175,6 +213,12 @@ void MqttCommandsTest::playFields() {
     QCOMPARE(play.filePath, QFileInfo(folder_ + QStringLiteral("/a.txt")).canonicalFilePath());
     QCOMPARE(play.repeat, 3);
     QCOMPARE(play.finalValue, std::optional<OutputValue>(0x200));
+    // Without a records' folder nothing is recorded.
+    const auto unrecorded =
+        parse(QStringLiteral("sequence/play"), R"({"file":"a.txt","record":"run.vcd"})",
+              Context{folder_, 4, {}});
+    QCOMPARE(std::get<Refusal>(unrecorded).text,
+             QStringLiteral("relevé « run.vcd » refusé : aucun dossier de relevés (--records)"));
     // Without a folder nothing may be played.
     QVERIFY(std::holds_alternative<Refusal>(
         parse(QStringLiteral("sequence/play"), R"({"file":"a.txt"})", Context{})));
@@ -184,28 +228,30 @@ namespace {
 
 OptionSources sourcesWith(const QMap<QString, QByteArray>& files, const QString& port = {},
                           const QString& password = {}) {
-    return {port, password, [files](const QString& path) -> std::optional<QByteArray> {
+    return {port, password, [files](const QString& path) -> std::variant<QByteArray, int> {
                 if (!files.contains(path))
-                    return std::nullopt;
+                    return ENOENT;
                 return files.value(path);
             }};
 }
 
 QString summary(const BridgeOptions& o) {
     return QStringLiteral("%1 %2 %3:%4 id=%5 prefix=%6 disc=%7 user=%8 pass=%9 seq=%10 final=%11")
-        .arg(o.line.port)
-        .arg(o.line.baudRate)
-        .arg(o.brokerHost)
-        .arg(o.brokerPort)
-        .arg(o.id, o.topicPrefix, o.discovery ? o.discoveryPrefix : QStringLiteral("-"), o.username,
-             o.password, o.sequencesDir,
-             o.finalValue ? outputValueText(*o.finalValue) : QStringLiteral("-"));
+               .arg(o.line.port)
+               .arg(o.line.baudRate)
+               .arg(o.brokerHost)
+               .arg(o.brokerPort)
+               .arg(o.id, o.topicPrefix, o.discovery ? o.discoveryPrefix : QStringLiteral("-"),
+                    o.username, o.password, o.sequencesDir,
+                    o.finalValue ? outputValueText(*o.finalValue) : QStringLiteral("-")) +
+           (o.recordsDir.isEmpty() ? QString() : QStringLiteral(" records=") + o.recordsDir);
 }
 
 const QMap<QString, QByteArray> Files = {
     {"board.conf", "# a board\nport = /dev/ondavel-usb0\nbroker = mqtt.local:8883\n"
                    "username ondavel\npassword-file = pw\n\nno-discovery\nid = salle-2\n"},
     {"pw", "s3cret\n"},
+    {"records.conf", "port = /dev/ondavel-usb1\nrecords = /srv/releves\n"},
     {"bad.conf", "broker\n"},
     {"pass.conf", "password = x\n"},
 };
@@ -233,6 +279,11 @@ void MqttCommandsTest::options_data() {
         << "env"
         << "/dev/ondavel-usb0 19200 mqtt.local:8883 id=labo prefix=ondavel disc=- user=ondavel "
            "pass=s3cret seq= final=-";
+    QTest::newRow("records' folder from the settings file, then the command line")
+        << QStringList{"--config", "records.conf"} << ""
+        << ""
+        << "/dev/ondavel-usb1 9600 localhost:1883 id= prefix=ondavel disc=homeassistant user= "
+           "pass= seq= final=- records=/srv/releves";
     QTest::newRow("password from the environment")
         << QStringList{"-p", "x", "--username", "u", "--broker", "[::1]:1884"} << ""
         << "pw env"

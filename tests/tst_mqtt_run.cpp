@@ -9,6 +9,7 @@
 #include "MqttDaemon.h"
 #include "MqttProbe.h"
 #include "TestFiles.h"
+#include "VcdReaders.h"
 #include "VirtualBoard.h"
 #include "core/ChannelStates.h"
 #include "core/Version.h"
@@ -24,6 +25,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <unistd.h>
 
 #include <csignal>
 #include <memory>
@@ -80,11 +83,21 @@ private slots:
     void badPayloadsRefused_data();
     void badPayloadsRefused();
     void sequencePlaysOnThroughBrokerRestart();
+    void recordedPlay();
     void commandsKeptWhileTheDaemonIsAway();
     void boardStoppedAndStartedAgain();
     void discoveryDocuments_data();
     void discoveryDocuments();
     void discoveryFollowsTheFolder();
+    void playRefusedWithTheCheckVerdict_data();
+    void playRefusedWithTheCheckVerdict();
+    void secondDaemonWithTheSameId();
+    void statusLeftBehindDoesNotHoldTheName();
+    void twoDaemonsStartedTogether();
+    void settingsCheckedBeforeStart_data();
+    void settingsCheckedBeforeStart();
+    void signalBeforeTheNameIsTaken_data();
+    void signalBeforeTheNameIsTaken();
     void brokerLateAtStartAndEndBySigterm();
     void statusFollowsTheBoard();
     void initialValue_data();
@@ -108,6 +121,7 @@ private:
     MqttBroker broker_;
     QTemporaryDir dir_;
     QString sequences_;
+    QString records_;
     QString board2Link_;
     VirtualBoard board1_;
     std::unique_ptr<VirtualBoard> board2_;
@@ -128,8 +142,24 @@ void MqttRunTest::initTestCase() {
     writeFile(sequences_ + QStringLiteral("/long.txt"), sequenceOf(many));
     writeFile(sequences_ + QStringLiteral("/notes.txt"), "des notes, pas des pas\n");
     writeFile(dir_.filePath(QStringLiteral("outside.txt")), sequenceOf({0x3FF}));
+    records_ = dir_.filePath(QStringLiteral("records"));
+    QVERIFY(QDir().mkpath(records_));
+    writeFile(dir_.filePath(QStringLiteral("outside.vcd")), "kept");
+    QVERIFY(QFile::link(dir_.filePath(QStringLiteral("outside.vcd")),
+                        records_ + QStringLiteral("/lien.vcd")));
+    // The sequence itself under another name: a hard link, which no path rule sees.
+    QCOMPARE(::link(QFile::encodeName(sequences_ + QStringLiteral("/trois.txt")).constData(),
+                    QFile::encodeName(records_ + QStringLiteral("/copie.vcd")).constData()),
+             0);
     QVERIFY(QFile::link(dir_.filePath(QStringLiteral("outside.txt")),
                         sequences_ + QStringLiteral("/dehors.txt")));
+
+    // Each file's verdict, as ondavel-cli check gives it, is what refuses its play.
+    writeFile(sequences_ + QStringLiteral("/lf.txt"), "0000000001\n0000000010\n");
+    writeFile(sequences_ + QStringLiteral("/bom.txt"), "\xEF\xBB\xBF" + sequenceOf({1}));
+    writeFile(sequences_ + QStringLiteral("/deux.txt"), sequenceOf({1}) + "0000200000\r\n");
+    writeFile(sequences_ + QStringLiteral("/mixte.txt"),
+              sequenceOf({1}) + "0000000001\n" + sequenceOf({2}));
 
     // Board 2 is reached through a link, as through /dev/serial/by-id: a board started again
     // comes back under the same name.
@@ -140,8 +170,10 @@ void MqttRunTest::initTestCase() {
     const QStringList common = {QStringLiteral("--broker"), broker_.address(),
                                 QStringLiteral("--sequences"), sequences_,
                                 QStringLiteral("--verbose")};
+    // Board 2 has no records' folder.
     daemon1_ = std::make_unique<Daemon>(QStringList{QStringLiteral("-p"), board1_.portPath(),
-                                                    QStringLiteral("--id"), QStringLiteral("b1")} +
+                                                    QStringLiteral("--id"), QStringLiteral("b1"),
+                                                    QStringLiteral("--records"), records_} +
                                         common);
     daemon2_ = std::make_unique<Daemon>(QStringList{QStringLiteral("--port"), board2Link_,
                                                     QStringLiteral("--id"), QStringLiteral("b2"),
@@ -239,9 +271,18 @@ void MqttRunTest::badPayloadsRefused_data() {
     QTest::newRow("unknown file") << "sequence/play" << QByteArray(R"({"file": "absent.txt"})")
                                   << "fichier « absent.txt » inconnu";
     QTest::newRow("not a sequence file")
-        << "sequence/play" << QByteArray(R"({"file": "notes.txt"})") << "refusé : ce n'est pas";
+        << "sequence/play" << QByteArray(R"({"file": "notes.txt"})")
+        << "fichier « notes.txt » refusé : 23 octets";
     QTest::newRow("invalid JSON") << "sequence/play" << QByteArray("{file: trois")
                                   << "JSON non valide";
+    QTest::newRow("file as a number") << "sequence/play" << QByteArray(R"({"file": 12})")
+                                      << "« file » doit être un texte, pas « 12 »";
+    QTest::newRow("file twice") << "sequence/play"
+                                << QByteArray(R"({"file": "trois.txt", "file": "long.txt"})")
+                                << "champ « file » donné deux fois";
+    QTest::newRow("final as a number")
+        << "sequence/play" << QByteArray(R"({"file": "trois.txt", "final": 0})")
+        << "« final » doit être un texte, pas « 0 »";
     QTest::newRow("step shorter than the line")
         << "sequence/play" << QByteArray(R"({"file": "trois.txt", "step": 1})") << "trop court";
     QTest::newRow("repeat and loop")
@@ -250,6 +291,21 @@ void MqttRunTest::badPayloadsRefused_data() {
     QTest::newRow("bad final") << "sequence/play"
                                << QByteArray(R"({"file": "trois.txt", "final": "400"})")
                                << "valeur « 400 » non valide";
+    QTest::newRow("record out by ..")
+        << "sequence/play" << QByteArray(R"({"file": "trois.txt", "record": "../x.vcd"})")
+        << "seul le nom d'un fichier du dossier des relevés";
+    QTest::newRow("record by an absolute path")
+        << "sequence/play" << QByteArray(R"({"file": "trois.txt", "record": "/tmp/x.vcd"})")
+        << "seul le nom d'un fichier du dossier des relevés";
+    QTest::newRow("record through a link")
+        << "sequence/play" << QByteArray(R"({"file": "trois.txt", "record": "lien.vcd"})")
+        << "c'est un lien symbolique";
+    QTest::newRow("record over the sequence")
+        << "sequence/play" << QByteArray(R"({"file": "trois.txt", "record": "copie.vcd"})")
+        << "relevé « copie.vcd » refusé : c'est le fichier de la séquence jouée";
+    QTest::newRow("record not a name")
+        << "sequence/play" << QByteArray(R"({"file": "trois.txt", "record": 3})")
+        << "« record » : le nom d'un fichier";
     QTest::newRow("1 MB payload") << "value/set" << QByteArray(1024 * 1024, '1')
                                   << "1048576 octets refusé";
     QTest::newRow("value out of range")
@@ -323,6 +379,60 @@ void MqttRunTest::sequencePlaysOnThroughBrokerRestart() {
     QVERIFY(probe_->waitFor(topic("b2", QStringLiteral("status")), "online", 40000));
 }
 
+// A play recorded in the records' folder, whole once sequence/state says it ended, with its
+// figures there; a daemon without that folder writes none.
+void MqttRunTest::recordedPlay() {
+    const QString state = topic("b1", QStringLiteral("sequence/state"));
+    const int atStart = board1_.frameCount();
+    probe_->publish(topic("b1", QStringLiteral("sequence/play")),
+                    R"({"file": "trois.txt", "step": 20, "final": "000", "record": "trois.vcd"})");
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            const QJsonObject now = objectOf(probe_->last(state));
+            return now.value(u"record").toString() == u"trois.vcd" && now.contains(u"figures");
+        },
+        5000));
+    const QJsonObject ended = objectOf(probe_->last(state));
+    QCOMPARE(ended.value(u"ended").toString(), QStringLiteral("terminée"));
+    QCOMPARE(ended.value(u"record").toString(), QStringLiteral("trois.vcd"));
+    const QJsonObject figures = ended.value(u"figures").toObject();
+    QCOMPARE(figures.value(u"steps").toInt(), 3);
+    QVERIFY(figures.value(u"slowest_answer_ms").toDouble() > 0);
+    QVERIFY(figures.value(u"worst_lateness_ms").toDouble() >=
+            figures.value(u"median_lateness_ms").toDouble());
+    QVERIFY2(figures.value(u"text").toString().startsWith(QStringLiteral("3 pas, retard médian ")),
+             qPrintable(figures.value(u"text").toString()));
+    QCOMPARE(board1_.frames().mid(atStart),
+             (QList<QByteArray>{frameOf(0x001), frameOf(0x002), frameOf(0x200), frameOf(0x000)}));
+
+    const QString path = records_ + QStringLiteral("/trois.vcd");
+    QString error;
+    const WireTimeline exact = readThroughFst(path, error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(exact.wires.size(), 11);
+    QCOMPARE(exact.wires.back(), QStringLiteral("reponse"));
+    QCOMPARE(exact.initial, (QList<int>{1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    int answers = 0;
+    for (const WireTimeline::Edge& edge : exact.edges)
+        answers += edge.wire == u"reponse" && edge.level == 1;
+    QCOMPARE(answers, 4);
+    const WireTimeline bySigrok = readWithSigrok(path, 1000, error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(bySigrok.lines(), sampledEvery(exact, 1000).lines());
+    // The refused names of badPayloadsRefused wrote nothing where they pointed.
+    QVERIFY(!QFile::exists(dir_.filePath(QStringLiteral("x.vcd"))));
+    QCOMPARE(readAll(dir_.filePath(QStringLiteral("outside.vcd"))), QByteArray("kept"));
+    QCOMPARE(readAll(sequences_ + QStringLiteral("/trois.txt")), sequenceOf({0x001, 0x002, 0x200}));
+
+    const QString errors = topic("b2", QStringLiteral("error"));
+    const int errorsBefore = probe_->count(errors);
+    probe_->publish(topic("b2", QStringLiteral("sequence/play")),
+                    R"({"file": "trois.txt", "record": "trois.vcd"})");
+    QVERIFY(probe_->waitForNew(errors, errorsBefore));
+    QCOMPARE(objectOf(probe_->last(errors)).value(u"error").toString(),
+             QStringLiteral("relevé « trois.vcd » refusé : aucun dossier de relevés (--records)"));
+}
+
 // The daemon is pushed off the broker (another client takes its session); a command published
 // while it is away is kept by the broker for its session and reaches the board when it is back.
 void MqttRunTest::commandsKeptWhileTheDaemonIsAway() {
@@ -382,6 +492,7 @@ void MqttRunTest::discoveryDocuments_data() {
     const QStringList entity = {"name",
                                 "unique_id",
                                 "availability_topic",
+                                "availability_template",
                                 "payload_available",
                                 "payload_not_available",
                                 "qos",
@@ -435,6 +546,9 @@ void MqttRunTest::discoveryDocuments() {
     QCOMPARE(document.value(u"availability_topic").toString(), QStringLiteral("ondavel/b1/status"));
     QCOMPARE(document.value(u"payload_available").toString(), QStringLiteral("online"));
     QCOMPARE(document.value(u"payload_not_available").toString(), QStringLiteral("offline"));
+    // Every status but "online" ("port perdu" among them) makes the entity unavailable.
+    QCOMPARE(document.value(u"availability_template").toString(),
+             QStringLiteral("{{ 'online' if value == 'online' else 'offline' }}"));
     QCOMPARE(document.value(u"command_topic").toString(), commandTopic);
     QCOMPARE(document.value(u"state_topic").toString(), stateTopic);
     if (document.contains(u"payload_on")) {
@@ -463,16 +577,35 @@ void MqttRunTest::discoveryDocuments() {
     QCOMPARE(sameUnique, 1);
 }
 
-// A file put into the folder gets its buttons; a file taken away loses them.
+// A file put into the folder gets its buttons once it reads as a sequence; a file taken away,
+// or spoilt in place, loses them.
 void MqttRunTest::discoveryFollowsTheFolder() {
-    const QRegularExpression play(QStringLiteral(
-        "^homeassistant/button/ondavel_b1[A-Za-z0-9_-]*/jouer_nouveau_txt[A-Za-z0-9_-]*/config$"));
+    const auto playButton = [](const char* key) {
+        return QRegularExpression(
+            QStringLiteral("^homeassistant/button/ondavel_b1[A-Za-z0-9_-]*/jouer_%1_txt"
+                           "[A-Za-z0-9_-]*/config$")
+                .arg(QLatin1String(key)));
+    };
+    QVERIFY(QTest::qWaitFor([&] { return !probe_->topicsMatching(playButton("trois")).isEmpty(); },
+                            5000));
+    for (const char* invalid : {"notes", "lf", "bom", "deux", "mixte"})
+        QVERIFY2(probe_->topicsMatching(playButton(invalid)).isEmpty(), invalid);
+
+    const QRegularExpression play = playButton("nouveau");
     QVERIFY(probe_->topicsMatching(play).isEmpty());
-    writeFile(sequences_ + QStringLiteral("/nouveau.txt"), sequenceOf({0x00F}));
+    const QString path = sequences_ + QStringLiteral("/nouveau.txt");
+    writeFile(path, "pas encore");
+    QTest::qWait(300);
+    QVERIFY(probe_->topicsMatching(play).isEmpty());
+    writeFile(path, sequenceOf({0x00F})); // rewritten in place: the folder does not change
     QStringList topics;
     QVERIFY(
         QTest::qWaitFor([&] { return (topics = probe_->topicsMatching(play)).size() == 1; }, 5000));
     QVERIFY(!probe_->last(topics.front()).isEmpty());
+    writeFile(path, sequenceOf({0x00F}) + "0000");
+    QVERIFY(probe_->waitFor(topics.front(), QByteArray()));
+    writeFile(path, sequenceOf({0x00F}));
+    QVERIFY(QTest::qWaitFor([&] { return !probe_->last(topics.front()).isEmpty(); }, 5000));
 
     QVERIFY(QFile::remove(sequences_ + QStringLiteral("/nouveau.txt")));
     QVERIFY(probe_->waitFor(topics.front(), QByteArray()));
@@ -482,6 +615,208 @@ void MqttRunTest::discoveryFollowsTheFolder() {
     stale.replace(QStringLiteral("jouer_nouveau_txt"), QStringLiteral("jouer_ancien_txt"));
     probe_->publish(stale, R"({"name": "Jouer ancien.txt"})", true);
     QVERIFY(probe_->waitFor(stale, QByteArray()));
+}
+
+void MqttRunTest::playRefusedWithTheCheckVerdict_data() {
+    QTest::addColumn<QString>("file");
+    QTest::newRow("lines ended by LF") << "lf.txt";
+    QTest::newRow("a byte-order mark") << "bom.txt";
+    QTest::newRow("a 2") << "deux.txt";
+    QTest::newRow("CRLF and LF mixed") << "mixte.txt";
+}
+
+// `sequence/play` refuses a file with the words `ondavel-cli check` gives for it.
+void MqttRunTest::playRefusedWithTheCheckVerdict() {
+    QFETCH(QString, file);
+    QProcess check;
+    check.setWorkingDirectory(sequences_);
+    check.start(QStringLiteral(ONDAVEL_CLI), {QStringLiteral("check"), file});
+    QVERIFY(check.waitForFinished(10000));
+    QCOMPARE(check.exitCode(), 3);
+    const QString said = QString::fromUtf8(check.readAllStandardError()).trimmed();
+    const QString prefix = QStringLiteral("ondavel-cli : %1 : ").arg(file);
+    QVERIFY2(said.startsWith(prefix), qPrintable(said));
+
+    const QString errors = topic("b1", QStringLiteral("error"));
+    const int errorsBefore = probe_->count(errors);
+    probe_->publish(topic("b1", QStringLiteral("sequence/play")),
+                    QStringLiteral(R"({"file": "%1"})").arg(file).toUtf8());
+    QVERIFY(probe_->waitForNew(errors, errorsBefore));
+    QCOMPARE(objectOf(probe_->last(errors)).value(u"error").toString(),
+             QStringLiteral("fichier « %1 » refusé : %2").arg(file, said.mid(prefix.size())));
+}
+
+// A second daemon under a name another one holds on the same broker says so and ends, before
+// it touches the board or any topic of the name: no "offline" left for the first, no button of
+// the first removed, the first not pushed off the broker.
+void MqttRunTest::secondDaemonWithTheSameId() {
+    const QRegularExpression buttons(QStringLiteral("^homeassistant/button/ondavel_b1"));
+    QVERIFY(QTest::qWaitFor([&] { return !probe_->topicsMatching(buttons).isEmpty(); }, 5000));
+    QStringList buttonsBefore = probe_->topicsMatching(buttons);
+    buttonsBefore.removeIf([&](const QString& button) { return probe_->last(button).isEmpty(); });
+    const QString status = topic("b1", QStringLiteral("status"));
+    const int statusBefore = probe_->count(status);
+    const int stateBefore = probe_->count(topic("b1", QStringLiteral("value/state")));
+    VirtualBoard other;
+
+    // Without --sequences: once started, it would remove every button of the first.
+    Daemon second({QStringLiteral("-p"), other.portPath(), QStringLiteral("--id"),
+                   QStringLiteral("b1"), QStringLiteral("--broker"), broker_.address(),
+                   QStringLiteral("--final"), QStringLiteral("000")});
+    QVERIFY(second.waitForEnd(10000));
+    QCOMPARE(second.exitCode(), 8);
+    const QString log = QString::fromUtf8(second.log());
+    QVERIFY2(log.contains(QStringLiteral("le nom « b1 » est déjà pris sur le broker %1 : un autre "
+                                         "ondavel-mqtt (processus %2 sur ")
+                              .arg(broker_.address())
+                              .arg(daemon1_->processId())),
+             qPrintable(log));
+    QVERIFY2(log.contains(QStringLiteral("publie sous ondavel/b1/ ; arrêtez-le ou donnez un autre "
+                                         "--id")),
+             qPrintable(log));
+
+    sendAndAwait("0A5"); // the first still drives its board, on the broker all along
+    QTest::qWait(300);
+    QCOMPARE(probe_->count(status), statusBefore);
+    QCOMPARE(probe_->last(status), QByteArray("online"));
+    QCOMPARE(probe_->count(topic("b1", QStringLiteral("value/state"))), stateBefore + 1);
+    for (const QString& button : buttonsBefore)
+        QVERIFY2(!probe_->last(button).isEmpty(), qPrintable(button));
+    QCOMPARE(other.frameCount(), 0);
+}
+
+// A status left retained by no daemon (a broker that lost the last will) is no claim: nobody
+// answers the ping, and the name is taken after a few seconds.
+void MqttRunTest::statusLeftBehindDoesNotHoldTheName() {
+    const QString status = QStringLiteral("ondavel/b7/status");
+    probe_->publish(status, "online", true);
+    QVERIFY(probe_->waitFor(status, "online"));
+    const int statusBefore = probe_->count(status);
+    VirtualBoard board;
+    Daemon daemon({QStringLiteral("-p"), board.portPath(), QStringLiteral("--id"),
+                   QStringLiteral("b7"), QStringLiteral("--broker"), broker_.address(),
+                   QStringLiteral("--no-discovery")});
+    QVERIFY(probe_->waitForNew(status, statusBefore, 10000));
+    QVERIFY(probe_->waitFor(status, "online"));
+    QVERIFY(QString::fromUtf8(daemon.log()).contains(u"aucun démon ne répond"));
+    probe_->publish(QStringLiteral("ondavel/b7/value/set"), "123");
+    QVERIFY(board.waitForFrames(1, 5000));
+    QCOMPARE(daemon.terminate(), 0);
+    QVERIFY(probe_->waitFor(status, "offline"));
+}
+
+// Two daemons of one name started at the same moment both find the name free: one keeps it,
+// the other ends with 8, and the marker left on the broker names the one that stays.
+void MqttRunTest::twoDaemonsStartedTogether() {
+    VirtualBoard boardA;
+    VirtualBoard boardB;
+    const auto arguments = [&](const VirtualBoard& board) {
+        return QStringList{QStringLiteral("-p"),
+                           board.portPath(),
+                           QStringLiteral("--id"),
+                           QStringLiteral("b8"),
+                           QStringLiteral("--broker"),
+                           broker_.address(),
+                           QStringLiteral("--no-discovery")};
+    };
+    Daemon a(arguments(boardA));
+    Daemon b(arguments(boardB));
+    QVERIFY(QTest::qWaitFor([&] { return !a.isRunning() || !b.isRunning(); }, 15000));
+    QTest::qWait(1000);
+    QVERIFY2(a.isRunning() != b.isRunning(), "exactly one of them stays");
+    Daemon& loser = a.isRunning() ? b : a;
+    Daemon& winner = a.isRunning() ? a : b;
+    QVERIFY(loser.waitForEnd(1000));
+    QCOMPARE(loser.exitCode(), 8);
+
+    MqttProbe reader(broker_.port(), QStringLiteral("b8-reader"));
+    QVERIFY(reader.waitConnected());
+    QVERIFY(reader.waitFor(QStringLiteral("ondavel/b8/status"), "online"));
+    QVERIFY(QTest::qWaitFor([&] { return reader.has(QStringLiteral("ondavel/b8/owner")); }, 5000));
+    QCOMPARE(objectOf(reader.last(QStringLiteral("ondavel/b8/owner"))).value(u"pid").toInteger(),
+             winner.processId());
+    QCOMPARE(winner.terminate(), 0);
+}
+
+void MqttRunTest::settingsCheckedBeforeStart_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("no such sequences folder")
+        << QStringList{"--sequences", "%DIR%/absent"}
+        << "ondavel-mqtt : --sequences « %DIR%/absent » : fichier ou dossier introuvable\n";
+    QTest::newRow("sequences folder is a file")
+        << QStringList{"--sequences", "%DIR%/outside.txt"}
+        << "ondavel-mqtt : --sequences « %DIR%/outside.txt » : n'est pas un dossier\n";
+    QTest::newRow("no such records folder")
+        << QStringList{"--records", "%DIR%/absent"}
+        << "ondavel-mqtt : --records « %DIR%/absent » : fichier ou dossier introuvable\n";
+    QTest::newRow("records folder is a file")
+        << QStringList{"--records", "%DIR%/outside.txt"}
+        << "ondavel-mqtt : --records « %DIR%/outside.txt » : n'est pas un dossier\n";
+    QTest::newRow("no such TLS authority")
+        << QStringList{"--tls-ca", "/nonexistent"}
+        << "ondavel-mqtt : --tls-ca « /nonexistent » : fichier ou dossier introuvable\n";
+    QTest::newRow("TLS authority is a folder")
+        << QStringList{"--tls-ca", "%DIR%"}
+        << "ondavel-mqtt : --tls-ca « %DIR% » : est un dossier, pas un certificat\n";
+    QTest::newRow("no such password file")
+        << QStringList{"--username", "u", "--password-file", "%DIR%/absent"}
+        << "ondavel-mqtt : --password-file : le fichier « %DIR%/absent » ne se lit pas : fichier "
+           "ou dossier introuvable\n";
+    QTest::newRow("password file is a folder")
+        << QStringList{"--username", "u", "--password-file", "%DIR%"}
+        << "ondavel-mqtt : --password-file : le fichier « %DIR% » ne se lit pas : c'est un "
+           "dossier\n";
+}
+
+// A file or folder the settings name that is not there ends the daemon at once, with its name,
+// before the port or the broker is touched.
+void MqttRunTest::settingsCheckedBeforeStart() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+    for (QString& argument : arguments)
+        argument.replace(QStringLiteral("%DIR%"), dir_.path());
+    message.replace(QStringLiteral("%DIR%"), dir_.path());
+
+    VirtualBoard board;
+    MqttBroker silent; // never started: the daemon must not wait for it
+    Daemon daemon(QStringList{QStringLiteral("-p"), board.portPath(), QStringLiteral("--broker"),
+                              silent.address(), QStringLiteral("--id"), QStringLiteral("b9")} +
+                  arguments);
+    QVERIFY(daemon.waitForEnd(5000));
+    QCOMPARE(daemon.exitCode(), 2);
+    QCOMPARE(QString::fromUtf8(daemon.log()), message);
+    QCOMPARE(board.frameCount(), 0);
+}
+
+void MqttRunTest::signalBeforeTheNameIsTaken_data() {
+    QTest::addColumn<int>("signalNumber");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("SIGTERM: a stop asked for") << int(SIGTERM) << "SIGTERM" << 0;
+    QTest::newRow("SIGHUP: the terminal lost") << int(SIGHUP) << "SIGHUP" << 129;
+}
+
+// While the broker has not said whether the name is free, nothing is open: a signal ends the
+// daemon at once, with the code it has after a run, and the board sees nothing (not even
+// --initial).
+void MqttRunTest::signalBeforeTheNameIsTaken() {
+    QFETCH(int, signalNumber);
+    QFETCH(QString, name);
+    QFETCH(int, exitCode);
+    VirtualBoard board;
+    MqttBroker silent; // never started: the name is never known
+    Daemon daemon({QStringLiteral("-p"), board.portPath(), QStringLiteral("--broker"),
+                   silent.address(), QStringLiteral("--id"), QStringLiteral("b8"),
+                   QStringLiteral("--initial"), QStringLiteral("3FF"), QStringLiteral("--final"),
+                   QStringLiteral("000")});
+    QVERIFY(QTest::qWaitFor([&] { return daemon.isRunning(); }, 5000));
+    QTest::qWait(500); // past the start, into the wait for the broker
+    QCOMPARE(daemon.stop(signalNumber), exitCode);
+    QVERIFY(QString::fromUtf8(daemon.log())
+                .contains(name + QStringLiteral(" reçu avant que le nom soit pris")));
+    QCOMPARE(board.frameCount(), 0);
 }
 
 // A daemon started before its broker connects once the broker is there, takes commands, and at

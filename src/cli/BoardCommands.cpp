@@ -7,13 +7,19 @@
 #include "cli/Console.h"
 #include "cli/ExitCode.h"
 #include "cli/FileVerdictText.h"
+#include "cli/OutputFile.h"
 #include "cli/PlayPreview.h"
 #include "cli/ProgressLine.h"
 #include "cli/ScheduleText.h"
 #include "cli/SequenceInput.h"
+#include "core/CountText.h"
+#include "core/DurableFile.h"
 #include "core/SequenceFile.h"
 #include "core/ValueArgument.h"
+#include "core/WholeWrite.h"
+#include "link/RunRecorder.h"
 #include "link/SequencePlay.h"
+#include "link/SystemErrorText.h"
 
 #include <optional>
 
@@ -22,9 +28,13 @@ using std::chrono::milliseconds;
 
 namespace {
 
-// "1 trame", "2 trames".
 QString framesText(qint64 count) {
-    return QStringLiteral("%1 trame%2").arg(count).arg(count > 1 ? QStringLiteral("s") : QString());
+    return countText(count, QStringLiteral("trame"), QStringLiteral("trames"));
+}
+
+void sayUnwritable(const QString& path, int error) {
+    printError(QStringLiteral("impossible d'écrire %1 (%2) : vérifiez le dossier et ses droits")
+                   .arg(path, systemErrorText(error)));
 }
 
 } // namespace
@@ -98,11 +108,35 @@ int runPlay(const Plan& plan) {
                                 milliseconds(plan.stepMs));
     if (plan.dryRun)
         return printPlayPreview(schedule, steps, plan.finalValue) ? ExitDone : ExitOutputFailed;
+    const QString& recordPath = plan.recordOut;
+    if (!recordPath.isEmpty() && recordPath != u"-" && path != u"-" &&
+        sameFileOnDisk(recordPath, path)) {
+        printError(QStringLiteral("--record « %1 » est le fichier de la séquence : le relevé le "
+                                  "remplacerait ; choisissez un autre nom")
+                       .arg(recordPath));
+        return ExitUsage;
+    }
     BoardRun run(plan);
     if (const auto failed = run.open())
         return *failed;
+    // Opened once the port is: a run that cannot start leaves no empty record behind.
+    int recordFd = -1;
+    if (!recordPath.isEmpty()) {
+        recordFd = openGrowingOutput(recordPath);
+        if (recordFd < 0) {
+            run.close();
+            sayUnwritable(recordPath, -recordFd);
+            return ExitOutputFailed;
+        }
+    }
     ProgressLine progress(schedule, plan.verbose);
     SequencePlay play(run.session());
+    std::optional<RunRecorder> recorder;
+    if (recordFd >= 0)
+        recorder.emplace(play,
+                         [recordFd](QByteArrayView bytes) { return writeWhole(recordFd, bytes); });
+    else if (plan.stats)
+        recorder.emplace(play);
 
     int code = ExitDone;
     std::optional<SequencePlay::Ending> ending;
@@ -151,6 +185,24 @@ int runPlay(const Plan& plan) {
     }
     if (!progress.finish() && code == ExitDone)
         code = ExitOutputFailed;
+    if (recorder) {
+        int recordError = recorder->writeError();
+        if (recordFd >= 0) {
+            const int closeError = closeGrowingOutput(recordFd);
+            recordError = recordError != 0 ? recordError : closeError;
+        }
+        if (recordError != 0) {
+            sayUnwritable(recordPath, recordError);
+            if (code == ExitDone)
+                code = ExitOutputFailed;
+        }
+        // The record may hold standard output: the figures go beside the messages then.
+        const QString figures = recorder->figures().text();
+        if (recordPath == u"-")
+            printErrorRaw(figures + u'\n');
+        else if (!printOut(figures) && code == ExitDone)
+            code = ExitOutputFailed;
+    }
     if (ending->fault)
         code = run.failure(*ending->fault);
     // The outputs are left as asked on every end where the port is still there.

@@ -42,6 +42,10 @@ struct Plan {
     QString svgOut;
     // show: the planned timeline as a Value Change Dump.
     QString vcdOut;
+    // play: the run as it happened, as a Value Change Dump written as it goes.
+    QString recordOut;
+    // play: the run's figures at its end (with --record too).
+    bool stats = false;
     // The board profile given by --profile; without it, the user's own if there is one.
     std::optional<QString> profilePath;
     // show: the lanes' width in columns; 0: the terminal's, or COLUMNS, or 80.

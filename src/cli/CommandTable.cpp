@@ -102,6 +102,17 @@ const Option Vcd{"--vcd", 0, "SORTIE", [](Plan& plan, const QString& value) {
                      plan.vcdOut = value;
                      return std::optional<QString>();
                  }};
+const Option Record{"--record", 0, "SORTIE", [](Plan& plan, const QString& value) {
+                        if (value.isEmpty())
+                            return std::optional(
+                                QStringLiteral("--record demande le nom du fichier à écrire"));
+                        plan.recordOut = value;
+                        return std::optional<QString>();
+                    }};
+const Option Stats{"--stats", 0, nullptr, [](Plan& plan, const QString&) {
+                       plan.stats = true;
+                       return std::optional<QString>();
+                   }};
 const Option Profile{"--profile", 0, "FICHIER", [](Plan& plan, const QString& value) {
                          if (value.isEmpty())
                              return std::optional(
@@ -153,6 +164,9 @@ const OptionUse PlayOptions[] = {
     {From, "premier et dernier pas joués (tous)", "--from N, --to N"},
     {To, nullptr},
     {Final, "envoyée à chaque fin où le port est encore ouvert"},
+    {Record, "le jeu tel qu'il s'est passé, en chronogramme VCD\n"
+             "                         écrit au fil du jeu (- : sortie standard)"},
+    {Stats, "les chiffres du jeu à la fin (avec --record aussi)"},
     {Verbose, "une ligne par pas sur la sortie d'erreur"},
     {DryRun, "sans port : une ligne par trame sur la sortie standard,\n"
              "                         échéance (ms), pas, passage et valeur"},
@@ -194,12 +208,20 @@ const Command Commands[] = {
      runSend},
     {"play", "FICHIER", "joue un fichier de séquence", Operands::OneFile, true, PlayOptions,
      "Usage : ondavel-cli play [RÉGLAGES] [--step MS] [--repeat N | --loop]\n"
-     "                         [--from N] [--to N] [--final VALEUR] [--verbose]\n"
+     "                         [--from N] [--to N] [--final VALEUR]\n"
+     "                         [--record SORTIE] [--stats] [--verbose]\n"
      "                         [--dry-run] [--no-realtime] FICHIER\n\n"
      "Joue les pas du fichier de séquence (- : l'entrée standard), une trame par\n"
      "pas ; la réponse de chaque trame est attendue avant le pas suivant. Ctrl+C,\n"
      "SIGTERM ou SIGHUP arrêtent le jeu, envoient --final s'il est donné et\n"
-     "ferment le port.\n\n",
+     "ferment le port.\n\n"
+     "Avec --record, chaque trame partie est un changement des fils Voie_1 à\n"
+     "Voie_10 et chaque réponse 'U' une impulsion du fil reponse, au temps de\n"
+     "l'horloge monotone depuis la première trame ; les fautes y sont des\n"
+     "commentaires. Avec --record ou --stats, une ligne de chiffres à la fin, sur\n"
+     "la sortie standard (sur la sortie d'erreur avec --record -) : pas joués,\n"
+     "retard médian et pire des trames sur leur échéance, réponse la plus lente,\n"
+     "dérive sur le jeu.\n\n",
      runPlay},
     {"session", "", "garde le port et prend une commande par ligne", Operands::None, true,
      SessionOptions,
@@ -231,12 +253,13 @@ const Command Commands[] = {
      false, ShowOptions,
      "Usage : ondavel-cli show [--step MS] [--svg SORTIE] [--vcd SORTIE] [--width N]\n"
      "                         FICHIER\n\n"
-     "Montre la séquence en dix pistes, Voie 10 en haut, une colonne par pas, à la\n"
-     "largeur du terminal (ou --width, ou la variable COLUMNS) ; ou, avec --svg, en\n"
-     "image SVG (- : sortie standard), avec le temps en secondes quand --step est\n"
-     "donné ; ou, avec --vcd, en chronogramme VCD (Value Change Dump, lu par\n"
-     "PulseView, sigrok-cli et GTKWave) : un pas tous les --step (1000 ms), les dix\n"
-     "voies en fils Voie_1 à Voie_10, le temps en microsecondes.\n",
+     "Montre la séquence en dix pistes, Voie 10 en haut, une colonne par pas, en\n"
+     "blocs de --width pas, ou à la largeur du terminal (ou de la variable COLUMNS),\n"
+     "noms des voies compris ; ou, avec --svg, en image SVG (- : sortie standard),\n"
+     "avec le temps en secondes quand --step est donné ; ou, avec --vcd, en\n"
+     "chronogramme VCD (Value Change Dump, lu par PulseView, sigrok-cli et\n"
+     "GTKWave) : un pas tous les --step (1000 ms), les dix voies en fils Voie_1 à\n"
+     "Voie_10, le temps en microsecondes.\n",
      runShow},
 };
 

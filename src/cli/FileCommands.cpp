@@ -101,7 +101,8 @@ int runShow(const Plan& plan) {
         if (plan.stepGiven)
             printOut(acceptanceText(int(result.steps.size()), plan.stepMs));
         for (const QString& line :
-             laneText(result.steps, plan.width > 0 ? plan.width : outputWidth())) {
+             // --width counts the lanes, as a user who asks for 100 steps a line means.
+             laneText(result.steps, plan.width > 0 ? LaneLabelWidth + plan.width : outputWidth())) {
             if (!printOut(line))
                 break; // said once, at the end
         }

@@ -8,7 +8,8 @@
 
 #include <QString>
 
-// What the window's reader made of a file, in words for `check`, `play` and `show`.
+// What the window's reader made of a file, in words for `check`, `play` and `show`; the
+// content's refusal is worded in core (SequenceRefusalText.h), which ondavel-mqtt shares.
 
 // Where and why it was refused, with the window's error number:
 // "ligne 3, colonne 5 : « 2 » n'est ni 0 ni 1 (Erreur 28)". The cause is named where the window

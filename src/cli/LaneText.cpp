@@ -10,7 +10,7 @@ namespace {
 
 const QString High = QStringLiteral("\u2580"); // upper half block
 const QString Low = QStringLiteral("\u2581");  // lower one eighth block
-constexpr int LabelWidth = 8;                  // "Voie 10 "
+constexpr int LabelWidth = LaneLabelWidth;
 constexpr int RulerEvery = 10;
 
 QString label(const QString& text) {

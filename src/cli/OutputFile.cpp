@@ -46,3 +46,23 @@ int writeOutputFile(const QString& path, QByteArrayView bytes) {
         return file.systemError();
     return 0;
 }
+
+int openGrowingOutput(const QString& path) {
+    if (path == u"-")
+        return STDOUT_FILENO;
+    const int fd =
+        ::open(toLocalBytes(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    return fd == -1 ? -errno : fd;
+}
+
+int closeGrowingOutput(int fd) {
+    if (fd == STDOUT_FILENO)
+        return 0;
+    struct stat info {};
+    int error = 0;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::fdatasync(fd) != 0)
+        error = errno;
+    if (::close(fd) != 0 && error == 0 && errno != EINTR)
+        error = errno;
+    return error;
+}

@@ -13,3 +13,11 @@
 // in one step once its new content is on disk, so that a failure leaves its former content
 // whole. Returns the system's error code of what failed, or 0.
 int writeOutputFile(const QString& path, QByteArrayView bytes);
+
+// A file written as a run goes, so that a run cut short leaves what it wrote: standard output for
+// "-", else the named file, created or emptied as a shell's > does (a FIFO or a terminal written
+// through). The descriptor, or minus the system's error code.
+int openGrowingOutput(const QString& path);
+// Puts a regular file's content on disk, then closes it (never standard output); the system's
+// error code of what failed, or 0.
+int closeGrowingOutput(int fd);

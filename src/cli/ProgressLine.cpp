@@ -18,6 +18,9 @@ ProgressLine::ProgressLine(const StepSchedule& schedule, bool verbose)
 
 bool ProgressLine::sent(qint64 frame, OutputValue value, Duration sinceStart, Duration elapsed,
                         Duration answerDelay) {
+    framesSent_ = frame + 1;
+    if (!start_)
+        start_ = std::chrono::steady_clock::now() - elapsed;
     if (verbose_) {
         return printErrorRaw(QStringLiteral("%1 : %2 : valeur %3, réponse en %4\n")
                                  .arg(millisecondsText(sinceStart),
@@ -54,5 +57,11 @@ bool ProgressLine::finish() {
     if (!shown_)
         return true;
     shown_ = false;
+    if (start_ && framesSent_ == schedule_.frameCount()) {
+        const Duration elapsed = std::chrono::steady_clock::now() - *start_;
+        return printErrorRaw(u'\r' +
+                             totalsText(schedule_, framesSent_, elapsed, errorTerminalWidth()) +
+                             QStringLiteral("\x1b[K\n"));
+    }
     return printErrorRaw(QStringLiteral("\n"));
 }

@@ -28,7 +28,9 @@ public:
     // When tick() wants to be called next, from the play's first frame; none when no line is
     // kept in place.
     std::optional<Duration> nextTick() const;
-    // Ends the line in place, before any message.
+    // Ends the line in place, before any message. Once every frame of the play has gone out,
+    // the line is first rewritten with what was done ("terminé en 27 s, 9 trames,
+    // 3 passages"), so that it does not stay on a time left of a second or two.
     bool finish();
 
 private:
@@ -43,6 +45,10 @@ private:
     bool inPlace_;
     bool shown_ = false;
     Duration lastShown_{};
+    qint64 framesSent_ = 0;
+    // When the play's first frame went out, by this line's reckoning (sent() is told the time
+    // elapsed since then), for the totals.
+    std::optional<std::chrono::steady_clock::time_point> start_;
 };
 
 // Milliseconds as the verbose lines give them: "12,345 ms".

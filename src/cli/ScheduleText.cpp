@@ -4,6 +4,8 @@
 
 #include "cli/ScheduleText.h"
 
+#include "core/CountText.h"
+
 #include <QStringList>
 
 #include <algorithm>
@@ -81,8 +83,35 @@ QString progressText(const StepSchedule& schedule, qint64 frame, StepSchedule::D
     QString text = parts.join(QStringLiteral(", "));
     if (width <= 0 || text.size() < width)
         return text;
-    // The last column is left free: a terminal wraps a line that fills it. The elapsed time
-    // goes first, then the line is cut.
+    // The elapsed time goes first, then the line is cut.
     parts.removeOne(spent);
-    return parts.join(QStringLiteral(", ")).left(width - 1);
+    return cutToWidth(parts.join(QStringLiteral(", ")), width);
+}
+
+QString totalsText(const StepSchedule& schedule, qint64 frames, StepSchedule::Duration elapsed,
+                   int width) {
+    // The time first: on a narrow terminal the counts go, the end stays said.
+    QString text = QStringLiteral("terminé en ") +
+                   durationText(duration_cast<milliseconds>(elapsed)) + QStringLiteral(", ") +
+                   countText(frames, QStringLiteral("trame"), QStringLiteral("trames"));
+    if (!schedule.endless() && schedule.passes() > 1)
+        text += QStringLiteral(", ") +
+                countText(schedule.passes(), QStringLiteral("passage"), QStringLiteral("passages"));
+    return cutToWidth(text, width);
+}
+
+QString cutToWidth(const QString& text, int width) {
+    if (width <= 0 || text.size() < width)
+        return text;
+    const QString head = text.left(width - 1);
+    // After a whole part where there is one, else after a whole word: a number is never cut.
+    if (text.mid(width - 1).startsWith(QStringLiteral(", ")))
+        return head;
+    if (const auto part = head.lastIndexOf(QStringLiteral(", ")); part > 0)
+        return head.left(part);
+    if (text.at(width - 1) == u' ')
+        return head;
+    if (const auto word = head.lastIndexOf(u' '); word > 0)
+        return head.left(word);
+    return head;
 }

@@ -18,3 +18,12 @@ QString durationText(std::chrono::milliseconds duration);
 // are the file's: "pas 5 (4 à 9)" in a play of steps 4 to 9.
 QString progressText(const StepSchedule& schedule, qint64 frame, StepSchedule::Duration elapsed,
                      int width = 0);
+
+// What a completed play did, for the last line: "terminé en 27 s, 9 trames, 3 passages", cut
+// like the progress line when width > 0.
+QString totalsText(const StepSchedule& schedule, qint64 frames, StepSchedule::Duration elapsed,
+                   int width = 0);
+
+// `text` in fewer than `width` characters (the last column of a terminal left free: it wraps a
+// line that fills it), cut after a whole part (", ") or a whole word; whole when width <= 0.
+QString cutToWidth(const QString& text, int width);

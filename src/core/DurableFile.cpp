@@ -10,10 +10,13 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <optional>
 
 namespace {
 
@@ -22,6 +25,25 @@ QByteArray folderOf(const QByteArray& path) {
     if (slash < 0)
         return QByteArrayLiteral(".");
     return slash == 0 ? QByteArrayLiteral("/") : path.left(slash);
+}
+
+// Where a chain of symbolic links ends when its last one leads to no file yet: the name the new
+// file is to take, so that the link stays a link, as for a link to an existing file. Nullopt for
+// a loop, or a chain too long to follow.
+std::optional<QByteArray> endOfLinks(QByteArray path) {
+    constexpr int MostLinks = 40; // the system's own limit when it follows a path
+    for (int followed = 0; followed < MostLinks; ++followed) {
+        struct stat info {};
+        if (::lstat(path.constData(), &info) != 0 || !S_ISLNK(info.st_mode))
+            return path;
+        QByteArray leadsTo(PATH_MAX, '\0');
+        const ssize_t size = ::readlink(path.constData(), leadsTo.data(), std::size_t(PATH_MAX));
+        if (size <= 0 || size >= PATH_MAX)
+            return std::nullopt;
+        leadsTo.truncate(size);
+        path = leadsTo.startsWith('/') ? leadsTo : folderOf(path) + '/' + leadsTo;
+    }
+    return std::nullopt;
 }
 
 // A name beside the file that nothing else uses, for the content on its way to the file's name.
@@ -92,6 +114,11 @@ bool DurableFile::open() {
     if (char* resolved = ::realpath(target_.constData(), nullptr)) {
         target_ = resolved;
         std::free(resolved);
+    } else if (errno == ENOENT) {
+        const auto end = endOfLinks(target_);
+        if (!end)
+            return failed(ELOOP);
+        target_ = *end;
     }
     struct stat existing {};
     const bool exists = ::stat(target_.constData(), &existing) == 0;

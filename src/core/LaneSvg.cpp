@@ -19,6 +19,7 @@ constexpr int LowOffset = 27;
 constexpr int AxisHeight = 20;
 constexpr int MinLabelGap = 30; // px between two step numbers
 constexpr int MinTimeGap = 48;  // and between two times, which are wider
+constexpr int DigitWidth = 8;   // px of a character of the axes, with room to spare
 
 // Columns narrow as steps grow, so that a long sequence stays a picture one can take in.
 int columnWidth(int steps) {
@@ -37,6 +38,12 @@ int labelEvery(int width, int gap) {
 
 QString seconds(qint64 ms) {
     return QLocale(QLocale::French).toString(double(ms) / 1000.0, 'g', 12);
+}
+
+// The room between two labels' centres, at least `least`: wide enough for the widest label
+// and a space, so that step 1000 and the next do not run into each other.
+int labelGap(const QString& widest, int least) {
+    return std::max(least, int(widest.size()) * DigitWidth + DigitWidth / 2);
 }
 
 // Text as XML character data: markup escaped, and what XML 1.0 cannot hold even escaped (control
@@ -70,8 +77,9 @@ QByteArray laneSvg(const std::vector<StepTable::Step>& steps, std::optional<int>
     const int axisRows = stepMs ? 2 : 1;
     const int totalWidth = right + Margin + MinLabelGap / 2;
     const int totalHeight = lanesBottom + axisRows * AxisHeight + Margin + 6;
-    const int every = labelEvery(width, MinLabelGap);
-    const int timeEvery = labelEvery(width, MinTimeGap);
+    const int every = labelEvery(width, labelGap(QString::number(count), MinLabelGap));
+    const int timeEvery =
+        labelEvery(width, labelGap(seconds(qint64(count - 1) * stepMs.value_or(0)), MinTimeGap));
 
     QString svg;
     svg += QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"

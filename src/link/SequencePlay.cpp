@@ -13,9 +13,12 @@ SequencePlay::SequencePlay(BoardSession& session, QObject* parent)
     connect(&session_, &BoardSession::frameEnded, this, &SequencePlay::onFrameEnded);
     connect(&session_, &BoardSession::portLost, this, &SequencePlay::onPortLost);
     connect(&session_, &BoardSession::frameSent, this,
-            [this](OutputValue, Clock::time_point, quint64 id) {
-                if (phase_ == Phase::Stepping && id == awaited_)
-                    ++ending_.framesSent;
+            [this](OutputValue, Clock::time_point at, quint64 id) {
+                if (phase_ != Phase::Stepping || id != awaited_)
+                    return;
+                ++ending_.framesSent;
+                emit stepSent(frame_, frame_ == 0 ? at : start_ + request_.schedule.dueOf(frame_),
+                              at);
             });
     connect(&stepTimer_, &DeadlineTimer::timeout, this, [this] {
         if (phase_ == Phase::LastStep)

@@ -67,6 +67,7 @@ public:
     // Steps are going out (not yet at the end or the final value).
     bool isStepping() const { return phase_ == Phase::Stepping || phase_ == Phase::LastStep; }
     const Request& request() const { return request_; }
+    BoardSession& session() { return session_; }
     // The file's step and the pass of the last frame that went out; 0 before the first.
     int step() const { return step_; }
     int pass() const { return pass_; }
@@ -82,6 +83,10 @@ public:
     static QString frameName(const StepSchedule& schedule, qint64 frame, OutputValue value);
 
 signals:
+    // Frame k went out at `writtenAt`; it was due at `due` (frame 0 is due when it goes out:
+    // the play's clock starts there).
+    void stepSent(qint64 frame, SequencePlay::Clock::time_point due,
+                  SequencePlay::Clock::time_point writtenAt);
     // Frame k went out and the board answered it.
     void stepAnswered(qint64 frame, OutputValue value, SequencePlay::Clock::time_point writtenAt,
                       SequencePlay::Duration answerDelay);

@@ -6,6 +6,7 @@
 
 #include "core/ValueArgument.h"
 #include "link/LineOptions.h"
+#include "link/SystemErrorText.h"
 #include "mqtt/CommandPayload.h"
 
 #include <QFileInfo>
@@ -35,6 +36,7 @@ const QMap<QString, Takes>& knownOptions() {
         {QStringLiteral("username"), Takes::Value},
         {QStringLiteral("password-file"), Takes::Value},
         {QStringLiteral("sequences"), Takes::Value},
+        {QStringLiteral("records"), Takes::Value},
         {QStringLiteral("discovery-prefix"), Takes::Value},
         {QStringLiteral("no-discovery"), Takes::Nothing},
         {QStringLiteral("final"), Takes::Value},
@@ -120,13 +122,16 @@ public:
             options_.username = s.value;
         } else if (k == u"password-file") {
             const auto content = sources_.readFile(s.value);
-            if (!content)
-                return QStringLiteral("%1 : le fichier « %2 » ne se lit pas")
-                    .arg(s.origin, s.value);
+            if (const int* error = std::get_if<int>(&content))
+                return QStringLiteral("%1 : le fichier « %2 » ne se lit pas : %3")
+                    .arg(s.origin, s.value, systemErrorText(*error));
             // The first line: an editor's final newline is not part of the password.
-            options_.password = QString::fromUtf8(content->split('\n').front()).trimmed();
+            options_.password =
+                QString::fromUtf8(std::get<QByteArray>(content).split('\n').front()).trimmed();
         } else if (k == u"sequences") {
             options_.sequencesDir = s.value;
+        } else if (k == u"records") {
+            options_.recordsDir = s.value;
         } else if (k == u"no-discovery") {
             options_.discovery = false;
         } else if (k == u"final" || k == u"initial") {
@@ -165,10 +170,11 @@ std::optional<QString> unknownKey(const QString& key, const QString& origin) {
 std::variant<QList<Setting>, OptionError> configSettings(const QString& path,
                                                          const OptionSources& sources) {
     const auto content = sources.readFile(path);
-    if (!content)
-        return OptionError{QStringLiteral("--config : le fichier « %1 » ne se lit pas").arg(path)};
+    if (const int* error = std::get_if<int>(&content))
+        return OptionError{QStringLiteral("--config : le fichier « %1 » ne se lit pas : %2")
+                               .arg(path, systemErrorText(*error))};
     QList<Setting> settings;
-    const QList<QByteArray> lines = content->split('\n');
+    const QList<QByteArray> lines = std::get<QByteArray>(content).split('\n');
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QString line = QString::fromUtf8(lines[i]).trimmed();
         if (line.isEmpty() || line.startsWith(u'#'))

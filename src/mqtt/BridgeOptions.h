@@ -29,6 +29,8 @@ struct BridgeOptions {
     QString username;
     QString password; // from --password-file or ONDAVEL_MQTT_PASSWORD only
     QString sequencesDir;
+    // Where sequence/play may write its record; empty: nowhere.
+    QString recordsDir;
     QString discoveryPrefix = QStringLiteral("homeassistant");
     bool discovery = true;
     std::optional<OutputValue> finalValue;
@@ -48,8 +50,8 @@ struct OptionError {
 struct OptionSources {
     QString portVariable;     // ONDAVEL_PORT
     QString passwordVariable; // ONDAVEL_MQTT_PASSWORD
-    // The whole content of a file, or nullopt when it cannot be read.
-    std::function<std::optional<QByteArray>(const QString&)> readFile;
+    // The whole content of a file, or the system's error number when it cannot be read.
+    std::function<std::variant<QByteArray, int>(const QString&)> readFile;
 };
 
 // The arguments after the program's name. Keys of a --config file are the long options without

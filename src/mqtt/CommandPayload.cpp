@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -44,17 +45,73 @@ std::variant<Command, Refusal> channelCommand(int channel, const QString& text) 
                        .arg(channel));
 }
 
+// A field's value as it was written, so that a message shows what was sent: 12, "10", true.
+QString writtenValue(const QJsonValue& field) {
+    const QByteArray inArray = QJsonDocument(QJsonArray{field}).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(inArray.mid(1, inArray.size() - 2)).left(40);
+}
+
 // A whole number of a JSON field, from `low` to `high`.
 std::variant<int, Refusal> wholeNumber(const QJsonValue& field, const char* key, int low,
                                        int high) {
+    if (!field.isDouble())
+        return refused(QStringLiteral("« %1 » doit être un nombre entier, pas « %2 » : de %3 à "
+                                      "%4, sans guillemets")
+                           .arg(QLatin1String(key), writtenValue(field))
+                           .arg(low)
+                           .arg(high));
     const double number = field.toDouble(-1);
     // The range first: a number beyond any integer type has no whole value to compare with.
-    if (!field.isDouble() || !(number >= low && number <= high) || number != std::trunc(number))
-        return refused(QStringLiteral("« %1 » : un nombre entier de %2 à %3 est attendu")
-                           .arg(QLatin1String(key))
+    if (!(number >= low && number <= high) || number != std::trunc(number))
+        return refused(QStringLiteral("« %1 » « %2 » : un nombre entier de %3 à %4 est attendu")
+                           .arg(QLatin1String(key), writtenValue(field))
                            .arg(low)
                            .arg(high));
     return int(number);
+}
+
+// The first key that the object `json` (valid JSON) names twice. The parser keeps only one of
+// them, silently; a command that says two things is refused rather than guessed at.
+std::optional<QString> repeatedKey(const QByteArray& json) {
+    QStringList keys;
+    int depth = 0;
+    bool keyNext = false;
+    for (qsizetype i = 0; i < json.size(); ++i) {
+        const char c = json.at(i);
+        if (c == '"') {
+            qsizetype end = i + 1;
+            while (end < json.size() && json.at(end) != '"')
+                end += json.at(end) == '\\' ? 2 : 1;
+            if (depth == 1 && keyNext) {
+                // Decoded, so that "file" and "\u0066ile" are one key.
+                const QString key = QJsonDocument::fromJson('[' + json.mid(i, end - i + 1) + ']')
+                                        .array()
+                                        .at(0)
+                                        .toString();
+                if (keys.contains(key))
+                    return key;
+                keys << key;
+                keyNext = false;
+            }
+            i = end;
+        } else if (c == '{' || c == '[') {
+            ++depth;
+            keyNext = depth == 1 && c == '{';
+        } else if (c == '}' || c == ']') {
+            --depth;
+        } else if (c == ',' && depth == 1) {
+            keyNext = true;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<Refusal> repeatedKeyRefusal(const QByteArray& json) {
+    if (const auto key = repeatedKey(json))
+        return refused(QStringLiteral("champ « %1 » donné deux fois : chaque champ ne se donne "
+                                      "qu'une fois")
+                           .arg(key->left(40)));
+    return std::nullopt;
 }
 
 std::variant<Command, Refusal> playCommand(const QByteArray& payload, const Context& context) {
@@ -63,21 +120,28 @@ std::variant<Command, Refusal> playCommand(const QByteArray& payload, const Cont
     if (error.error != QJsonParseError::NoError || !document.isObject())
         return refused(QStringLiteral("JSON non valide : un objet {\"file\": \"NOM\", \"step\": "
                                       "MS, \"repeat\": N} est attendu"));
+    if (auto refusal = repeatedKeyRefusal(payload))
+        return *refusal;
     const QJsonObject object = document.object();
-    static const QStringList known = {QStringLiteral("file"), QStringLiteral("step"),
+    static const QStringList known = {QStringLiteral("file"),   QStringLiteral("step"),
                                       QStringLiteral("repeat"), QStringLiteral("loop"),
-                                      QStringLiteral("final")};
+                                      QStringLiteral("final"),  QStringLiteral("record")};
     for (const QString& key : object.keys()) {
         if (!known.contains(key))
-            return refused(QStringLiteral("champ « %1 » inconnu : file, step, repeat, loop ou "
-                                          "final est attendu")
+            return refused(QStringLiteral("champ « %1 » inconnu : file, step, repeat, loop, "
+                                          "final ou record est attendu")
                                .arg(key.left(40)));
     }
     Play play;
     const QJsonValue file = object.value(u"file");
-    if (!file.isString() || file.toString().isEmpty())
-        return refused(QStringLiteral("« file » manque : le nom d'un fichier du dossier des "
-                                      "séquences est attendu"));
+    if (!object.contains(u"file") || file.toString().isEmpty())
+        return refused((file.isString() ? QStringLiteral("« file » est vide")
+                        : file.isUndefined()
+                            ? QStringLiteral("« file » manque")
+                            : QStringLiteral("« file » doit être un texte, pas « %1 »")
+                                  .arg(writtenValue(file))) +
+                       QStringLiteral(" : le nom d'un fichier du dossier des séquences, entre "
+                                      "guillemets, est attendu"));
     play.name = file.toString();
     if (object.contains(u"step")) {
         const auto step = wholeNumber(object.value(u"step"), "step", 1, INT_MAX);
@@ -101,15 +165,30 @@ std::variant<Command, Refusal> playCommand(const QByteArray& payload, const Cont
     }
     if (object.contains(u"loop")) {
         if (!object.value(u"loop").isBool())
-            return refused(QStringLiteral("« loop » : true ou false est attendu"));
+            return refused(QStringLiteral("« loop » « %1 » : true ou false, sans guillemets, est "
+                                          "attendu")
+                               .arg(writtenValue(object.value(u"loop"))));
         play.loop = object.value(u"loop").toBool();
     }
     if (object.contains(u"final")) {
         const QJsonValue final = object.value(u"final");
-        play.finalValue = final.isString() ? parseValueArgument(final.toString()) : std::nullopt;
+        if (!final.isString())
+            return refused(QStringLiteral("« final » doit être un texte, pas « %1 » : une valeur "
+                                          "entre guillemets, comme \"final\": \"000\", est "
+                                          "attendue")
+                               .arg(writtenValue(final)));
+        play.finalValue = parseValueArgument(final.toString());
         if (!play.finalValue)
-            return refused(badValueText(final.isString() ? final.toString().left(40)
-                                                         : QStringLiteral("final")));
+            return refused(badValueText(final.toString().left(40)));
+    }
+    if (object.contains(u"record")) {
+        const QJsonValue record = object.value(u"record");
+        if (!record.isString() || record.toString().isEmpty())
+            return refused(QStringLiteral("« record » : le nom d'un fichier du dossier des "
+                                          "relevés est attendu"));
+        if (auto refusal = recordNameRefusal(record.toString(), context.recordsDir))
+            return *refusal;
+        play.record = record.toString();
     }
     const auto path = fileInFolder(play.name, context.sequencesDir);
     if (const auto* refusal = std::get_if<Refusal>(&path))
@@ -123,6 +202,10 @@ std::variant<Command, Refusal> stopCommand(const QByteArray& payload) {
         return Stop{};
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(payload, &error);
+    if (error.error == QJsonParseError::NoError && document.isObject()) {
+        if (auto refusal = repeatedKeyRefusal(payload))
+            return *refusal;
+    }
     const QJsonObject object = document.object();
     if (error.error != QJsonParseError::NoError || !document.isObject() || object.size() != 1 ||
         !object.value(u"file").isString())
@@ -137,6 +220,19 @@ QString badValueText(const QString& text) {
     return QStringLiteral("valeur « %1 » non valide : de 0 à 3FF en hexadécimal, ou dix chiffres "
                           "0 ou 1 (Voie 10 en tête)")
         .arg(text);
+}
+
+std::optional<Refusal> recordNameRefusal(const QString& name, const QString& folder) {
+    const QString shown = name.left(80);
+    if (folder.isEmpty())
+        return refused(QStringLiteral("relevé « %1 » refusé : aucun dossier de relevés "
+                                      "(--records)")
+                           .arg(shown));
+    if (name.contains(u'/') || name.contains(QChar(0)) || name == u"." || name == u"..")
+        return refused(QStringLiteral("« %1 » refusé : seul le nom d'un fichier du dossier des "
+                                      "relevés est accepté")
+                           .arg(shown));
+    return std::nullopt;
 }
 
 std::variant<QString, Refusal> fileInFolder(const QString& name, const QString& folder) {

@@ -32,6 +32,8 @@ struct Play {
     int repeat = 1;
     bool loop = false;
     std::optional<OutputValue> finalValue;
+    // The name of the record to write in the records' folder, as given; empty: none.
+    QString record;
 };
 // Stops the play; with a file name, only when that file is the one playing.
 struct Stop {
@@ -50,6 +52,7 @@ inline constexpr qsizetype MaxPayload = 4096;
 struct Context {
     QString sequencesDir; // empty: no file may be played
     int shortestStepMs = 4;
+    QString recordsDir; // empty: no run may be recorded
 };
 
 // `topic` is what follows "PREFIX/ID/" ("voie/3/set", "value/set", "sequence/play",
@@ -60,6 +63,10 @@ std::variant<Command, Refusal> parse(const QString& topic, const QByteArray& pay
 // The file `name` of the folder, resolved; nullopt with the refusal's text when `name` is not a
 // plain name of a regular file whose real place is in the folder itself.
 std::variant<QString, Refusal> fileInFolder(const QString& name, const QString& folder);
+
+// Nothing, or the refusal's text when `name` cannot be a record of the folder: only a plain name
+// may be, never one that walks out of it.
+std::optional<Refusal> recordNameRefusal(const QString& name, const QString& folder);
 
 // The text that refuses `text` as a value.
 QString badValueText(const QString& text);

@@ -23,6 +23,9 @@ QString reduced(const QString& name) {
     return out.left(60);
 }
 
+const QString AvailabilityTemplate =
+    QStringLiteral("{{ 'online' if value == 'online' else 'offline' }}");
+
 QString nodeId(const Board& board) {
     return QStringLiteral("ondavel_") + entityKey(board.id);
 }
@@ -33,6 +36,10 @@ QJsonObject common(const Board& board, const QString& name, const QString& key) 
         {QStringLiteral("name"), name},
         {QStringLiteral("unique_id"), node + u'_' + key},
         {QStringLiteral("availability_topic"), board.topicBase + QStringLiteral("status")},
+        // Home Assistant ignores a status payload that is neither of the two below, and would
+        // keep the entities available through "port perdu" or any status added later: every
+        // status but "online" is read as "offline".
+        {QStringLiteral("availability_template"), AvailabilityTemplate},
         {QStringLiteral("payload_available"), QStringLiteral("online")},
         {QStringLiteral("payload_not_available"), QStringLiteral("offline")},
         {QStringLiteral("qos"), 1},

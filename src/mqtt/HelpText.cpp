@@ -27,6 +27,7 @@ QString bridgeHelpText() {
         "      --username NOM       utilisateur du broker\n"
         "      --password-file F    mot de passe lu dans F (ou ONDAVEL_MQTT_PASSWORD)\n"
         "      --sequences DOSSIER  fichiers de séquence jouables à distance\n"
+        "      --records DOSSIER    où sequence/play écrit ses relevés (« record »)\n"
         "      --discovery-prefix P découverte Home Assistant sous P (homeassistant)\n"
         "      --no-discovery       sans découverte Home Assistant\n"
         "      --initial VALEUR     valeur envoyée à chaque ouverture du port\n"

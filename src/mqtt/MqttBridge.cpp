@@ -4,10 +4,14 @@
 
 #include "mqtt/MqttBridge.h"
 
+#include "core/CountText.h"
 #include "core/SequenceFile.h"
+#include "core/SequenceRefusalText.h"
 #include "core/ValueArgument.h"
 #include "core/Version.h"
 #include "link/LineTiming.h"
+#include "link/SystemErrorText.h"
+#include "mqtt/IdClaim.h"
 #include "mqtt/Log.h"
 
 #include <QDir>
@@ -25,7 +29,7 @@ MqttConnection connectionOf(const BridgeOptions& options) {
     MqttConnection connection;
     connection.host = options.brokerHost;
     connection.port = options.brokerPort;
-    connection.clientId = QStringLiteral("ondavel-") + options.id;
+    connection.clientId = IdClaim::clientId(options.id);
     connection.username = options.username;
     connection.password = options.password;
     connection.tlsCaFile = options.tlsCaFile;
@@ -38,13 +42,29 @@ QByteArray json(const QJsonObject& object) {
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 
+// Milliseconds to the microsecond, as a number a script compares.
+double milliseconds(RunFigures::Duration duration) {
+    return double(std::chrono::duration_cast<std::chrono::microseconds>(duration).count()) / 1000;
+}
+
+QJsonObject figuresObject(const RunFigures& figures) {
+    return {{QStringLiteral("steps"), double(figures.steps())},
+            {QStringLiteral("median_lateness_ms"), milliseconds(figures.medianLateness())},
+            {QStringLiteral("worst_lateness_ms"), milliseconds(figures.worstLateness())},
+            {QStringLiteral("slowest_answer_ms"), milliseconds(figures.slowestAnswer())},
+            {QStringLiteral("drift_ms"), milliseconds(figures.drift())},
+            {QStringLiteral("text"), figures.text()}};
+}
+
 } // namespace
 
 MqttBridge::MqttBridge(const BridgeOptions& options, QObject* parent)
     : QObject(parent), options_(options), base_(options.topicBase()),
       client_(connectionOf(options)),
+      ownerMarker_(IdClaim::ownerMarker(IdClaim::clientId(options.id))),
       driver_(options.line, options.answerTimeoutMs, options.initialValue) {
     context_.sequencesDir = options.sequencesDir;
+    context_.recordsDir = options.recordsDir;
     context_.shortestStepMs = int(std::ceil(exchangeMilliseconds(options.line)));
     board_ = {options.discoveryPrefix, base_, options.id, QStringLiteral(ONDAVEL_VERSION)};
 
@@ -79,6 +99,7 @@ MqttBridge::MqttBridge(const BridgeOptions& options, QObject* parent)
     connect(&driver_.play(), &SequencePlay::ended, this, &MqttBridge::onPlayEnded);
 
     connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, &MqttBridge::rescanSequences);
+    connect(&watcher_, &QFileSystemWatcher::fileChanged, this, &MqttBridge::rescanSequences);
 }
 
 bool MqttBridge::start(QString* error) {
@@ -108,6 +129,8 @@ void MqttBridge::onConnected() {
         client_.subscribe(base_ + QLatin1String(command));
     if (options_.discovery)
         client_.subscribe(Discovery::buttonsFilter(board_));
+    client_.subscribe(IdClaim::pingTopic(base_));
+    client_.publish(IdClaim::ownerTopic(base_), ownerMarker_, true);
     publishStatus();
     publishStates(true);
     publishSequenceState();
@@ -117,6 +140,12 @@ void MqttBridge::onConnected() {
 void MqttBridge::onMessage(const QString& topic, const QByteArray& payload, bool retained) {
     if (!topic.startsWith(base_)) {
         removeStaleButton(topic, payload);
+        return;
+    }
+    if (topic == IdClaim::pingTopic(base_)) {
+        // Another daemon asks whether this name is held: saying the marker again answers.
+        if (!retained)
+            client_.publish(IdClaim::ownerTopic(base_), ownerMarker_, true);
         return;
     }
     const QString suffix = topic.mid(base_.size());
@@ -189,16 +218,24 @@ void MqttBridge::execute(const BoardCommand::Command& command, const QString& to
 }
 
 void MqttBridge::play(const BoardCommand::Play& command, const QString& topic) {
-    const auto file = SequenceFile::read(command.filePath);
-    if (file.verdict != SequenceFile::Verdict::Valid) {
+    const CheckedSequence file = readCheckedSequence(command.filePath);
+    if (!file.refusal.isEmpty()) {
         refuse(topic, {},
-               QStringLiteral("fichier « %1 » refusé : ce n'est pas un fichier de séquence "
-                              "valide (dix chiffres 0 ou 1 par ligne, de 1 à 1024 lignes)")
-                   .arg(command.name));
+               QStringLiteral("fichier « %1 » refusé : %2").arg(command.name, file.refusal));
         return;
     }
+    // The record's file before anything changes: a refusal leaves a play going on as it was.
+    std::unique_ptr<RecordFile> record;
+    if (!command.record.isEmpty()) {
+        record = std::make_unique<RecordFile>();
+        if (const auto refusal =
+                record->open(options_.recordsDir, command.record, command.filePath)) {
+            refuse(topic, {}, *refusal);
+            return;
+        }
+    }
     SequencePlay::Request request;
-    for (const auto& step : file.steps)
+    for (const auto& step : file.result.steps)
         request.steps.push_back(valueOfStep(step));
     request.schedule = StepSchedule(1, int(request.steps.size()), command.loop ? 0 : command.repeat,
                                     std::chrono::milliseconds(command.stepMs));
@@ -207,14 +244,49 @@ void MqttBridge::play(const BoardCommand::Play& command, const QString& topic) {
                   .arg(command.name)
                   .arg(request.steps.size())
                   .arg(command.stepMs)
-                  .arg(command.loop         ? QStringLiteral("en boucle")
-                       : command.repeat > 1 ? QStringLiteral("%1 passages").arg(command.repeat)
-                                            : QStringLiteral("1 passage")));
-    // A play still going ends first, under its own name.
+                  .arg(command.loop ? QStringLiteral("en boucle")
+                                    : countText(command.repeat, QStringLiteral("passage"),
+                                                QStringLiteral("passages"))));
+    // A play still going ends first, under its own name, and closes its own record.
     driver_.play().cancel();
+    recorder_.reset();
+    recordFile_ = std::move(record);
+    recordName_ = command.record;
+    RunRecorder::Sink sink;
+    if (recordFile_) {
+        if (const int error = recordFile_->truncate(); error != 0) {
+            refuse(topic, {},
+                   QStringLiteral("relevé « %1 » impossible à écrire dans %2 (%3)")
+                       .arg(recordName_, options_.recordsDir, systemErrorText(error)));
+            recordFile_.reset();
+            recordName_.clear();
+            return;
+        }
+        sink = [file = recordFile_.get()](QByteArrayView bytes) { return file->write(bytes); };
+    }
+    recorder_ = std::make_unique<RunRecorder>(driver_.play(), std::move(sink));
+    connect(recorder_.get(), &RunRecorder::finished, this, &MqttBridge::onRecordFinished);
     playName_ = command.name;
     playEnded_.clear();
     driver_.play().start(std::move(request));
+}
+
+void MqttBridge::onRecordFinished() {
+    if (recorder_->started())
+        Log::info(
+            QStringLiteral("séquence « %1 » : %2").arg(playName_, recorder_->figures().text()));
+    if (recordFile_) {
+        const int closeError = recordFile_->close();
+        const int error = recorder_->writeError() != 0 ? recorder_->writeError() : closeError;
+        if (error != 0)
+            reportBoardFault(QStringLiteral("relevé « %1 » : écriture impossible dans %2 (%3)")
+                                 .arg(recordName_, options_.recordsDir, systemErrorText(error)));
+        else
+            Log::info(QStringLiteral("relevé « %1 » écrit").arg(recordFile_->path()));
+        recordFile_.reset();
+    }
+    // The state waits for the record: once it says the play ended, its record is whole.
+    publishSequenceState();
 }
 
 void MqttBridge::onPlayEnded(const SequencePlay::Ending& ending) {
@@ -238,7 +310,9 @@ void MqttBridge::onPlayEnded(const SequencePlay::Ending& ending) {
         reportBoardFault(ending.fault->text);
     if (ending.finalFault)
         reportBoardFault(ending.finalFault->text);
-    publishSequenceState();
+    // The recorder is told of the end after this: the state goes out once its record is closed.
+    if (!recorder_ || recorder_->isFinished())
+        publishSequenceState();
 }
 
 void MqttBridge::refuse(const QString& topic, const QByteArray& payload, const QString& text) {
@@ -288,8 +362,12 @@ void MqttBridge::publishSequenceState() {
                   playName_.isEmpty() ? QJsonValue() : QJsonValue(playName_));
     object.insert(QStringLiteral("step"), player.step());
     object.insert(QStringLiteral("pass"), player.pass());
+    if (!recordName_.isEmpty())
+        object.insert(QStringLiteral("record"), recordName_);
     if (!player.isPlaying() && !playEnded_.isEmpty())
         object.insert(QStringLiteral("ended"), playEnded_);
+    if (!player.isPlaying() && recorder_ && recorder_->started())
+        object.insert(QStringLiteral("figures"), figuresObject(recorder_->figures()));
     publish(QStringLiteral("sequence/state"), json(object));
 }
 
@@ -327,9 +405,14 @@ void MqttBridge::rescanSequences() {
     QStringList present;
     const QDir folder(options_.sequencesDir);
     for (const QString& name : folder.entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name)) {
-        if (std::holds_alternative<QString>(
-                BoardCommand::fileInFolder(name, options_.sequencesDir)))
-            present << name;
+        const auto path = BoardCommand::fileInFolder(name, options_.sequencesDir);
+        if (const auto* real = std::get_if<QString>(&path)) {
+            // A file written in place changes its content, not the folder: it is watched too.
+            if (!watcher_.files().contains(*real))
+                watcher_.addPath(*real);
+            if (readCheckedSequence(*real).refusal.isEmpty())
+                present << name;
+        }
     }
     for (auto it = fileEntities_.begin(); it != fileEntities_.end();) {
         if (present.contains(it.key())) {

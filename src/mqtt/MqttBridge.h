@@ -4,17 +4,20 @@
 
 #pragma once
 
+#include "link/RunRecorder.h"
 #include "mqtt/BoardDriver.h"
 #include "mqtt/BridgeOptions.h"
 #include "mqtt/CommandPayload.h"
 #include "mqtt/Discovery.h"
 #include "mqtt/MqttClient.h"
+#include "mqtt/RecordFile.h"
 
 #include <QFileSystemWatcher>
 #include <QMap>
 #include <QObject>
 
 #include <array>
+#include <memory>
 #include <optional>
 
 // One board on the broker: commands from the command topics go to the board, and what the board
@@ -40,6 +43,7 @@ private:
     void refuse(const QString& topic, const QByteArray& payload, const QString& text);
     void reportBoardFault(const QString& text);
     void onPlayEnded(const SequencePlay::Ending& ending);
+    void onRecordFinished();
 
     void onAnswered(OutputValue value);
     void publishStates(bool all);
@@ -54,11 +58,17 @@ private:
     QString base_;
     BoardCommand::Context context_;
     MqttClient client_;
+    // This daemon as the holder of its name (IdClaim).
+    QByteArray ownerMarker_;
     BoardDriver driver_;
     // The name of the file playing, or played last.
     QString playName_;
     // How the last play ended, for sequence/state; empty while one plays.
     QString playEnded_;
+    // The last play's figures, and its record when one was asked for.
+    std::unique_ptr<RunRecorder> recorder_;
+    std::unique_ptr<RecordFile> recordFile_;
+    QString recordName_;
     QFileSystemWatcher watcher_;
     Discovery::Board board_;
     // The discovery documents of each sequence file published so far.

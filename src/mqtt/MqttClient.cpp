@@ -214,7 +214,7 @@ bool MqttClient::subscribe(const QString& filter) {
 
 void MqttClient::finish(const QString& topic, const QByteArray& payload, Delay timeout) {
     retryTimer_.stop();
-    if (connected_ && publish(topic, payload, true)) {
+    if (connected_ && !topic.isEmpty() && publish(topic, payload, true)) {
         const QDeadlineTimer deadline(timeout);
         while (!lastDelivered_ && connected_ && !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);

@@ -58,8 +58,9 @@ public:
     // its retained states on connected()); false then.
     bool publish(const QString& topic, const QByteArray& payload, bool retain);
     bool subscribe(const QString& filter);
-    // Publishes `payload` to `topic` (retained), then disconnects cleanly and stops trying;
-    // handles events until the broker has had them or `timeout` has passed.
+    // Publishes `payload` to `topic` (retained; nothing when `topic` is empty), then disconnects
+    // cleanly and stops trying; handles events until the broker has had them or `timeout` has
+    // passed.
     void finish(const QString& topic, const QByteArray& payload, Delay timeout);
 
     // The delay before the next attempt after a failure, for the log.

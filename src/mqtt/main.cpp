@@ -3,36 +3,59 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 // ondavel-mqtt: one board on an MQTT broker, as a daemon.
+#include "core/LocalText.h"
 #include "core/Version.h"
 #include "link/PortList.h"
 #include "mqtt/BridgeOptions.h"
+#include "mqtt/FileSettings.h"
+#include "mqtt/IdClaim.h"
 #include "mqtt/Log.h"
 #include "mqtt/MqttBridge.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QSocketNotifier>
 
+#include <fcntl.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 
 namespace {
 
 constexpr int ExitDone = 0;
-constexpr int ExitUsage = 2;
-constexpr int ExitBroker = 4;
+constexpr int ExitUsage = 2; // an option, a file it names, or broker settings the library refuses
+constexpr int ExitNameTaken = 8; // another daemon holds the name on the broker
 constexpr int ExitHangUp = 128 + SIGHUP;
 
-std::optional<QByteArray> readWholeFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return file.read(64 * 1024);
+// Straight from the system, so that a refusal keeps its errno for the message; a settings or
+// password file is small, and what lies past 64 KiB is not read.
+std::variant<QByteArray, int> readWholeFile(const QString& path) {
+    const int fd = ::open(toLocalBytes(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    QByteArray content(64 * 1024, Qt::Uninitialized);
+    qsizetype size = 0;
+    while (size < content.size()) {
+        const ssize_t got = ::read(fd, content.data() + size, size_t(content.size() - size));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            const int error = errno;
+            ::close(fd);
+            return error;
+        }
+        if (got == 0)
+            break;
+        size += got;
+    }
+    ::close(fd);
+    content.truncate(size);
+    return content;
 }
 
 // ONDAVEL_MQTT_PASSWORD, else the credential "password" that systemd hands to the service
@@ -44,7 +67,8 @@ QString passwordFromEnvironment() {
     if (credentials.isEmpty())
         return {};
     const auto content = readWholeFile(credentials + QStringLiteral("/password"));
-    return content ? QString::fromUtf8(content->split('\n').front()).trimmed() : QString();
+    const QByteArray* bytes = std::get_if<QByteArray>(&content);
+    return bytes ? QString::fromUtf8(bytes->split('\n').front()).trimmed() : QString();
 }
 
 // SIGTERM, SIGINT and SIGHUP (the terminal of a daemon started by hand closed) arrive through a
@@ -58,6 +82,44 @@ int blockedSignalsDescriptor() {
     sigaddset(&wanted, SIGHUP);
     sigprocmask(SIG_BLOCK, &wanted, nullptr);
     return ::signalfd(-1, &wanted, SFD_NONBLOCK | SFD_CLOEXEC);
+}
+
+QString signalName(int signal) {
+    return signal == SIGINT   ? QStringLiteral("SIGINT")
+           : signal == SIGHUP ? QStringLiteral("SIGHUP")
+                              : QStringLiteral("SIGTERM");
+}
+
+// A stop asked for (SIGTERM from the service manager, Ctrl+C) is a normal end; a lost terminal
+// is not, and says so as ondavel-cli does.
+int exitCodeAfter(int signal) {
+    return signal == SIGHUP ? ExitHangUp : ExitDone;
+}
+
+// Waits until the broker says whether another daemon holds the name (or a signal comes); the
+// exit code when this one must not start, else 0.
+int claimName(QCoreApplication& app, const BridgeOptions& options, const int& caught) {
+    IdClaimCheck check(options);
+    int refusal = 0;
+    QObject::connect(&check, &IdClaimCheck::free, &app, [&] { app.quit(); });
+    QObject::connect(&check, &IdClaimCheck::taken, &app, [&](const QString& owner) {
+        Log::error(QStringLiteral("le nom « %1 » est déjà pris sur le broker %2:%3 : %4 publie "
+                                  "sous %5 ; arrêtez-le ou donnez un autre --id")
+                       .arg(options.id, options.brokerHost)
+                       .arg(options.brokerPort)
+                       .arg(owner, options.topicBase()));
+        refusal = ExitNameTaken;
+        app.quit();
+    });
+    QObject::connect(&check, &IdClaimCheck::refused, &app, [&](const QString& error) {
+        Log::error(QStringLiteral("réglages du broker refusés : %1").arg(error));
+        refusal = ExitUsage;
+        app.quit();
+    });
+    check.start();
+    if (refusal == 0 && caught == 0)
+        app.exec();
+    return refusal;
 }
 
 } // namespace
@@ -90,12 +152,9 @@ int main(int argc, char** argv) {
                            [](const QString& path) { return QFileInfo(path).canonicalFilePath(); });
     }
     Log::setVerbose(options.verbose);
-
-    MqttBridge bridge(options);
-    QString error;
-    if (!bridge.start(&error)) {
-        Log::error(QStringLiteral("réglages du broker refusés : %1").arg(error));
-        return ExitBroker;
+    if (const auto missing = missingSettingFile(options)) {
+        std::fprintf(stderr, "ondavel-mqtt : %s\n", missing->toUtf8().constData());
+        return ExitUsage;
     }
 
     QSocketNotifier signalNotifier(signalFd, QSocketNotifier::Read);
@@ -107,14 +166,24 @@ int main(int argc, char** argv) {
         signalNotifier.setEnabled(false);
         app.quit();
     });
+
+    if (const int refused = claimName(app, options, caught))
+        return refused;
+    if (caught != 0) {
+        Log::info(QStringLiteral("%1 reçu avant que le nom soit pris : rien n'a été ouvert")
+                      .arg(signalName(caught)));
+        return exitCodeAfter(caught);
+    }
+
+    MqttBridge bridge(options);
+    QString error;
+    if (!bridge.start(&error)) {
+        Log::error(QStringLiteral("réglages du broker refusés : %1").arg(error));
+        return ExitUsage;
+    }
     app.exec();
-    const QString signalName = caught == SIGINT   ? QStringLiteral("SIGINT")
-                               : caught == SIGHUP ? QStringLiteral("SIGHUP")
-                                                  : QStringLiteral("SIGTERM");
-    Log::info(QStringLiteral("%1 reçu").arg(signalName));
-    bridge.shutdown(signalName);
+    Log::info(QStringLiteral("%1 reçu").arg(signalName(caught)));
+    bridge.shutdown(signalName(caught));
     ::close(signalFd);
-    // A stop asked for (SIGTERM from the service manager, Ctrl+C) is a normal end; a lost
-    // terminal is not, and says so as ondavel-cli does.
-    return caught == SIGHUP ? ExitHangUp : ExitDone;
+    return exitCodeAfter(caught);
 }

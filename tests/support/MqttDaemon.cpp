@@ -28,10 +28,13 @@ MqttDaemon::~MqttDaemon() {
 
 int MqttDaemon::stop(int signalNumber, int timeoutMs) {
     ::kill(pid_t(process_.processId()), signalNumber);
-    if (!QTest::qWaitFor([this] { return process_.state() == QProcess::NotRunning; }, timeoutMs) ||
-        process_.exitStatus() != QProcess::NormalExit)
-        return -1;
-    return process_.exitCode();
+    return waitForEnd(timeoutMs) ? process_.exitCode() : -1;
+}
+
+bool MqttDaemon::waitForEnd(int timeoutMs) {
+    return QTest::qWaitFor([this] { return process_.state() == QProcess::NotRunning; },
+                           timeoutMs) &&
+           process_.exitStatus() == QProcess::NormalExit;
 }
 
 int MqttDaemon::terminate(int timeoutMs) {

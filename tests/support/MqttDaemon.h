@@ -22,6 +22,11 @@ public:
     int stop(int signalNumber, int timeoutMs = 10000);
     // SIGTERM, as the service manager stops it.
     int terminate(int timeoutMs = 10000);
+    // Handles events until the daemon has ended of itself; false if it did not in time or
+    // crashed.
+    bool waitForEnd(int timeoutMs);
+    int exitCode() const { return process_.exitCode(); }
+    bool isRunning() const { return process_.state() != QProcess::NotRunning; }
     // What it wrote so far, both outputs merged.
     QByteArray log() { return process_.readAll(); }
     qint64 processId() const { return process_.processId(); }

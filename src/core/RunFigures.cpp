@@ -1,0 +1,106 @@
+// SPDX-FileCopyrightText: 2026 The Ondavel developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "core/RunFigures.h"
+
+#include <QLocale>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr qint64 ExactBins = 10'000; // 10 ms in microseconds
+constexpr double BinGrowth = 1.01;
+
+double milliseconds(RunFigures::Duration duration) {
+    return std::chrono::duration<double, std::milli>(duration).count();
+}
+
+} // namespace
+
+std::size_t RunFigures::binOf(qint64 us) {
+    if (us < ExactBins)
+        return std::size_t(std::max<qint64>(us, 0));
+    return std::size_t(ExactBins) +
+           std::size_t(std::log(double(us) / double(ExactBins)) / std::log(BinGrowth));
+}
+
+void RunFigures::addStep(Duration due, Duration lateness) {
+    ++steps_;
+    worstLateness_ = std::max(worstLateness_, lateness);
+    const qint64 us = std::chrono::duration_cast<std::chrono::microseconds>(lateness).count();
+    const std::size_t bin = binOf(us);
+    if (bin >= histogram_.size())
+        histogram_.resize(bin + 1);
+    ++histogram_[bin].count;
+    histogram_[bin].sumUs += double(std::max<qint64>(us, 0));
+    if (latenessUs_.size() < KeptLateness)
+        latenessUs_.push_back(qint32(std::clamp<qint64>(us, std::numeric_limits<qint32>::min(),
+                                                        std::numeric_limits<qint32>::max())));
+    // Welford's running co-moments: sums of squares of times hours long would lose the
+    // microseconds.
+    const double x = milliseconds(due);
+    const double y = milliseconds(lateness);
+    const double dx = x - meanDue_;
+    meanDue_ += dx / double(steps_);
+    meanLate_ += (y - meanLate_) / double(steps_);
+    dueSquares_ += dx * (x - meanDue_);
+    dueLateProducts_ += dx * (y - meanLate_);
+    if (steps_ == 1)
+        firstDue_ = x;
+    lastDue_ = x;
+}
+
+void RunFigures::addAnswer(Duration delay) {
+    slowestAnswer_ = std::max(slowestAnswer_, delay);
+}
+
+RunFigures::Duration RunFigures::medianLateness() const {
+    if (steps_ == 0)
+        return {};
+    // The lower median: a step that did happen, never a mean of two.
+    const qint64 rank = (steps_ + 1) / 2;
+    qint64 seen = 0;
+    for (std::size_t bin = 0; bin < histogram_.size(); ++bin) {
+        seen += histogram_[bin].count;
+        if (seen >= rank)
+            return std::chrono::microseconds(
+                std::llround(histogram_[bin].sumUs / double(histogram_[bin].count)));
+    }
+    return worstLateness_;
+}
+
+RunFigures::Duration RunFigures::drift() const {
+    if (steps_ < 2 || dueSquares_ <= 0)
+        return {};
+    const double slope = dueLateProducts_ / dueSquares_;
+    return std::chrono::duration_cast<Duration>(
+        std::chrono::duration<double, std::milli>(slope * (lastDue_ - firstDue_)));
+}
+
+QString RunFigures::millisecondsText(Duration duration) {
+    QLocale french(QLocale::French);
+    // "1234,5": a space inside a number would split it for a script that reads the line.
+    french.setNumberOptions(QLocale::OmitGroupSeparator);
+    QString text = french.toString(milliseconds(duration), 'f', 2);
+    if (text.contains(u','))
+        while (text.endsWith(u'0') || text.endsWith(u',')) {
+            const bool comma = text.endsWith(u',');
+            text.chop(1);
+            if (comma)
+                break;
+        }
+    // Rounded to nothing, a small negative drift is no drift at all.
+    return text == u"-0" ? QStringLiteral("0") : text;
+}
+
+QString RunFigures::text() const {
+    return QStringLiteral("%1 pas, retard médian %2 ms, pire %3 ms, réponse la plus lente %4 ms, "
+                          "dérive %5 ms")
+        .arg(steps_)
+        .arg(millisecondsText(medianLateness()), millisecondsText(worstLateness_),
+             millisecondsText(slowestAnswer_), millisecondsText(drift()));
+}

@@ -1,0 +1,66 @@
+// SPDX-FileCopyrightText: 2026 The Ondavel developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "mqtt/FileSettings.h"
+
+#include "core/LocalText.h"
+#include "link/SystemErrorText.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace {
+
+// errno of the first refusal, 0 when the file opens for reading and is a regular file.
+int regularFileError(const QString& path) {
+    const int fd = ::open(toLocalBytes(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return errno;
+    struct stat info {};
+    const int error = ::fstat(fd, &info) != 0 ? errno : S_ISDIR(info.st_mode) ? EISDIR : 0;
+    ::close(fd);
+    return error;
+}
+
+// errno of the first refusal, 0 when the folder can be listed.
+int folderError(const QString& path) {
+    DIR* folder = ::opendir(toLocalBytes(path).constData());
+    if (!folder)
+        return errno;
+    ::closedir(folder);
+    return 0;
+}
+
+} // namespace
+
+std::optional<QString> missingSettingFile(const BridgeOptions& options) {
+    if (!options.sequencesDir.isEmpty()) {
+        if (const int error = folderError(options.sequencesDir))
+            return QStringLiteral("--sequences « %1 » : %2")
+                .arg(options.sequencesDir, error == ENOTDIR ? QStringLiteral("n'est pas un dossier")
+                                                            : systemErrorText(error));
+    }
+    // A play asked to record must not find out at its first step that the folder takes nothing.
+    if (!options.recordsDir.isEmpty()) {
+        int error = folderError(options.recordsDir);
+        if (error == 0 && ::access(toLocalBytes(options.recordsDir).constData(), W_OK | X_OK) != 0)
+            error = errno;
+        if (error != 0)
+            return QStringLiteral("--records « %1 » : %2")
+                .arg(options.recordsDir, error == ENOTDIR ? QStringLiteral("n'est pas un dossier")
+                                                          : systemErrorText(error));
+    }
+    if (!options.tlsCaFile.isEmpty()) {
+        if (const int error = regularFileError(options.tlsCaFile))
+            return QStringLiteral("--tls-ca « %1 » : %2")
+                .arg(options.tlsCaFile, error == EISDIR
+                                            ? QStringLiteral("est un dossier, pas un certificat")
+                                            : systemErrorText(error));
+    }
+    return std::nullopt;
+}

@@ -1,0 +1,77 @@
+// SPDX-FileCopyrightText: 2026 The Ondavel developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "mqtt/RecordFile.h"
+
+#include "core/LocalText.h"
+#include "core/WholeWrite.h"
+#include "link/SystemErrorText.h"
+
+#include <QDir>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+RecordFile::~RecordFile() {
+    close();
+}
+
+std::optional<QString> RecordFile::open(const QString& folder, const QString& name,
+                                        const QString& sequencePath) {
+    close();
+    const QString path = QDir(folder).filePath(name);
+    // Not emptied yet: a refusal leaves a file of that name as it was. Never blocked on a FIFO.
+    const int fd = ::open(toLocalBytes(path).constData(),
+                          O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd == -1) {
+        const int error = errno;
+        if (error == ELOOP)
+            return QStringLiteral("relevé « %1 » refusé : c'est un lien symbolique ; seul un "
+                                  "fichier du dossier des relevés est accepté")
+                .arg(name);
+        return QStringLiteral("relevé « %1 » impossible à écrire dans %2 (%3)")
+            .arg(name, folder, systemErrorText(error));
+    }
+    struct stat info {};
+    struct stat sequence {};
+    QString refusal;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+        refusal =
+            QStringLiteral("relevé « %1 » refusé : ce n'est pas un fichier ordinaire").arg(name);
+    else if (::stat(toLocalBytes(sequencePath).constData(), &sequence) == 0 &&
+             sequence.st_dev == info.st_dev && sequence.st_ino == info.st_ino)
+        refusal = QStringLiteral("relevé « %1 » refusé : c'est le fichier de la séquence jouée")
+                      .arg(name);
+    if (!refusal.isEmpty()) {
+        ::close(fd);
+        return refusal;
+    }
+    // O_NONBLOCK only kept the opening from waiting on a FIFO; a regular file's writes are
+    // whole either way.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    fd_ = fd;
+    path_ = path;
+    return std::nullopt;
+}
+
+int RecordFile::truncate() {
+    return ::ftruncate(fd_, 0) == 0 ? 0 : errno;
+}
+
+int RecordFile::write(QByteArrayView bytes) {
+    return fd_ == -1 ? EBADF : writeWhole(fd_, bytes);
+}
+
+int RecordFile::close() {
+    if (fd_ == -1)
+        return 0;
+    int error = ::fdatasync(fd_) == 0 ? 0 : errno;
+    if (::close(fd_) != 0 && error == 0 && errno != EINTR)
+        error = errno;
+    fd_ = -1;
+    return error;
+}
