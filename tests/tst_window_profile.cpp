@@ -141,6 +141,9 @@ void WindowProfileTest::namesOnTheChannels() {
     QAbstractItemModel* grid = form_->StringGrid1->model();
     const int heading = columnOf(3) - 1;
     QCOMPARE(grid->headerData(heading, Qt::Horizontal).toString(), QStringLiteral("Voie 3"));
+    auto* journal = form_->findChild<Journal*>(QStringLiteral("Journal1"));
+    QVERIFY(journal->text().contains(QStringLiteral("  Profil de la carte : ") + profilePath() +
+                                     QLatin1Char('\n')));
     QCOMPARE(grid->headerData(heading, Qt::Horizontal, Qt::ToolTipRole).toString(),
              QStringLiteral("Chauffage"));
     QCOMPARE(grid->headerData(heading, Qt::Horizontal, Qt::AccessibleDescriptionRole).toString(),
@@ -162,6 +165,11 @@ void WindowProfileTest::refusedProfileIsSaidAndNotApplied() {
     QCOMPARE(form_->Edit3->toolTip(), QString());
     auto* profile = form_->findChild<BoardProfileInUse*>(QStringLiteral("Profile1"));
     QVERIFY(profile && profile->profile().isEmpty());
+    auto* journal = form_->findChild<Journal*>(QStringLiteral("Journal1"));
+    QVERIFY(journal->text().contains(
+        QStringLiteral("  Le profil de la carte n'est pas appliqué : %1 ligne 3 : la voie 11 "
+                       "n'existe pas (1 à 10) Corrigez-le")
+            .arg(profilePath())));
 }
 
 void WindowProfileTest::faultsMarkedInTheGrid_data() {

@@ -35,6 +35,10 @@ public:
     void passEnded(int passes);
     // A play refused for a fault of the sequence, in the words of its box.
     void playRefused(const QString& text);
+    // The board profile the window follows from now on, read from `path` or saved there; or the
+    // reason it is not applied, in the words of its box.
+    void profileInUse(const QString& path);
+    void profileNotApplied(const QString& text);
 
 private:
     // The time since the last frame went out, as the journal gives it.

@@ -292,6 +292,7 @@ void TForm1::loadStartProfile() {
         return;
     case ProfileLoad::Outcome::Loaded:
         Profile1->setProfile(load.profile);
+        JournalRecorder1->profileInUse(QDir::toNativeSeparators(defaultBoardProfilePath()));
         return;
     case ProfileLoad::Outcome::Refused:
         why = load.fault->text();
@@ -300,17 +301,20 @@ void TForm1::loadStartProfile() {
         why = systemErrorText(load.systemError);
         break;
     }
-    // After the window shows, so that the box has the window behind it.
     const QString text = QStringLiteral("Le profil de la carte n'est pas appliqué :\n%1\n%2\n"
                                         "Corrigez-le, ou remplacez-le par « Voies et sécurité… ».")
                              .arg(QDir::toNativeSeparators(defaultBoardProfilePath()), why);
+    JournalRecorder1->profileNotApplied(text);
+    // After the window shows, so that the box has the window behind it.
     QTimer::singleShot(0, &connections_, [text] { showErrorBox(text, QStringLiteral("Erreur")); });
 }
 
 void TForm1::openProfileDialog() {
     ProfileDialog dialog(Profile1->profile(), this);
-    if (dialog.exec() == QDialog::Accepted)
-        Profile1->setProfile(dialog.chosen());
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    Profile1->setProfile(dialog.chosen());
+    JournalRecorder1->profileInUse(QDir::toNativeSeparators(defaultBoardProfilePath()));
 }
 
 void TForm1::showTitle() {
