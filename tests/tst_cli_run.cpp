@@ -191,8 +191,16 @@ private slots:
     void sessionThroughPipes();
     void sessionEnds_data();
     void sessionEnds();
+    void rulesOfTheProfile_data();
+    void rulesOfTheProfile();
+    void safeValueOnEachEnd_data();
+    void safeValueOnEachEnd();
+    void pulseCutShortBySignal();
 
 private:
+    // A profile of the test's own, with the user's settings and runtime folders in the test's
+    // folder, so that neither the user's profile nor a value kept by another test counts.
+    void useProfile(const QByteArray& profile);
     QStringList expanded(QStringList arguments) const;
     QProcess* start(const QStringList& arguments, const QString& environmentPort = {});
     Finished finish(QProcess* process, int timeoutMs = 30000);
@@ -1403,6 +1411,15 @@ void CliRunTest::sessionThroughPipes_data() {
         << QStringList{"erreur 6 la carte a répondu 0x78 au lieu de « U » à la valeur 001 : …",
                        "erreur 6 la carte a répondu 0x78 au lieu de « U » à la valeur 002 : …"}
         << QStringList{"001", "002"} << 0;
+    // The session command with the motor's profile: the start value at the opening, what
+    // breaks the group answered with nothing sent, the safe value at the end.
+    QTest::newRow("with a profile: start value, refusals, safe value")
+        << QByteArray("U") << QStringList{"--profile", "%DIR%/motor.ini"}
+        << QByteArray("send 3\nplay %DIR%/group.txt --step 100\nsend 1\n")
+        << QStringList{"erreur 3 Voie 1 et Voie 2 sont du même groupe",
+                       "erreur 3 …group.txt : Pas 2 : Voie 1 et Voie 2 sont du même groupe…",
+                       "ok 001"}
+        << QStringList{"000", "001", "200"} << 0;
     QTest::newRow("--json")
         << QByteArray("U") << QStringList{"--json"}
         << QByteArray("send 1\nstate\nsend \"x\"\nwait 1\n")
@@ -1422,6 +1439,9 @@ void CliRunTest::sessionThroughPipes() {
     QFETCH(QStringList, frames);
     QFETCH(int, exitCode);
     board_->setAnswer(answer);
+    writeFile(dir_->filePath("motor.ini"),
+              "[groupes]\nmoteur=1,2\n[securite]\ndepart=000\nrepli=200\n");
+    writeFile(dir_->filePath("group.txt"), fileOf({0x001, 0x003}));
 
     QProcess* process = start(QStringList{"session", "-p", "%PORT%"} + options);
     process->write(input.replace("%DIR%", QFile::encodeName(dir_->path())));
@@ -1513,6 +1533,173 @@ void CliRunTest::sessionEnds() {
     } else {
         QCOMPARE(atBoard, frames);
     }
+}
+
+void CliRunTest::useProfile(const QByteArray& profile) {
+    writeFile(dir_->filePath("p.ini"), profile);
+    QVERIFY(QDir().mkpath(dir_->filePath("runtime")));
+    extraEnvironment_.insert("XDG_CONFIG_HOME", dir_->filePath("config"));
+    extraEnvironment_.insert("XDG_RUNTIME_DIR", dir_->filePath("runtime"));
+}
+
+// The motor's two relays in a group, a heater limited in time: what reaches the board for each
+// command, and the dead time between a group's off-frame and its on-frame, measured there.
+void CliRunTest::rulesOfTheProfile_data() {
+    QTest::addColumn<QStringList>("first"); // a run before, without the profile ("": none)
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QStringList>("frames"); // those of the run itself
+    QTest::addColumn<int>("gapAfter");       // a frame's index (-1: none); the frame after...
+    QTest::addColumn<int>("leastGapMs");     // ...it, or the last when it is 0, this long later
+    QTest::addColumn<QString>("err");        // standard error, %DIR% for the folder
+
+    const QStringList send = {"send", "-p", "%PORT%", "--no-realtime", "--profile", "%DIR%/p.ini"};
+    const QStringList play = {"play", "-p", "%PORT%", "--no-realtime", "--profile", "%DIR%/p.ini"};
+    QTest::newRow("a grouped command: the others off, the dead time, the value")
+        << QStringList() << send + QStringList{"001"} << 0 << QStringList{"000", "001"} << 0 << 80
+        << "";
+    QTest::newRow("two outputs of one group: refused, nothing sent")
+        << QStringList() << send + QStringList{"003"} << 3 << QStringList() << -1 << 0
+        << "ondavel-cli : Voie 1 et Voie 2 sont du même groupe\n";
+    QTest::newRow("--on by name: the newcomer wins, the others as the board left them")
+        << QStringList{"send", "-p", "%PORT%", "202"} << send + QStringList{"--on", "moteur avant"}
+        << 0 << QStringList{"200", "201"} << 0 << 80 << "";
+    QTest::newRow("--off by number")
+        << QStringList{"send", "-p", "%PORT%", "201"} << send + QStringList{"--off", "1"} << 0
+        << QStringList{"200"} << -1 << 0 << "";
+    QTest::newRow("--on with the board's value unknown: refused, nothing sent")
+        << QStringList() << send + QStringList{"--on", "1"} << 2 << QStringList() << -1 << 0
+        << "ondavel-cli : --on et --off partent de la valeur que la carte a confirmée en "
+           "dernier, et celle de %PORT% n'est pas connue (jamais commandée d'ici depuis le "
+           "démarrage) : envoyez d'abord une valeur entière, par exemple « ondavel-cli send 000 "
+           "»\n";
+    QTest::newRow("an output with a maximum: send turns it off at its time (a pulse)")
+        << QStringList() << send + QStringList{"004"} << 0 << QStringList{"004", "000"} << 0 << 300
+        << "ondavel-cli : Voie 3 (Chauffage) reste allumée 300 ms au plus : attente de son "
+           "terme pour l'éteindre\n"
+           "ondavel-cli : Voie 3 éteinte au bout de sa durée maximale (300 ms)\n";
+    QTest::newRow("a sequence that breaks a group: refused before the port, nothing sent")
+        << QStringList() << play + QStringList{"%DIR%/s.txt"} << 3 << QStringList() << -1 << 0
+        << "ondavel-cli : %DIR%/s.txt : Pas 2 : Voie 1 et Voie 2 sont du même groupe\n";
+    QTest::newRow("a step from one motor relay to the other: two frames within the step")
+        << QStringList() << play + QStringList{"--step", "300", "%DIR%/t.txt"} << 0
+        << QStringList{"000", "001", "000", "002", "000"} << 2 << 80 << "";
+    QTest::newRow("a play's final value that leaves the heater on: a pulse too")
+        << QStringList() << play + QStringList{"--step", "100", "--final", "004", "%DIR%/h.txt"}
+        << 0 << QStringList{"004", "004", "000"} << 0 << 300
+        << "ondavel-cli : Voie 3 (Chauffage) reste allumée 300 ms au plus : attente de son "
+           "terme pour l'éteindre\n"
+           "ondavel-cli : Voie 3 éteinte au bout de sa durée maximale (300 ms)\n";
+    QTest::newRow("without a profile, the value as given")
+        << QStringList() << QStringList{"send", "-p", "%PORT%", "003"} << 0 << QStringList{"003"}
+        << -1 << 0 << "";
+}
+
+void CliRunTest::rulesOfTheProfile() {
+    QFETCH(QStringList, first);
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QStringList, frames);
+    QFETCH(int, gapAfter);
+    QFETCH(int, leastGapMs);
+    QFETCH(QString, err);
+    // The gaps are read at the board: its reader runs ahead of ordinary work, as a board of its
+    // own reads its line whatever the computer's load.
+    board_->answerAheadOfOrdinaryWork();
+    useProfile("[voies]\n1=Moteur avant\n2=Moteur arrière\n3=Chauffage\n[groupes]\nmoteur=1,2\n"
+               "[securite]\ntemps_mort=80\nduree_max_3=300\nrepli=000\n");
+    writeFile(dir_->filePath("s.txt"), fileOf({0x001, 0x003}));
+    writeFile(dir_->filePath("t.txt"), fileOf({0x001, 0x002}));
+    writeFile(dir_->filePath("h.txt"), fileOf({0x004}));
+    if (!first.isEmpty()) {
+        QCOMPARE(run(first).exitCode, 0);
+        QVERIFY(board_->waitForFrames(1));
+        board_->clearFrames();
+    }
+    const Finished finished = run(arguments);
+    QCOMPARE(finished.exitCode, exitCode);
+    QCOMPARE(finished.err,
+             err.replace("%DIR%", dir_->path()).replace("%PORT%", board_->portPath()));
+    QVERIFY(frames.isEmpty() || board_->waitForFrames(int(frames.size())));
+    QCOMPARE(framesAtBoard(), frames);
+    if (gapAfter >= 0) {
+        const int next = gapAfter == 0 ? int(frames.size()) - 1 : gapAfter + 1;
+        const auto gap = board_->frameTime(next) - board_->frameTime(gapAfter);
+        QVERIFY2(
+            gap >= std::chrono::milliseconds(leastGapMs),
+            qPrintable(QString::number(std::chrono::duration<double, std::milli>(gap).count())));
+    }
+}
+
+// The profile's safe value (here 200) on every end of a run where the port remains, the run's
+// own --final before it; never after send's own value, which is send's job to leave.
+void CliRunTest::safeValueOnEachEnd_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("input");  // for a session; kept open with a signal
+    QTest::addColumn<QByteArray>("answer"); // the board's
+    QTest::addColumn<int>("signalNumber");  // sent after the first frame; 0: none
+    QTest::addColumn<QString>("lastFrame");
+    QTest::addColumn<int>("exitCode");
+
+    const QStringList play = {"play", "-p", "%PORT%", "--profile", "%DIR%/p.ini", "--step", "100"};
+    const QStringList session = {"session", "-p", "%PORT%", "--profile", "%DIR%/p.ini"};
+    const QStringList send = {"send", "-p", "%PORT%", "--profile", "%DIR%/p.ini"};
+    QTest::newRow("play to its end") << play + QStringList{"%DIR%/three.txt"} << QByteArray()
+                                     << QByteArray("U") << 0 << "200" << 0;
+    QTest::newRow("play, --final for this run")
+        << play + QStringList{"--final", "000", "%DIR%/three.txt"} << QByteArray()
+        << QByteArray("U") << 0 << "000" << 0;
+    QTest::newRow("play, Ctrl+C") << play + QStringList{"%DIR%/long.txt"} << QByteArray()
+                                  << QByteArray("U") << int(SIGINT) << "200" << 130;
+    QTest::newRow("play, a wrong answer") << play + QStringList{"%DIR%/three.txt"} << QByteArray()
+                                          << QByteArray("x") << 0 << "200" << 6;
+    QTest::newRow("session, the end of its input")
+        << session << QByteArray("send 1\n") << QByteArray("U") << 0 << "200" << 0;
+    QTest::newRow("session, SIGTERM")
+        << session << QByteArray("send 1\n") << QByteArray("U") << int(SIGTERM) << "200" << 143;
+    QTest::newRow("send, no answer: the safe value after its own fault")
+        << send + QStringList{"001"} << QByteArray() << QByteArray() << 0 << "200" << 5;
+    QTest::newRow("send answered: its value stays")
+        << send + QStringList{"001"} << QByteArray() << QByteArray("U") << 0 << "001" << 0;
+}
+
+void CliRunTest::safeValueOnEachEnd() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, input);
+    QFETCH(QByteArray, answer);
+    QFETCH(int, signalNumber);
+    QFETCH(QString, lastFrame);
+    QFETCH(int, exitCode);
+    useProfile("[securite]\nrepli=200\n");
+    board_->setAnswer(answer);
+    QProcess* process = start(arguments);
+    process->write(input);
+    if (signalNumber == 0) {
+        process->closeWriteChannel();
+    } else {
+        QVERIFY(board_->waitForFrames(1, 5000));
+        QTest::qWait(100);
+        ::kill(pid_t(process->processId()), signalNumber);
+    }
+    const Finished finished = finish(process);
+    QCOMPARE(finished.exitCode, exitCode);
+    QTRY_VERIFY_WITH_TIMEOUT(framesAtBoard().size() >= 2 || lastFrame == u"001", 2000);
+    QTest::qWait(50); // nothing after it
+    QCOMPARE(framesAtBoard().last(), lastFrame);
+}
+
+// A signal while send waits to end a pulse: the output goes off at once, not left on.
+void CliRunTest::pulseCutShortBySignal() {
+    useProfile("[securite]\nduree_max_3=20000\n");
+    QProcess* process = start({"send", "-p", "%PORT%", "--profile", "%DIR%/p.ini", "004"});
+    QVERIFY(board_->waitForFrames(1, 5000));
+    QTest::qWait(100);
+    ::kill(pid_t(process->processId()), SIGINT);
+    const Finished finished = finish(process, 5000);
+    QCOMPARE(finished.exitCode, 130);
+    QVERIFY(board_->waitForFrames(2, 2000));
+    QCOMPARE(framesAtBoard(), (QStringList{"004", "000"}));
+    QVERIFY2(finished.err.contains("interrompu par SIGINT"), qPrintable(finished.err));
 }
 
 QTEST_GUILESS_MAIN(CliRunTest)

@@ -106,6 +106,7 @@ private slots:
     void endsSendTheFinalValue_data();
     void endsSendTheFinalValue();
     void busyPortSaidAsTheCommandLineSaysIt();
+    void boardProfileFollowed();
 
 private:
     // A daemon of its own for board `id` on this test's broker, without discovery.
@@ -1069,6 +1070,82 @@ void MqttRunTest::busyPortSaidAsTheCommandLineSaysIt() {
                            " est occupé par un autre programme : fermez-le") &&
                  said.contains(u" ; nouvel essai toutes les 2 s") && !said.contains(u"code"),
              qPrintable(said));
+}
+
+// One daemon with a profile: the switches and retained topics carry the names, a grouped
+// command goes out as two frames the dead time apart, what the rules refuse is said on `error`
+// with nothing sent, an output is turned off at its maximum and said so, and the safe value
+// ends a play and the daemon.
+void MqttRunTest::boardProfileFollowed() {
+    VirtualBoard board;
+    board.answerAheadOfOrdinaryWork(); // the gaps are read at the board, as a real one reads
+    const QString folder = dir_.filePath(QStringLiteral("profiled"));
+    QVERIFY(QDir().mkpath(folder));
+    writeFile(folder + QStringLiteral("/groupe.txt"), sequenceOf({0x001, 0x003}));
+    writeFile(folder + QStringLiteral("/relais.txt"), sequenceOf({0x001, 0x002}));
+    writeFile(dir_.filePath(QStringLiteral("p.ini")),
+              "[voies]\n1=Avant\n2=Arrière\n3=Moteur\n[groupes]\nmoteur=1,2\n[securite]\n"
+              "temps_mort=80\nduree_max_3=300\nrepli=200\n");
+    Daemon daemon({"-p", board.portPath(), "--id", "pr", "--broker", broker_.address(),
+                   "--sequences", folder, "--discovery-prefix", "hapr", "--initial", "000",
+                   "--profile", dir_.filePath(QStringLiteral("p.ini"))});
+    const QString base = QStringLiteral("ondavel/pr/");
+    QVERIFY2(probe_->waitFor(base + "status", "online"), daemon.log());
+    QVERIFY(probe_->waitFor(base + "voie/3/name", "Moteur"));
+    QVERIFY(!probe_->has(base + "voie/4/name"));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !probe_->topicsMatching(QRegularExpression("^hapr/switch/.*voie_3/config$")).isEmpty(),
+        5000);
+    const QString switch3 =
+        probe_->topicsMatching(QRegularExpression("^hapr/switch/.*voie_3/config$")).front();
+    QCOMPARE(objectOf(probe_->last(switch3)).value(u"name").toString(), "Voie 3 (Moteur)");
+
+    // The motor forward, then backward: off, the dead time, on.
+    probe_->publish(base + "value/set", "001");
+    QVERIFY(probe_->waitFor(base + "value/state", "001"));
+    board.clearFrames();
+    probe_->publish(base + "voie/2/set", "ON");
+    QVERIFY(probe_->waitFor(base + "value/state", "002"));
+    QCOMPARE(board.frames(), (QList<QByteArray>{frameOf(0x000), frameOf(0x002)}));
+    QVERIFY(board.frameTime(1) - board.frameTime(0) >= std::chrono::milliseconds(80));
+
+    // Refused, nothing sent.
+    board.clearFrames();
+    const int errors = probe_->count(base + "error");
+    probe_->publish(base + "value/set", "003");
+    QVERIFY(probe_->waitForNew(base + "error", errors));
+    QCOMPARE(objectOf(probe_->last(base + "error")).value(u"error").toString(),
+             "Voie 1 et Voie 2 sont du même groupe");
+    probe_->publish(base + "sequence/play", R"({"file": "groupe.txt", "step": 200})");
+    QVERIFY(probe_->waitForNew(base + "error", errors + 1));
+    QCOMPARE(objectOf(probe_->last(base + "error")).value(u"error").toString(),
+             "séquence « groupe.txt » refusée : Pas 2 : Voie 1 et Voie 2 sont du même groupe");
+    QTest::qWait(100);
+    QCOMPARE(board.frameCount(), 0);
+
+    // The heater's maximum, said once.
+    probe_->publish(base + "value/set", "004");
+    QVERIFY(probe_->waitForNew(base + "error", errors + 2, 3000));
+    QCOMPARE(objectOf(probe_->last(base + "error")).value(u"error").toString(),
+             "Voie 3 éteinte au bout de sa durée maximale (300 ms)");
+    QVERIFY(probe_->waitFor(base + "value/state", "000"));
+    QVERIFY(board.frameTime(1) - board.frameTime(0) >= std::chrono::milliseconds(300));
+
+    // A play's end, then the daemon's: the safe value.
+    board.clearFrames();
+    probe_->publish(base + "sequence/play", R"({"file": "relais.txt", "step": 200})");
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            return objectOf(probe_->last(base + "sequence/state")).value(u"ended").toString() ==
+                   u"terminée";
+        },
+        5000));
+    QCOMPARE(board.frames().last(), frameOf(0x200));
+    QVERIFY(board.frames().contains(frameOf(0x002)));
+    probe_->publish(base + "value/set", "001");
+    QVERIFY(probe_->waitFor(base + "value/state", "001"));
+    QCOMPARE(daemon.terminate(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(board.frames().last(), frameOf(0x200), 2000);
 }
 
 QTEST_GUILESS_MAIN(MqttRunTest)

@@ -10,18 +10,24 @@
 #include "cli/OutputFile.h"
 #include "cli/PlayPreview.h"
 #include "cli/ProgressLine.h"
+#include "cli/RunProfile.h"
 #include "cli/ScheduleText.h"
 #include "cli/SequenceInput.h"
 #include "core/CountText.h"
 #include "core/DurableFile.h"
+#include "core/LastBoardValue.h"
+#include "core/SequenceCheck.h"
 #include "core/SequenceFile.h"
 #include "core/ValueArgument.h"
 #include "core/WholeWrite.h"
+#include "link/DevicePath.h"
 #include "link/RunRecorder.h"
 #include "link/SequencePlay.h"
 #include "link/SystemErrorText.h"
 
 #include <optional>
+#include <tuple>
+#include <variant>
 
 using Clock = BoardRun::Clock;
 using std::chrono::milliseconds;
@@ -39,25 +45,88 @@ void sayUnwritable(const QString& path, int error) {
 
 } // namespace
 
+namespace {
+
+// The value --on and --off make of the board's last confirmed one; an exit code, said, when a
+// channel is unknown or the board's value is.
+std::variant<OutputValue, int> switchedValue(const Plan& plan, const BoardProfile& profile) {
+    OutputValue on = 0;
+    OutputValue off = 0;
+    for (const auto& [option, channels, bits] : {std::tuple{"--on", &plan.onChannels, &on},
+                                                 std::tuple{"--off", &plan.offChannels, &off}}) {
+        for (const QString& text : *channels) {
+            const int channel = profile.channelOf(text);
+            if (channel == 0) {
+                printError(QStringLiteral("%1 %2 : voie inconnue (un numéro de 1 à 10 ou le nom "
+                                          "d'une voie du profil)")
+                               .arg(QLatin1String(option), text));
+                return ExitUsage;
+            }
+            *bits |= BoardProfile::bitOf(channel);
+        }
+    }
+    const auto known = loadLastBoardValue(devicePath(plan.line.port));
+    if (!known) {
+        printError(QStringLiteral("--on et --off partent de la valeur que la carte a confirmée "
+                                  "en dernier, et celle de %1 n'est pas connue (jamais commandée "
+                                  "d'ici depuis le démarrage) : envoyez d'abord une valeur "
+                                  "entière, par exemple « ondavel-cli send 000 »")
+                       .arg(plan.line.port));
+        return ExitUsage;
+    }
+    return OutputValue((*known | on) & ~off);
+}
+
+// After a fault of its own where the port remains, the board gets the profile's safe value:
+// what it holds after a frame gone wrong is not what anyone asked for.
+void sendSafeValue(BoardRun& run, const Plan& plan) {
+    const auto safe = run.session().profile().safeValue;
+    if (!safe || !run.portOpen())
+        return;
+    const auto result = run.exchange(
+        SequencePlay::finalFrame(*safe, milliseconds(plan.answerTimeoutMs), QString()), true);
+    if (result && result->fault)
+        run.failure(*result->fault);
+}
+
+} // namespace
+
 int runSend(const Plan& plan) {
     BoardRun run(plan);
     if (const auto failed = run.open())
         return *failed;
-    for (qsizetype i = 0; i < plan.values.size(); ++i) {
+    QList<OutputValue> values = plan.values;
+    if (values.isEmpty()) {
+        const auto switched = switchedValue(plan, run.session().profile());
+        if (const int* code = std::get_if<int>(&switched)) {
+            run.close();
+            return *code;
+        }
+        values = {std::get<OutputValue>(switched)};
+        run.session().boardHolds(*loadLastBoardValue(devicePath(plan.line.port)));
+    }
+    for (qsizetype i = 0; i < values.size(); ++i) {
         if (i > 0 && plan.holdMs > 0 && !run.waitUntil(Clock::now() + milliseconds(plan.holdMs)))
             break;
         if (run.interrupted() || !run.portOpen())
             break;
-        const OutputValue value = plan.values[i];
+        const OutputValue value = values[i];
         const QString name = QStringLiteral("la trame %1/%2 (valeur %3)")
                                  .arg(i + 1)
-                                 .arg(plan.values.size())
+                                 .arg(values.size())
                                  .arg(outputValueText(value));
-        const auto result = run.exchange({value, name});
+        BoardSession::Frame frame{value, name};
+        // A channel switched on wins over the others of its group; a whole value is taken as
+        // written, or refused.
+        if (plan.values.isEmpty())
+            frame.command = OutputGuard::Command::Manual;
+        const auto result = run.exchange(frame);
         if (!result)
             break;
         if (result->fault) {
             const int code = run.failure(*result->fault);
+            if (result->outcome != BoardSession::Outcome::Refused)
+                sendSafeValue(run, plan);
             run.close();
             return code;
         }
@@ -66,6 +135,7 @@ int runSend(const Plan& plan) {
                               .arg(millisecondsText(run.sinceStart()), outputValueText(value),
                                    millisecondsText(result->answerDelay)));
     }
+    const bool pulsed = run.endPulses();
     const bool lost = !run.portOpen();
     run.close();
     if (run.interrupted()) {
@@ -74,7 +144,7 @@ int runSend(const Plan& plan) {
     }
     if (lost)
         return run.failure(run.session().lostFault(QStringLiteral("entre deux trames")));
-    return ExitDone;
+    return pulsed ? ExitDone : ExitNoAnswer;
 }
 
 int runPlay(const Plan& plan) {
@@ -106,8 +176,24 @@ int runPlay(const Plan& plan) {
 
     const StepSchedule schedule(first, last, plan.loop ? 0 : plan.repeat,
                                 milliseconds(plan.stepMs));
+    // Checked before anything is sent: a sequence the rules stop halfway leaves the outputs in
+    // a state nobody chose.
+    const RunProfile profile = runProfile(plan);
+    if (!profile.refusal.isEmpty()) {
+        printError(profile.refusal);
+        return ExitUsage;
+    }
+    const auto faults = checkSequence(
+        std::vector<StepTable::Step>(steps.begin() + (first - 1), steps.begin() + last),
+        profile.profile, plan.stepMs, plan.loop ? 0 : plan.repeat);
+    if (!faults.empty()) {
+        printError(displayName(path) + QStringLiteral(" : ") + faults.front().text());
+        return ExitFileRefused;
+    }
+    const std::optional<OutputValue> finalValue =
+        plan.finalValue ? plan.finalValue : profile.profile.safeValue;
     if (plan.dryRun)
-        return printPlayPreview(schedule, steps, plan.finalValue) ? ExitDone : ExitOutputFailed;
+        return printPlayPreview(schedule, steps, finalValue) ? ExitDone : ExitOutputFailed;
     const QString& recordPath = plan.recordOut;
     if (!recordPath.isEmpty() && recordPath != u"-" && path != u"-" &&
         sameFileOnDisk(recordPath, path)) {
@@ -133,10 +219,11 @@ int runPlay(const Plan& plan) {
     SequencePlay play(run.session());
     std::optional<RunRecorder> recorder;
     if (recordFd >= 0)
-        recorder.emplace(play,
-                         [recordFd](QByteArrayView bytes) { return writeWhole(recordFd, bytes); });
+        recorder.emplace(
+            play, [recordFd](QByteArrayView bytes) { return writeWhole(recordFd, bytes); },
+            profile.profile.names);
     else if (plan.stats)
-        recorder.emplace(play);
+        recorder.emplace(play, RunRecorder::Sink{}, profile.profile.names);
 
     int code = ExitDone;
     std::optional<SequencePlay::Ending> ending;
@@ -158,7 +245,7 @@ int runPlay(const Plan& plan) {
     for (const auto& step : steps)
         request.steps.push_back(valueOfStep(step));
     request.schedule = schedule;
-    request.finalValue = plan.finalValue;
+    request.finalValue = finalValue;
     play.start(std::move(request));
 
     // The play runs from the event loop; this loop only redraws the progress line between
@@ -185,6 +272,9 @@ int runPlay(const Plan& plan) {
     }
     if (!progress.finish() && code == ExitDone)
         code = ExitOutputFailed;
+    // A final value (or a last step without one) that leaves an output with a maximum on.
+    if (!run.endPulses() && code == ExitDone)
+        code = ExitNoAnswer;
     if (recorder) {
         int recordError = recorder->writeError();
         if (recordFd >= 0) {
@@ -213,11 +303,12 @@ int runPlay(const Plan& plan) {
     }
     run.close();
     if (code == ExitDone && ending->end == SequencePlay::End::Interrupted) {
-        printError(QStringLiteral("interrompu par %1 après %2%3")
-                       .arg(ending->signalName, framesText(ending->framesSent),
-                            ending->finalSet ? QStringLiteral(" ; sorties mises à %1")
-                                                   .arg(outputValueText(*plan.finalValue))
-                                             : QString()));
+        printError(
+            QStringLiteral("interrompu par %1 après %2%3")
+                .arg(ending->signalName, framesText(ending->framesSent),
+                     ending->finalSet
+                         ? QStringLiteral(" ; sorties mises à %1").arg(outputValueText(*finalValue))
+                         : QString()));
         return run.interruptedExit();
     }
     return code;

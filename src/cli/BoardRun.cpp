@@ -8,6 +8,8 @@
 #include "cli/ExitCode.h"
 #include "cli/ProgressLine.h"
 #include "cli/RealTime.h"
+#include "cli/RunProfile.h"
+#include "link/SequencePlay.h"
 
 BoardRun::BoardRun(const Plan& plan) : plan_(plan), startedAt_(Clock::now()) {
     session_.settings() = plan.line;
@@ -18,9 +20,24 @@ BoardRun::BoardRun(const Plan& plan) : plan_(plan), startedAt_(Clock::now()) {
                              last_ = result;
                      });
     QObject::connect(&session_, &BoardSession::portLost, [this] { lost_ = true; });
+    // Said once, when it happens: the user may have counted on the output staying on.
+    QObject::connect(&session_, &BoardSession::outputTurnedOff,
+                     [](OutputValue, const QString& text) {
+                         for (const QString& line : text.split(u'\n'))
+                             printError(line);
+                     });
 }
 
-std::optional<int> BoardRun::open() {
+std::optional<int> BoardRun::open(bool startValue) {
+    const RunProfile profile = runProfile(plan_);
+    if (!profile.refusal.isEmpty()) {
+        printError(profile.refusal);
+        return ExitUsage;
+    }
+    BoardProfile rules = profile.profile;
+    if (!startValue)
+        rules.startValue.reset();
+    session_.setProfile(std::move(rules));
     if (plan_.realtime) {
         const QString granted = raiseScheduling();
         if (plan_.verbose)
@@ -50,6 +67,44 @@ bool BoardRun::waitUntil(Clock::time_point at) {
     return !wait_.until(at, [this] { return lost_ || interrupted(); }) && !lost_ && !interrupted();
 }
 
+bool BoardRun::endPulses() {
+    const OutputValue limited = session_.guarded().limitedOn();
+    if (limited == 0 || !portOpen())
+        return true;
+    const BoardProfile& profile = session_.profile();
+    for (int channel = 1; channel <= BoardProfile::ChannelCount; ++channel) {
+        if (limited & BoardProfile::bitOf(channel))
+            printError(QStringLiteral("%1 reste allumée %2 ms au plus : attente de son terme "
+                                      "pour l'éteindre")
+                           .arg(profile.channelLabel(channel))
+                           .arg(*profile.maxOnTime[std::size_t(channel - 1)]));
+    }
+    std::optional<BoardFault> fault;
+    const auto watch = QObject::connect(&session_, &BoardSession::frameEnded,
+                                        [&](const BoardSession::Result& result) {
+                                            if (result.fault && !fault)
+                                                fault = result.fault;
+                                        });
+    wait_.until(Clock::now() + NoDeadline,
+                [&] { return session_.isSettled() || interrupted() || !portOpen(); });
+    if (interrupted() && portOpen() && session_.guarded().limitedOn() != 0) {
+        session_.dropQueued();
+        session_.abandon();
+        const OutputValue value = OutputValue(session_.guarded().guard().lastSent().value_or(0) &
+                                              ~session_.guarded().limitedOn());
+        const auto result =
+            exchange(SequencePlay::finalFrame(
+                         value, std::chrono::milliseconds(plan_.answerTimeoutMs), signalName()),
+                     true);
+        if (result && result->fault && !fault)
+            fault = result->fault;
+    }
+    QObject::disconnect(watch);
+    if (fault)
+        failure(*fault);
+    return !fault;
+}
+
 int BoardRun::interruptedExit() const {
     return ExitInterrupted + interruption_.signalNumber();
 }
@@ -63,6 +118,8 @@ int BoardRun::exitCodeOf(BoardFault::Kind kind) {
         return ExitWrongAnswer;
     case BoardFault::Kind::PortUnopened:
         return ExitPortUnopened;
+    case BoardFault::Kind::Refused:
+        return ExitFileRefused;
     case BoardFault::Kind::PortLost:
         break;
     }

@@ -22,9 +22,11 @@ public:
 
     explicit BoardRun(const Plan& plan);
 
-    // Raises the scheduling class unless --no-realtime, then opens the port; an exit code,
-    // with the reason said, when it does not open.
-    std::optional<int> open();
+    // Takes the board profile (--profile, or else the user's own), raises the scheduling class
+    // unless --no-realtime, then opens the port; an exit code, with the reason said, when the
+    // profile is refused or the port does not open. With `startValue`, the profile's start
+    // value goes out first (a command whose first frame follows at once has no use for it).
+    std::optional<int> open(bool startValue = false);
 
     // The frame and its verdict; none when a signal came first (the frame went out, its answer
     // is no longer awaited). The last frame of a run, sent after a signal, is awaited whatever
@@ -41,6 +43,11 @@ public:
     Clock::duration sinceStart() const { return Clock::now() - startedAt_; }
     int interruptedExit() const;
     QString signalName() const { return interruption_.signalName(); }
+
+    // An output with a maximum on-time left on at the end of a run would stay on for good, no
+    // process being left to turn it off: the run waits for its time and turns it off itself (a
+    // pulse), saying so, or at once after a signal. False when the turn-off failed (said).
+    bool endPulses();
 
     // The exit code of a fault (cli/ExitCode.h).
     static int exitCodeOf(BoardFault::Kind kind);

@@ -33,6 +33,10 @@ std::optional<QString> takeOperands(Plan& plan, const QStringList& operands) {
                 .arg(name, operands.front());
         break;
     case Operands::Values:
+        if (operands.isEmpty() && (!plan.onChannels.isEmpty() || !plan.offChannels.isEmpty()))
+            break;
+        if (!operands.isEmpty() && (!plan.onChannels.isEmpty() || !plan.offChannels.isEmpty()))
+            return QStringLiteral("« %1 » prend des valeurs ou --on/--off, pas les deux").arg(name);
         if (operands.isEmpty())
             return QStringLiteral("« %1 » demande au moins une valeur").arg(name) +
                    seeCommandHelp(command);

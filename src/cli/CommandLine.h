@@ -54,7 +54,10 @@ struct Plan {
     bool json = false;
 
     QList<OutputValue> values; // send
-    QStringList files;         // play, check, show
+    // send --on, --off: channels by number or name, resolved once the profile is read.
+    QStringList onChannels;
+    QStringList offChannels;
+    QStringList files; // play, check, show
 };
 
 // A refusal of the command line, to be shown after "ondavel-cli : ".

@@ -120,6 +120,18 @@ const Option Profile{"--profile", 0, "FICHIER", [](Plan& plan, const QString& va
                          plan.profilePath = value;
                          return std::optional<QString>();
                      }};
+const Option On{"--on", 0, "VOIE", [](Plan& plan, const QString& value) {
+                    if (value.isEmpty())
+                        return std::optional(QStringLiteral("--on demande une voie"));
+                    plan.onChannels << value;
+                    return std::optional<QString>();
+                }};
+const Option Off{"--off", 0, "VOIE", [](Plan& plan, const QString& value) {
+                     if (value.isEmpty())
+                         return std::optional(QStringLiteral("--off demande une voie"));
+                     plan.offChannels << value;
+                     return std::optional<QString>();
+                 }};
 const Option Width{"--width", 0, "N", [](Plan& plan, const QString& value) {
                        return number("--width", value, 10, 100'000, plan.width);
                    }};
@@ -152,6 +164,9 @@ const OptionUse LineOptions[] = {
 
 const OptionUse SendOptions[] = {
     {Hold, "attente entre deux valeurs (0)"},
+    {On, "allume une voie (numéro ou nom), les autres inchangées", "--on VOIE, --off VOIE"},
+    {Off, nullptr},
+    {Profile, "le profil de la carte (sinon ~/.config/ondavel/profil.ini)"},
     {Verbose, "une ligne par valeur sur la sortie d'erreur"},
     {NoRealtime, "sans priorité plus haute ni mémoire verrouillée"},
 };
@@ -163,7 +178,9 @@ const OptionUse PlayOptions[] = {
     {Loop, "en boucle jusqu'à Ctrl+C"},
     {From, "premier et dernier pas joués (tous)", "--from N, --to N"},
     {To, nullptr},
-    {Final, "envoyée à chaque fin où le port est encore ouvert"},
+    {Final, "envoyée à chaque fin où le port est encore ouvert\n"
+            "                         (sinon la valeur de repli du profil)"},
+    {Profile, "le profil de la carte (sinon ~/.config/ondavel/profil.ini)"},
     {Record, "le jeu tel qu'il s'est passé, en chronogramme VCD\n"
              "                         écrit au fil du jeu (- : sortie standard)"},
     {Stats, "les chiffres du jeu à la fin (avec --record aussi)"},
@@ -176,6 +193,7 @@ const OptionUse PlayOptions[] = {
 const OptionUse SessionOptions[] = {
     {Final, "envoyée à la fin de l'entrée, à quit, à un signal et à\n"
             "                         chaque faute où le port est encore ouvert"},
+    {Profile, "le profil de la carte (sinon ~/.config/ondavel/profil.ini)"},
     {Json, "chaque réponse en un objet JSON sur une ligne"},
     {NoRealtime, "sans priorité plus haute ni mémoire verrouillée"},
 };
@@ -185,7 +203,8 @@ const OptionUse CheckOptions[] = {
     {Profile, nullptr},
 };
 
-const OptionUse ShowOptions[] = {{Step, nullptr}, {Svg, nullptr}, {Vcd, nullptr}, {Width, nullptr}};
+const OptionUse ShowOptions[] = {
+    {Step, nullptr}, {Svg, nullptr}, {Vcd, nullptr}, {Width, nullptr}, {Profile, nullptr}};
 
 const Command Commands[] = {
     {"ports",
@@ -201,20 +220,24 @@ const Command Commands[] = {
      "chemin s'accepte partout où un port est demandé.\n",
      runPorts},
     {"send", "VALEUR...", "envoie des valeurs à la carte", Operands::Values, true, SendOptions,
-     "Usage : ondavel-cli send [RÉGLAGES] [--hold MS] [--verbose] [--no-realtime]\n"
-     "                         VALEUR...\n\n"
+     "Usage : ondavel-cli send [RÉGLAGES] [--hold MS] [--profile FICHIER] [--verbose]\n"
+     "                         [--no-realtime] VALEUR... | --on VOIE | --off VOIE\n\n"
      "Envoie chaque valeur en une trame et attend la réponse 'U' de la carte\n"
-     "avant la suivante.\n\n",
+     "avant la suivante. --on et --off partent de la dernière valeur confirmée par\n"
+     "la carte sur ce port (gardée dans $XDG_RUNTIME_DIR/ondavel). Avec un profil,\n"
+     "une voie d'un groupe éteint d'abord les autres ; une voie à durée maximale\n"
+     "est éteinte à son terme avant la fin (une impulsion).\n\n",
      runSend},
     {"play", "FICHIER", "joue un fichier de séquence", Operands::OneFile, true, PlayOptions,
      "Usage : ondavel-cli play [RÉGLAGES] [--step MS] [--repeat N | --loop]\n"
-     "                         [--from N] [--to N] [--final VALEUR]\n"
+     "                         [--from N] [--to N] [--final VALEUR] [--profile FICHIER]\n"
      "                         [--record SORTIE] [--stats] [--verbose]\n"
      "                         [--dry-run] [--no-realtime] FICHIER\n\n"
      "Joue les pas du fichier de séquence (- : l'entrée standard), une trame par\n"
      "pas ; la réponse de chaque trame est attendue avant le pas suivant. Ctrl+C,\n"
-     "SIGTERM ou SIGHUP arrêtent le jeu, envoient --final s'il est donné et\n"
-     "ferment le port.\n\n"
+     "SIGTERM ou SIGHUP arrêtent le jeu, envoient --final s'il est donné (sinon\n"
+     "la valeur de repli du profil) et ferment le port. Une séquence qui enfreint\n"
+     "les règles du profil est refusée avant d'ouvrir le port (code 3).\n\n"
      "Avec --record, chaque trame partie est un changement des fils Voie_1 à\n"
      "Voie_10 et chaque réponse 'U' une impulsion du fil reponse, au temps de\n"
      "l'horloge monotone depuis la première trame ; les fautes y sont des\n"
@@ -225,7 +248,8 @@ const Command Commands[] = {
      runPlay},
     {"session", "", "garde le port et prend une commande par ligne", Operands::None, true,
      SessionOptions,
-     "Usage : ondavel-cli session [RÉGLAGES] [--final VALEUR] [--json] [--no-realtime]\n\n"
+     "Usage : ondavel-cli session [RÉGLAGES] [--final VALEUR] [--profile FICHIER]\n"
+     "                            [--json] [--no-realtime]\n\n"
      "Garde le port ouvert et lit une commande par ligne sur l'entrée standard ;\n"
      "chaque commande reçoit une ligne de réponse sur la sortie standard, aussitôt :\n"
      "  send VALEUR            ok VALEUR une fois que la carte a répondu\n"
@@ -252,14 +276,15 @@ const Command Commands[] = {
     {"show", "FICHIER", "montre une séquence en dix pistes (ou en SVG, en VCD)", Operands::OneFile,
      false, ShowOptions,
      "Usage : ondavel-cli show [--step MS] [--svg SORTIE] [--vcd SORTIE] [--width N]\n"
-     "                         FICHIER\n\n"
+     "                         [--profile FICHIER] FICHIER\n\n"
      "Montre la séquence en dix pistes, Voie 10 en haut, une colonne par pas, en\n"
      "blocs de --width pas, ou à la largeur du terminal (ou de la variable COLUMNS),\n"
      "noms des voies compris ; ou, avec --svg, en image SVG (- : sortie standard),\n"
      "avec le temps en secondes quand --step est donné ; ou, avec --vcd, en\n"
      "chronogramme VCD (Value Change Dump, lu par PulseView, sigrok-cli et\n"
      "GTKWave) : un pas tous les --step (1000 ms), les dix voies en fils Voie_1 à\n"
-     "Voie_10, le temps en microsecondes.\n",
+     "Voie_10, le temps en microsecondes. Les pistes portent les noms des voies du\n"
+     "profil de la carte.\n",
      runShow},
 };
 

@@ -9,7 +9,8 @@ enum ExitCode : int {
     ExitDone = 0,
     ExitOutputFailed = 1,  // standard output (or the error output of a play) could not be written
     ExitUsage = 2,         // a bad option or value
-    ExitFileRefused = 3,   // a sequence file the window would refuse too
+    ExitFileRefused = 3,   // a sequence file the window would refuse too, or one or a value the
+                           // board profile's rules refuse
     ExitPortUnopened = 4,  // the port cannot be opened (or not with these settings)
     ExitNoAnswer = 5,      // the board did not answer a frame in time
     ExitWrongAnswer = 6,   // the board answered something other than 'U'

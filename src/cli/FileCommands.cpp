@@ -98,11 +98,18 @@ int runShow(const Plan& plan) {
         return ExitFileRefused;
     }
     if (plan.svgOut.isEmpty() && plan.vcdOut.isEmpty()) {
+        const RunProfile profile = runProfile(plan);
+        if (!profile.refusal.isEmpty()) {
+            printError(profile.refusal);
+            return ExitUsage;
+        }
         if (plan.stepGiven)
             printOut(acceptanceText(int(result.steps.size()), plan.stepMs));
         for (const QString& line :
              // --width counts the lanes, as a user who asks for 100 steps a line means.
-             laneText(result.steps, plan.width > 0 ? LaneLabelWidth + plan.width : outputWidth())) {
+             laneText(result.steps,
+                      plan.width > 0 ? laneLabelWidth(profile.profile) + plan.width : outputWidth(),
+                      profile.profile)) {
             if (!printOut(line))
                 break; // said once, at the end
         }

@@ -10,6 +10,7 @@
 #include "cli/LineInput.h"
 #include "cli/SequenceInput.h"
 #include "core/LocalText.h"
+#include "core/SequenceCheck.h"
 #include "core/SequenceFile.h"
 #include "core/ValueArgument.h"
 #include "link/LineOptions.h"
@@ -114,7 +115,7 @@ private:
             return interrupted();
         if (result->fault)
             return fault(*result->fault);
-        return said(replies_.ok(*value));
+        return said(replies_.ok(result->frame.value));
     }
 
     bool wait(const QStringList& words) {
@@ -162,6 +163,11 @@ private:
         if (input.result.verdict != SequenceFile::Verdict::Valid)
             return said(replies_.error(ExitFileRefused, displayName(path) + QStringLiteral(" : ") +
                                                             refusalText(input)));
+        const auto faults =
+            checkSequence(input.result.steps, run_.session().profile(), stepMs, repeat);
+        if (!faults.empty())
+            return said(replies_.error(ExitFileRefused, displayName(path) + QStringLiteral(" : ") +
+                                                            faults.front().text()));
 
         SequencePlay player(run_.session());
         std::optional<SequencePlay::Ending> ending;
@@ -226,7 +232,7 @@ private:
 
 int runSession(const Plan& plan) {
     BoardRun run(plan);
-    if (const auto failed = run.open())
+    if (const auto failed = run.open(true))
         return *failed;
     LineInput input(STDIN_FILENO);
     Replies replies(plan.json);
@@ -240,17 +246,20 @@ int runSession(const Plan& plan) {
     if (code == ExitDone && !run.interrupted() && !run.portOpen())
         code = BoardRun::failure(run.session().lostFault(QStringLiteral("pendant la session")));
     // The outputs are left as asked on every end where the port is still there.
-    if (plan.finalValue && run.portOpen()) {
-        const auto result = run.exchange(
-            SequencePlay::finalFrame(*plan.finalValue, milliseconds(plan.answerTimeoutMs),
-                                     run.interrupted() ? run.signalName() : QString()),
-            true);
+    const auto finalValue = run.session().finalValue(plan.finalValue);
+    if (finalValue && run.portOpen()) {
+        const auto result =
+            run.exchange(SequencePlay::finalFrame(*finalValue, milliseconds(plan.answerTimeoutMs),
+                                                  run.interrupted() ? run.signalName() : QString()),
+                         true);
         if (result && result->fault) {
             const int finalCode = BoardRun::failure(*result->fault);
             if (code == ExitDone && !run.interrupted())
                 code = finalCode;
         }
     }
+    if (!run.endPulses() && code == ExitDone)
+        code = ExitNoAnswer;
     run.close();
     if (run.interrupted()) {
         printError(QStringLiteral("interrompu par %1").arg(run.signalName()));

@@ -15,6 +15,7 @@ struct BoardFault {
         LateAnswer,   // an answer, but after the wait
         WrongAnswer,  // an answer other than 'U'
         PortLost,     // the device went away, or refused a read or a write
+        Refused,      // the board profile's rules do not let the value go out: nothing was sent
     };
     Kind kind;
     QString text;

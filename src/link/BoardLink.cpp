@@ -4,6 +4,9 @@
 
 #include "link/BoardLink.h"
 
+#include "core/LastBoardValue.h"
+#include "link/DevicePath.h"
+
 #include "core/AppError.h"
 #include "core/OutputFrame.h"
 #include "link/PortErrorText.h"
@@ -50,6 +53,7 @@ void BoardLink::write(OutputValue value) {
     const auto frame = outputFrameOf(value);
     line_->Write(frame.data(), qint64(frame.size()));
     wrongAnswerReported_ = false;
+    lastWritten_ = value;
 
     // Every earlier frame must have had exactly one answer by now: missing answers and surplus
     // ones are reported alike. Answers that come while the report is shown are absorbed.
@@ -77,6 +81,10 @@ void BoardLink::readAnswer(int count) {
         return;
     }
     if (!received.isEmpty() && received.at(0) == AckByte) {
+        // The answer of the last frame, each earlier one answered: what the board now holds,
+        // kept for the next program (a simulated board lives only as long as this one).
+        if (pendingAnswers_ == 0 && !isSimulation())
+            saveLastBoardValue(devicePath(settings().port), lastWritten_);
         emit answered();
         return;
     }

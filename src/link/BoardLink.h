@@ -74,6 +74,7 @@ private:
     SimulatedBoard simulated_{serial_.settings()};
     BoardLine* line_ = &serial_;
     int pendingAnswers_ = 0;
+    OutputValue lastWritten_ = 0;
     // A wrong answer has been reported since the last frame was written.
     bool wrongAnswerReported_ = false;
 };

@@ -11,6 +11,7 @@
 #include "link/SystemErrorText.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace {
 
@@ -30,6 +31,13 @@ BoardSession::BoardSession(QObject* parent) : QObject(parent) {
     // link's count of answers owed only matters to a program that writes without waiting.
     connect(&deadline_, &DeadlineTimer::timeout, this, &BoardSession::onDeadline);
     connect(&lateDeadline_, &DeadlineTimer::timeout, this, &BoardSession::onLateDeadline);
+    // The guard writes when nothing awaits an answer: between the frames of one command, or a
+    // turn-off of its own while the session is idle.
+    guarded_.setLine({[this] { return wait_ == Wait::None && link_.isConnected(); },
+                      [this](OutputValue value) { writeGuarded(value); }});
+    connect(&guarded_, &GuardedOutput::frameDue, this,
+            [this](const OutputGuard::DueFrame& frame) { due_ = frame; });
+    connect(&guarded_, &GuardedOutput::turnedOff, this, &BoardSession::outputTurnedOff);
 }
 
 std::optional<BoardFault> BoardSession::open() {
@@ -42,7 +50,10 @@ std::optional<BoardFault> BoardSession::open() {
     }
     failureCause_.clear();
     lossSaid_ = false;
+    guarded_.forgetBoard();
     emit opened();
+    if (const auto start = profile().startValue)
+        send({*start, QStringLiteral("la valeur de départ %1").arg(outputValueText(*start))});
     return std::nullopt;
 }
 
@@ -51,6 +62,7 @@ void BoardSession::close() {
     abandon();
     if (link_.isConnected())
         link_.close();
+    guarded_.forgetBoard();
 }
 
 quint64 BoardSession::send(Frame frame) {
@@ -78,7 +90,15 @@ BoardFault BoardSession::lostFault(const QString& when) const {
 }
 
 void BoardSession::sendNext() {
-    if (inFlight_ || queue_.empty())
+    if (inFlight_)
+        return;
+    // An output due to be turned off goes before anything queued.
+    if (guarded_.active() && link_.isConnected()) {
+        guarded_.pump();
+        if (inFlight_)
+            return;
+    }
+    if (queue_.empty())
         return;
     auto [id, frame] = std::move(queue_.front());
     queue_.pop_front();
@@ -88,15 +108,47 @@ void BoardSession::sendNext() {
         settle(Outcome::PortLost, lostFault(QStringLiteral("avant ") + frame.name));
         return;
     }
-    writeFrame(id, frame);
+    if (!guarded_.active()) {
+        writeFrame(id, frame);
+        return;
+    }
+    const FramePlan plan = guarded_.plan(frame.value, frame.command);
+    inFlight_ = frame;
+    inFlightId_ = id;
+    if (plan.refused()) {
+        settle(Outcome::Refused, BoardFault{BoardFault::Kind::Refused, plan.refusal});
+        return;
+    }
+    guarded_.follow(plan);
+}
+
+void BoardSession::writeGuarded(OutputValue value) {
+    if (!inFlight_) {
+        // A turn-off of the session's own, with a verdict nobody waits for but a record.
+        Frame frame(value,
+                    QStringLiteral("l'extinction de %1 (valeur %2)")
+                        .arg(profile().channelLabel(std::countr_zero(unsigned(due_.channels)) + 1),
+                             outputValueText(value)));
+        frame.answerWithin = answerTimeout_;
+        inFlight_ = frame;
+        inFlightId_ = ++lastId_;
+    }
+    writeWire(value);
 }
 
 void BoardSession::writeFrame(quint64 id, const Frame& frame) {
     inFlight_ = frame;
     inFlightId_ = id;
+    writeWire(frame.value);
+}
+
+void BoardSession::writeWire(OutputValue value) {
+    const quint64 id = inFlightId_;
+    const Duration answerWithin = inFlight_->answerWithin;
     wait_ = Wait::Answer;
+    wireValue_ = value;
     try {
-        link_.write(frame.value);
+        link_.write(value);
     } catch (const AppError& error) {
         // A device that went away has been said by portLost, which gave this frame its verdict.
         if (error.alreadyShown() || !inFlight_)
@@ -106,9 +158,9 @@ void BoardSession::writeFrame(quint64 id, const Frame& frame) {
         return;
     }
     writtenAt_ = Clock::now();
-    emit frameSent(frame.value, writtenAt_, id);
+    emit frameSent(value, writtenAt_, id);
     if (inFlight_ && wait_ == Wait::Answer)
-        deadline_.startAt(writtenAt_ + frame.answerWithin);
+        deadline_.startAt(writtenAt_ + answerWithin);
 }
 
 void BoardSession::settle(Outcome outcome, std::optional<BoardFault> fault) {
@@ -121,9 +173,14 @@ void BoardSession::settle(Outcome outcome, std::optional<BoardFault> fault) {
     result.writtenAt = writtenAt_;
     result.fault = std::move(fault);
     inFlight_.reset();
+    // What was left of the frame's plan is given up with it.
+    guarded_.dropPlan();
     wait_ = Wait::None;
     if (outcome == Outcome::Answered || outcome == Outcome::LateAnswer) {
         result.answerDelay = answeredAt_ - writtenAt_;
+        // Under the rules, what went out last may differ from what was asked (a user's
+        // command in a group, an output withdrawn for its maximum).
+        result.frame.value = wireValue_;
         confirmed_ = result.frame.value;
         emit answerTaken(result.frame.value, answeredAt_, result.answerDelay);
     }
@@ -135,6 +192,15 @@ void BoardSession::onAnswered() {
     if (!inFlight_ || wait_ == Wait::None)
         return; // an answer to a frame given up
     answeredAt_ = Clock::now();
+    if (wait_ == Wait::Answer && guarded_.following()) {
+        // A frame of the plan, not its last: the next goes out when due.
+        deadline_.stop();
+        wait_ = Wait::None;
+        confirmed_ = wireValue_;
+        emit answerTaken(*confirmed_, answeredAt_, answeredAt_ - writtenAt_);
+        guarded_.pump();
+        return;
+    }
     if (wait_ == Wait::Answer) {
         settle(Outcome::Answered);
         return;
@@ -204,6 +270,7 @@ void BoardSession::onPortLost() {
     // nothing more goes out on a line in an unknown state.
     if (link_.isConnected())
         link_.close();
+    guarded_.forgetBoard();
     queue_.clear();
     if (inFlight_) {
         const QString when = QStringLiteral("à ") + inFlight_->name;

@@ -4,10 +4,12 @@
 
 #pragma once
 
+#include "core/BoardProfile.h"
 #include "core/ChannelStates.h"
 #include "core/DeadlineTimer.h"
 #include "link/BoardFault.h"
 #include "link/BoardLink.h"
+#include "link/GuardedOutput.h"
 
 #include <QObject>
 #include <QString>
@@ -21,14 +23,26 @@
 // happened in French. Event-driven: a daemon lets its event loop run it, a command waits on it
 // in a loop of its own. Every frame goes through writeFrame() and every answer through
 // settle(), so that a rule on what may go out, or a record of what went out and what came
-// back, has one place to sit.
+// back, has one place to sit. With a board profile, a frame is carried out by the profile's
+// rules (GuardedOutput): it may go out as two frames on the wire (the group's others off, then
+// the value after the dead time), each awaiting its answer, with one verdict for the whole; a
+// value the rules refuse ends as Refused with nothing sent; an output on its longest time is
+// turned off by a frame of the session's own; the start value goes out at each opening.
 class BoardSession : public QObject {
     Q_OBJECT
 public:
     using Clock = DeadlineTimer::Clock;
     using Duration = Clock::duration;
 
-    enum class Outcome { Answered, NoAnswer, LateAnswer, WrongAnswer, PortLost, Abandoned };
+    enum class Outcome {
+        Answered,
+        NoAnswer,
+        LateAnswer,
+        WrongAnswer,
+        PortLost,
+        Abandoned,
+        Refused
+    };
 
     // A frame to send and how its verdict is worded.
     struct Frame {
@@ -47,6 +61,9 @@ public:
         // Whether the line is watched a while past the wait, to tell a board that answers late
         // from one that does not answer at all.
         bool watchLate = true;
+        // How the board profile's rules take it: a user's command lets its newcomer win over
+        // the others of its group; a step or a final value goes out as given, or is refused.
+        OutputGuard::Command command = OutputGuard::Command::Exact;
     };
     struct Result {
         // The number send() gave the frame.
@@ -68,6 +85,19 @@ public:
     void setAnswerTimeout(std::chrono::milliseconds timeout) { answerTimeout_ = timeout; }
     std::chrono::milliseconds answerTimeout() const { return answerTimeout_; }
 
+    // The rules every frame is carried out by from now on; the default profile changes nothing.
+    void setProfile(BoardProfile profile) { guarded_.setProfile(std::move(profile)); }
+    const BoardProfile& profile() const { return guarded_.profile(); }
+    const GuardedOutput& guarded() const { return guarded_; }
+    // What the board holds, known from elsewhere (a value kept by an earlier program): the rules
+    // then count from it rather than from outputs in an unknown state.
+    void boardHolds(OutputValue value) { guarded_.frameSentElsewhere(value); }
+    // The value a run leaves on the board when it ends: its own, or else the profile's safe
+    // value; none when there is neither.
+    std::optional<OutputValue> finalValue(std::optional<OutputValue> runsOwn) const {
+        return runsOwn ? runsOwn : profile().safeValue;
+    }
+
     // Opens the port the settings name; the fault says why it does not open.
     std::optional<BoardFault> open();
     // Frames waiting are dropped, the one in flight is given up.
@@ -83,6 +113,8 @@ public:
     // Abandoned), and the next frame may go out at once.
     void abandon();
     bool isIdle() const { return !inFlight_ && queue_.empty(); }
+    // Nothing in flight or queued, and no output waiting to be turned off for its maximum.
+    bool isSettled() const { return isIdle() && !guarded_.hasWork(); }
     // The number the next send() gives: a verdict may come before send() returns.
     quint64 nextId() const { return lastId_ + 1; }
     bool hasFrameInFlight() const { return inFlight_.has_value(); }
@@ -104,12 +136,18 @@ signals:
     void opened();
     // The port went away or failed, and is closed; after frameEnded() of a frame in flight.
     void portLost(const BoardFault& fault);
+    // Outputs were turned off for having been on their longest time: "Voie 3 éteinte au bout
+    // de sa durée maximale (2000 ms)", said once.
+    void outputTurnedOff(OutputValue channels, const QString& text);
 
 private:
     enum class Wait { None, Answer, LateAnswer };
 
     void sendNext();
     void writeFrame(quint64 id, const Frame& frame);
+    // One frame on the wire for the frame in flight, or a turn-off of the session's own.
+    void writeWire(OutputValue value);
+    void writeGuarded(OutputValue value);
     void settle(Outcome outcome, std::optional<BoardFault> fault = std::nullopt);
     void onAnswered();
     void onWrongAnswer(const QByteArray& bytes);
@@ -122,6 +160,11 @@ private:
     void lookAtTheLine();
 
     BoardLink link_;
+    GuardedOutput guarded_;
+    // The reason of the guard's frame being written.
+    OutputGuard::DueFrame due_;
+    // The value of the last frame on the wire.
+    OutputValue wireValue_ = 0;
     std::chrono::milliseconds answerTimeout_{100};
     std::deque<std::pair<quint64, Frame>> queue_;
     std::optional<Frame> inFlight_;

@@ -16,8 +16,14 @@ const QString PortGone = QStringLiteral("port perdu");
 } // namespace
 
 BoardDriver::BoardDriver(const PortSettings& line, int answerTimeoutMs,
-                         std::optional<OutputValue> initialValue, QObject* parent)
+                         std::optional<OutputValue> initialValue, BoardProfile profile,
+                         QObject* parent)
     : QObject(parent), initialValue_(initialValue) {
+    if (initialValue)
+        profile.startValue.reset();
+    session_.setProfile(std::move(profile));
+    connect(&session_, &BoardSession::outputTurnedOff, this,
+            [this](OutputValue, const QString& text) { emit outputTurnedOff(text); });
     session_.settings() = line;
     session_.setAnswerTimeout(std::chrono::milliseconds(answerTimeoutMs));
     reopenTimer_.setInterval(ReopenIntervalMs);
@@ -66,9 +72,11 @@ void BoardDriver::tryOpen() {
         session_.send({*commanded_, QStringLiteral("la valeur ") + outputValueText(*commanded_)});
 }
 
-void BoardDriver::submit(OutputValue value) {
+void BoardDriver::submit(OutputValue value, OutputGuard::Command kind) {
     commanded_ = value;
-    session_.send({value, QStringLiteral("la valeur ") + outputValueText(value)});
+    BoardSession::Frame frame{value, QStringLiteral("la valeur ") + outputValueText(value)};
+    frame.command = kind;
+    session_.send(frame);
 }
 
 void BoardDriver::onFrameEnded(const BoardSession::Result& result) {
@@ -84,6 +92,7 @@ void BoardDriver::onFrameEnded(const BoardSession::Result& result) {
         break;
     case BoardSession::Outcome::PortLost:
     case BoardSession::Outcome::Abandoned:
+    case BoardSession::Outcome::Refused:
         break;
     }
     if (result.fault && result.outcome != BoardSession::Outcome::PortLost && !play_->isPlaying())
@@ -112,6 +121,15 @@ void BoardDriver::finish(std::optional<OutputValue> finalValue, const QString& s
         session_.dropQueued();
         session_.abandon();
         session_.send(SequencePlay::finalFrame(*finalValue, session_.answerTimeout(), signalName));
+        waitFor([this] { return session_.isIdle(); }, 2000);
+    }
+    // No process is left to turn off an output with a maximum on-time: it goes off now.
+    if (const OutputValue limited = session_.guarded().limitedOn(); limited && session_.isOpen()) {
+        session_.dropQueued();
+        session_.abandon();
+        session_.send(SequencePlay::finalFrame(
+            OutputValue(session_.guarded().guard().lastSent().value_or(0) & ~limited),
+            session_.answerTimeout(), signalName));
         waitFor([this] { return session_.isIdle(); }, 2000);
     }
     session_.close();

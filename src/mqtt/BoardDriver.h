@@ -24,19 +24,32 @@ class BoardDriver : public QObject {
 public:
     static constexpr int ReopenIntervalMs = 2000;
 
+    // The profile's start value goes out at each opening unless `initialValue` is given, which
+    // replaces it.
     BoardDriver(const PortSettings& line, int answerTimeoutMs,
-                std::optional<OutputValue> initialValue, QObject* parent = nullptr);
+                std::optional<OutputValue> initialValue, BoardProfile profile = {},
+                QObject* parent = nullptr);
 
     // Opens the port; when it cannot be opened now, portUnavailable() is said and it is tried
     // again every two seconds.
     void start();
-    // Sends `value` after the frames already waiting; it becomes the commanded value.
-    void submit(OutputValue value);
+    // Sends `value` after the frames already waiting; it becomes the commanded value. A
+    // channel's command (Manual) wins over the others of its group, a whole value does not.
+    void submit(OutputValue value, OutputGuard::Command kind = OutputGuard::Command::Exact);
     // Ends the play if one is going (with its final value, unless `finalValue` is given), then
     // sends `finalValue` if given, as after `signalName`, and closes the port; bounded in time.
     void finish(std::optional<OutputValue> finalValue, const QString& signalName);
 
     SequencePlay& play() { return *play_; }
+    const BoardProfile& profile() const { return session_.profile(); }
+    // Why the rules refuse `value` from what was sent; empty when they do not.
+    QString refusalOf(OutputValue value, OutputGuard::Command kind) const {
+        return session_.guarded().plan(value, kind).refusal;
+    }
+    // The run's own final value, or else the profile's safe value.
+    std::optional<OutputValue> finalValue(std::optional<OutputValue> runsOwn) const {
+        return session_.finalValue(runsOwn);
+    }
     bool isOpen() const { return session_.isOpen(); }
     // The value last answered by the board, if any since start.
     std::optional<OutputValue> confirmed() const { return session_.confirmed(); }
@@ -52,6 +65,8 @@ signals:
     void portUnavailable(const QString& text);
     // Every frame, for the log.
     void frameSent(OutputValue value);
+    // Outputs turned off for having been on their longest time, said once.
+    void outputTurnedOff(const QString& text);
     // "online": the port is open and the board answered the last frame (with --initial, once
     // it answered that value); "pas de réponse": a frame went unanswered; "port perdu".
     void statusChanged(const QString& status);

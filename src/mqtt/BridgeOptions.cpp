@@ -41,6 +41,7 @@ const QMap<QString, Takes>& knownOptions() {
         {QStringLiteral("no-discovery"), Takes::Nothing},
         {QStringLiteral("final"), Takes::Value},
         {QStringLiteral("initial"), Takes::Value},
+        {QStringLiteral("profile"), Takes::Value},
         {QStringLiteral("verbose"), Takes::Nothing},
     };
     return options;
@@ -139,6 +140,8 @@ public:
             value = parseValueArgument(s.value);
             if (!value)
                 return QStringLiteral("%1 : ").arg(s.origin) + BoardCommand::badValueText(s.value);
+        } else if (k == u"profile") {
+            options_.profilePath = s.value;
         } else if (k == u"verbose") {
             options_.verbose = true;
         }

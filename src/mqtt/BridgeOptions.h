@@ -36,6 +36,8 @@ struct BridgeOptions {
     std::optional<OutputValue> finalValue;
     // Sent at every opening of the port, so that what the board holds is known at once.
     std::optional<OutputValue> initialValue;
+    // The board profile's file (profile = FILE, --profile); none: the user's own, if any.
+    std::optional<QString> profilePath;
     bool verbose = false;
 
     // "PREFIX/ID/"

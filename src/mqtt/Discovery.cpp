@@ -71,7 +71,11 @@ QList<Message> boardEntities(const Board& board) {
     QList<Message> messages;
     for (int channel = 1; channel <= 10; ++channel) {
         const QString key = QStringLiteral("voie_%1").arg(channel);
-        QJsonObject document = common(board, QStringLiteral("Voie %1").arg(channel), key);
+        QJsonObject document =
+            common(board,
+                   channel <= board.channelNames.size() ? board.channelNames[channel - 1]
+                                                        : QStringLiteral("Voie %1").arg(channel),
+                   key);
         const QString topic = board.topicBase + QStringLiteral("voie/%1/").arg(channel);
         document.insert(QStringLiteral("command_topic"), topic + QStringLiteral("set"));
         document.insert(QStringLiteral("state_topic"), topic + QStringLiteral("state"));

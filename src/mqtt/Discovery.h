@@ -24,6 +24,8 @@ struct Board {
     QString topicBase;       // "ondavel/ID/"
     QString id;
     QString version;
+    // The switches' names, "Voie 3 (Moteur)", channel 1 first; "Voie N" for those missing.
+    QStringList channelNames;
 };
 
 // The switches and the sensor.

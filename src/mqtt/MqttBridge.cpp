@@ -5,6 +5,7 @@
 #include "mqtt/MqttBridge.h"
 
 #include "core/CountText.h"
+#include "core/SequenceCheck.h"
 #include "core/SequenceFile.h"
 #include "core/SequenceRefusalText.h"
 #include "core/ValueArgument.h"
@@ -58,15 +59,17 @@ QJsonObject figuresObject(const RunFigures& figures) {
 
 } // namespace
 
-MqttBridge::MqttBridge(const BridgeOptions& options, QObject* parent)
+MqttBridge::MqttBridge(const BridgeOptions& options, const BoardProfile& profile, QObject* parent)
     : QObject(parent), options_(options), base_(options.topicBase()),
       client_(connectionOf(options)),
       ownerMarker_(IdClaim::ownerMarker(IdClaim::clientId(options.id))),
-      driver_(options.line, options.answerTimeoutMs, options.initialValue) {
+      driver_(options.line, options.answerTimeoutMs, options.initialValue, profile) {
     context_.sequencesDir = options.sequencesDir;
     context_.recordsDir = options.recordsDir;
     context_.shortestStepMs = int(std::ceil(exchangeMilliseconds(options.line)));
-    board_ = {options.discoveryPrefix, base_, options.id, QStringLiteral(ONDAVEL_VERSION)};
+    board_ = {options.discoveryPrefix, base_, options.id, QStringLiteral(ONDAVEL_VERSION), {}};
+    for (int channel = 1; channel <= BoardProfile::ChannelCount; ++channel)
+        board_.channelNames << profile.channelLabel(channel);
 
     connect(&client_, &MqttClient::connected, this, &MqttBridge::onConnected);
     connect(&client_, &MqttClient::disconnected, this, [this](const QString& reason) {
@@ -84,6 +87,8 @@ MqttBridge::MqttBridge(const BridgeOptions& options, QObject* parent)
     });
     connect(&driver_, &BoardDriver::frameFailed, this,
             [this](const BoardFault& fault) { reportBoardFault(fault.text); });
+    connect(&driver_, &BoardDriver::outputTurnedOff, this,
+            [this](const QString& text) { reportBoardFault(text); });
     connect(&driver_, &BoardDriver::portOpened, this,
             [this] { Log::info(QStringLiteral("port %1 ouvert").arg(options_.line.port)); });
     connect(&driver_, &BoardDriver::statusChanged, this, [this](const QString& status) {
@@ -115,7 +120,7 @@ bool MqttBridge::start(QString* error) {
 }
 
 void MqttBridge::shutdown(const QString& signalName) {
-    driver_.finish(options_.finalValue, signalName);
+    driver_.finish(driver_.finalValue(options_.finalValue), signalName);
     client_.finish(base_ + QStringLiteral("status"), Offline.toUtf8(),
                    std::chrono::milliseconds(2000));
     Log::info(QStringLiteral("arrêt : « offline » publié, port %1 fermé").arg(options_.line.port));
@@ -132,6 +137,7 @@ void MqttBridge::onConnected() {
     client_.subscribe(IdClaim::pingTopic(base_));
     client_.publish(IdClaim::ownerTopic(base_), ownerMarker_, true);
     publishStatus();
+    publishNames();
     publishStates(true);
     publishSequenceState();
     publishDiscovery();
@@ -214,7 +220,14 @@ void MqttBridge::execute(const BoardCommand::Command& command, const QString& to
                 : channel->action == Switch::Off ? OutputValue(current & ~bit)
                                                  : OutputValue(current ^ bit);
     }
-    driver_.submit(value);
+    // Refused here rather than by the session, so that the error names the command's topic.
+    const auto kind = std::holds_alternative<SetChannel>(command) ? OutputGuard::Command::Manual
+                                                                  : OutputGuard::Command::Exact;
+    if (const QString refusal = driver_.refusalOf(value, kind); !refusal.isEmpty()) {
+        refuse(topic, {}, refusal);
+        return;
+    }
+    driver_.submit(value, kind);
 }
 
 void MqttBridge::play(const BoardCommand::Play& command, const QString& topic) {
@@ -239,7 +252,17 @@ void MqttBridge::play(const BoardCommand::Play& command, const QString& topic) {
         request.steps.push_back(valueOfStep(step));
     request.schedule = StepSchedule(1, int(request.steps.size()), command.loop ? 0 : command.repeat,
                                     std::chrono::milliseconds(command.stepMs));
-    request.finalValue = command.finalValue;
+    request.finalValue = driver_.finalValue(command.finalValue);
+    // Checked before the first step: a sequence the rules stop halfway leaves the outputs in a
+    // state nobody chose.
+    const auto faults = checkSequence(file.result.steps, driver_.profile(), command.stepMs,
+                                      command.loop ? 0 : command.repeat);
+    if (!faults.empty()) {
+        refuse(topic, {},
+               QStringLiteral("séquence « %1 » refusée : %2")
+                   .arg(command.name, faults.front().text()));
+        return;
+    }
     Log::info(QStringLiteral("séquence « %1 » : %2 pas de %3 ms, %4")
                   .arg(command.name)
                   .arg(request.steps.size())
@@ -264,7 +287,8 @@ void MqttBridge::play(const BoardCommand::Play& command, const QString& topic) {
         }
         sink = [file = recordFile_.get()](QByteArrayView bytes) { return file->write(bytes); };
     }
-    recorder_ = std::make_unique<RunRecorder>(driver_.play(), std::move(sink));
+    recorder_ =
+        std::make_unique<RunRecorder>(driver_.play(), std::move(sink), driver_.profile().names);
     connect(recorder_.get(), &RunRecorder::finished, this, &MqttBridge::onRecordFinished);
     playName_ = command.name;
     playEnded_.clear();
@@ -349,6 +373,17 @@ void MqttBridge::publishStates(bool all) {
         publish(QStringLiteral("value/state"), outputValueText(*confirmed).toUtf8());
     if (client_.isConnected())
         publishedValue_ = confirmed;
+}
+
+// The profile's names, retained, for a dashboard that shows them; without names, nothing (a
+// broker that kept names from an earlier profile keeps them until a name is given again).
+void MqttBridge::publishNames() {
+    const BoardProfile& profile = driver_.profile();
+    for (int channel = 1; channel <= BoardProfile::ChannelCount; ++channel) {
+        if (!profile.names[std::size_t(channel - 1)].isEmpty())
+            publish(QStringLiteral("voie/%1/name").arg(channel),
+                    profile.names[std::size_t(channel - 1)].toUtf8(), true);
+    }
 }
 
 void MqttBridge::publishStatus() {

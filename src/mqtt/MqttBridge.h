@@ -27,7 +27,9 @@
 class MqttBridge : public QObject {
     Q_OBJECT
 public:
-    explicit MqttBridge(const BridgeOptions& options, QObject* parent = nullptr);
+    // `profile`: the board profile's rules, names and safe value (the default changes nothing).
+    MqttBridge(const BridgeOptions& options, const BoardProfile& profile = {},
+               QObject* parent = nullptr);
 
     // False (with the reason) when the broker settings are refused outright.
     bool start(QString* error);
@@ -47,6 +49,7 @@ private:
 
     void onAnswered(OutputValue value);
     void publishStates(bool all);
+    void publishNames();
     void publishStatus();
     void publishSequenceState();
     void publish(const QString& suffix, const QByteArray& payload, bool retain = true);

@@ -6,6 +6,7 @@
 #include "core/LocalText.h"
 #include "core/Version.h"
 #include "link/PortList.h"
+#include "link/ProfileLoadText.h"
 #include "mqtt/BridgeOptions.h"
 #include "mqtt/FileSettings.h"
 #include "mqtt/IdClaim.h"
@@ -156,6 +157,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "ondavel-mqtt : %s\n", missing->toUtf8().constData());
         return ExitUsage;
     }
+    // Before anything is sent: running without the rules the user believes in would be worse
+    // than not running.
+    const ProfileLoad profile = loadProgramProfile(options.profilePath);
+    if (const QString refusal =
+            profileLoadRefusal(profile, options.profilePath.value_or(defaultBoardProfilePath()));
+        !refusal.isEmpty()) {
+        std::fprintf(stderr, "ondavel-mqtt : %s\n", refusal.toUtf8().constData());
+        return ExitUsage;
+    }
 
     QSocketNotifier signalNotifier(signalFd, QSocketNotifier::Read);
     int caught = 0;
@@ -175,7 +185,7 @@ int main(int argc, char** argv) {
         return exitCodeAfter(caught);
     }
 
-    MqttBridge bridge(options);
+    MqttBridge bridge(options, profile.profile);
     QString error;
     if (!bridge.start(&error)) {
         Log::error(QStringLiteral("réglages du broker refusés : %1").arg(error));

@@ -1,0 +1,80 @@
+// SPDX-FileCopyrightText: 2026 The Ondavel developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "link/GuardedOutput.h"
+
+GuardedOutput::GuardedOutput(QObject* parent) : QObject(parent) {
+    connect(&timer_, &DeadlineTimer::timeout, this, &GuardedOutput::pump);
+}
+
+void GuardedOutput::setProfile(BoardProfile profile) {
+    timer_.stop();
+    held_.clear();
+    guard_ = OutputGuard(std::move(profile));
+}
+
+void GuardedOutput::follow(const FramePlan& plan) {
+    guard_.follow(plan);
+    if (!plan.refused()) {
+        held_.clear();
+        for (const PlannedFrame& frame : plan.frames)
+            held_.push_back(frame.delayBefore > std::chrono::milliseconds::zero());
+    }
+    pump();
+}
+
+QString GuardedOutput::command(OutputValue value, OutputGuard::Command kind) {
+    const FramePlan frames = guard_.plan(value, kind);
+    if (!frames.refused())
+        follow(frames);
+    return frames.refusal;
+}
+
+bool GuardedOutput::sendStart() {
+    const auto frames = guard_.startPlan();
+    if (frames)
+        follow(*frames);
+    return frames.has_value();
+}
+
+bool GuardedOutput::sendSafe(std::optional<OutputValue> override) {
+    const auto frames = guard_.safePlan(override);
+    if (frames)
+        follow(*frames);
+    return frames.has_value();
+}
+
+void GuardedOutput::forgetBoard() {
+    timer_.stop();
+    held_.clear();
+    guard_.forgetBoard();
+}
+
+void GuardedOutput::pump() {
+    // A write may end in a lost port whose handlers ask again: the loop below goes on instead.
+    if (pumping_)
+        return;
+    pumping_ = true;
+    while (const auto due = guard_.nextFrame()) {
+        const bool command = due->reason == OutputGuard::DueFrame::Reason::Command;
+        const auto at =
+            command && !held_.empty() && held_.front() ? due->at + HeldFrameMargin : due->at;
+        if (at > OutputGuard::Clock::now()) {
+            timer_.startAt(at);
+            break;
+        }
+        if (!line_.write || !line_.ready())
+            break; // the writer calls pump() again once the line takes a frame
+        emit frameDue(*due);
+        line_.write(due->value);
+        // Taken as sent once written, so that the dead time counts from the frame on the line
+        // (a write that fails throws, or loses the port, which forgets the board).
+        guard_.frameSent(*due);
+        if (command && !held_.empty())
+            held_.pop_front();
+        if (due->reason == OutputGuard::DueFrame::Reason::MaxOnTime)
+            emit turnedOff(due->channels, guard_.turnOffText(due->channels));
+    }
+    pumping_ = false;
+}
