@@ -5,6 +5,7 @@
 #include "BoxCatcher.h"
 #include "FileDialogs.h"
 #include "FormUnderTest.h"
+#include "Frames.h"
 #include "StepValues.h"
 #include "TestFiles.h"
 #include "VirtualBoard.h"
@@ -12,6 +13,7 @@
 #include "core/BoardProfileInUse.h"
 #include "core/Journal.h"
 #include "core/Sequencer.h"
+#include "link/BoardLink.h"
 #include "link/ComPort.h"
 #include "link/PortList.h"
 #include "ui/SequenceEditor.h"
@@ -43,6 +45,19 @@ const QByteArray benchProfile = "[voies]\n"
                                 "[securite]\n"
                                 "temps_mort=50\n"
                                 "duree_max_3=2000\n";
+
+// The rules carried out at the board: a start and a safe value, a heater limited to 300 ms.
+const QByteArray guardedProfile = "[voies]\n"
+                                  "1=Moteur avant\n"
+                                  "2=Moteur arrière\n"
+                                  "3=Chauffage\n"
+                                  "[groupes]\n"
+                                  "moteur=1,2\n"
+                                  "[securite]\n"
+                                  "temps_mort=50\n"
+                                  "duree_max_3=300\n"
+                                  "depart=010\n"
+                                  "repli=000\n";
 
 // The same as the program writes it, in its fixed order.
 const QByteArray savedBenchProfile = "[voies]\n"
@@ -83,6 +98,8 @@ private slots:
     void dialogNamesTheFaultyField_data();
     void dialogNamesTheFaultyField();
     void dialogImportsAndExports();
+    void manualCommandsFollowTheRules();
+    void playEndsOnTheSafeValue();
 
 private:
     QString profilePath() const { return defaultBoardProfilePath(); }
@@ -457,6 +474,84 @@ void WindowProfileTest::dialogImportsAndExports() {
     // Imported, but not taken: the dialog was cancelled.
     QVERIFY(!QFileInfo::exists(profilePath()));
     QCOMPARE(form_->Edit3->toolTip(), QString());
+}
+
+// The window's frames go through the profile's rules: the start value at the opening, a channel
+// of a group switched on after the others went off and the dead time, a value that breaks a
+// group refused, an output turned off at its maximum, the safe value on quitting.
+void WindowProfileTest::manualCommandsFollowTheRules() {
+    using namespace std::chrono_literals;
+    VirtualBoard board;
+    startWith(guardedProfile);
+    BoxCatcher boxes;
+    form_->ComPort1->settings().port = board.portPath();
+    form_->Button1->click();
+    // Each command once the board has answered the frame before, as a user's click comes.
+    const auto answered = [&](int frames) {
+        return board.waitForFrames(frames) &&
+               QTest::qWaitFor([&] { return form_->BoardLink1->pendingAnswers() == 0; });
+    };
+    QVERIFY(answered(1));
+    QCOMPARE(board.frames(), framesOf({0x010}));
+    form_->setOptionItemIndex(0); // "Commande immédiate" sends the outputs at once
+    QVERIFY(answered(2));
+
+    form_->Button1toggle->click();
+    QVERIFY(answered(3));
+    form_->Button2toggle->click();
+    QVERIFY(answered(5));
+    QCOMPARE(board.frames(), framesOf({0x010, 0x000, 0x001, 0x000, 0x002}));
+    QVERIFY(board.frameTime(4) - board.frameTime(3) >= 50ms);
+    QCOMPARE(form_->Labelv1->text(), QStringLiteral("0"));
+    QCOMPARE(form_->Labelv2->text(), QStringLiteral("1"));
+
+    form_->EditNewValeurHex->setText(QStringLiteral("003"));
+    form_->ButtonHex->click();
+    QCOMPARE(boxes.captions(), QStringList{"Erreur"});
+    QCOMPARE(boxes.boxes().at(0).text,
+             QStringLiteral("Voie 1 (Moteur avant) et Voie 2 (Moteur arrière) sont du même "
+                            "groupe"));
+    QCOMPARE(form_->EditNewValeurHex->text(), QStringLiteral("002"));
+    boxes.clear();
+
+    form_->Button3toggle->click();
+    QVERIFY(boxes.waitForBoxes(1));
+    QCOMPARE(boxes.boxes().at(0).caption, QStringLiteral("Avertissement"));
+    QCOMPARE(boxes.boxes().at(0).text,
+             QStringLiteral("Voie 3 (Chauffage) éteinte au bout de sa durée maximale (300 ms)"));
+    QVERIFY(board.waitForFrames(7));
+    QCOMPARE(board.frames().mid(5), framesOf({0x006, 0x002}));
+    QVERIFY(board.frameTime(6) - board.frameTime(5) >= 290ms);
+    auto* journal = form_->findChild<Journal*>(QStringLiteral("Journal1"));
+    QVERIFY(journal->text().contains(
+        QStringLiteral("  Voie 3 éteinte au bout de sa durée maximale (300 ms)\n")));
+    boxes.clear();
+
+    QVERIFY(form_->close());
+    QVERIFY(board.waitForFrames(8));
+    QCOMPARE(board.frames().last(), frameOf(0x000));
+}
+
+// A play ends on the safe value, and a step from one relay of a group to the other goes out as
+// the off-frame, then the on-frame the dead time later, within the step.
+void WindowProfileTest::playEndsOnTheSafeValue() {
+    using namespace std::chrono_literals;
+    VirtualBoard board;
+    startWith(guardedProfile);
+    form_->ComPort1->settings().port = board.portPath();
+    form_->Button1->click();
+    QVERIFY(board.waitForFrames(1));
+    setStepValues(*form_, {0x001, 0x002});
+    form_->EditPas->setText(QStringLiteral("200"));
+    form_->ButtonValidationDuree->click();
+    BoxCatcher boxes;
+    form_->ButtonLecture->click();
+    QVERIFY(boxes.waitForBoxes(1));
+    QCOMPARE(boxes.boxes().at(0).text, QStringLiteral("Fin de séquence !"));
+    QVERIFY(board.waitForFrames(5));
+    QCOMPARE(board.frames(), framesOf({0x010, 0x001, 0x000, 0x002, 0x000}));
+    QVERIFY(board.frameTime(3) - board.frameTime(2) >= 50ms);
+    QVERIFY(board.frameTime(3) - board.frameTime(2) < 200ms);
 }
 
 QTEST_MAIN(WindowProfileTest)

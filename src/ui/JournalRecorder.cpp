@@ -101,6 +101,11 @@ void JournalRecorder::playRefused(const QString& text) {
     journal_.add(QStringLiteral("Lecture refusée : %1").arg(text));
 }
 
+void JournalRecorder::outputsTurnedOff(const QString& text) {
+    for (const QString& line : text.split(QLatin1Char('\n')))
+        journal_.add(line);
+}
+
 void JournalRecorder::profileInUse(const QString& path) {
     journal_.add(QStringLiteral("Profil de la carte : %1").arg(path));
 }

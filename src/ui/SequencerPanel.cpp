@@ -86,8 +86,8 @@ QFileDialog* createFileDialog(QWidget* parent, const char* name, QFileDialog::Ac
 } // namespace
 
 SequencerPanel::SequencerPanel(QWidget* client, QWidget& window, Sequencer& sequencer,
-                               SequenceEditor& editor, OutputModel& outputs, BoardLink& link)
-    : window_(window), sequencer_(sequencer), editor_(editor), outputs_(outputs), link_(link) {
+                               SequenceEditor& editor, OutputModel& outputs, WindowOutput& output)
+    : window_(window), sequencer_(sequencer), editor_(editor), outputs_(outputs), output_(output) {
     place(GroupBoxSequenceur, "GroupBoxSequenceur", client, 8, 312, 681, 273,
           QStringLiteral("Séquenceur automatique"));
     QGroupBox* panel = GroupBoxSequenceur;
@@ -439,8 +439,16 @@ void SequencerPanel::Sequencer1StepDue(int number, OutputValue value) {
         EditPasnumero->setText(QString::number(number));
     stepOnTheLine_ = number;
     try {
-        SendOutputs(outputs_, link_, value);
+        const QString refusal = SendOutputs(output_, value);
         stepOnTheLine_ = 0;
+        if (!refusal.isEmpty()) {
+            // Checked before the play, so only a step played one at a time comes here.
+            sequencer_.abortStep();
+            showErrorBox(
+                QStringLiteral("Pas %1 : %2").arg(number).arg(withChannelNames(refusal, profile_)),
+                QStringLiteral("Erreur"));
+            return;
+        }
     } catch (...) {
         stepOnTheLine_ = 0;
         // A frame that could not be written ends a continuous playback: no further tick comes.

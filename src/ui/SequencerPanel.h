@@ -12,7 +12,7 @@
 #include <QObject>
 #include <QString>
 
-class BoardLink;
+class WindowOutput;
 class OutputModel;
 class SequenceEditor;
 class StepGrid;
@@ -33,7 +33,7 @@ class SequencerPanel : public QObject {
 public:
     // `window` carries the keys that work anywhere in it, and the file dialogs.
     SequencerPanel(QWidget* client, QWidget& window, Sequencer& sequencer, SequenceEditor& editor,
-                   OutputModel& outputs, BoardLink& link);
+                   OutputModel& outputs, WindowOutput& output);
 
     // The panel as one stop of the window's tab order.
     QWidget* area() const;
@@ -112,7 +112,7 @@ private:
     Sequencer& sequencer_;
     SequenceEditor& editor_;
     OutputModel& outputs_;
-    BoardLink& link_;
+    WindowOutput& output_;
     // The locks last applied: painting follows the editing lock.
     ControlLocks locks_;
     QString PaintValue = QStringLiteral("1");

@@ -24,6 +24,7 @@
 #include "ui/ProfileDialog.h"
 #include "ui/QuitConfirmation.h"
 #include "ui/ScreenCentre.h"
+#include "ui/SendOutputs.h"
 #include "ui/SequenceEditor.h"
 #include "ui/SequencerPanel.h"
 #include "ui/WindowTitle.h"
@@ -77,9 +78,9 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     createComponents();
     // Created in the window's tab order.
     portRow_ = std::make_unique<PortRow>(client, *BoardLink1);
-    manualPanel_ = std::make_unique<ManualPanel>(client, *Outputs1, *BoardLink1);
+    manualPanel_ = std::make_unique<ManualPanel>(client, *Outputs1, *Output1);
     sequencerPanel_ = std::make_unique<SequencerPanel>(client, *this, *Sequencer1, *SequenceEditor1,
-                                                       *Outputs1, *BoardLink1);
+                                                       *Outputs1, *Output1);
     createBottomLabel(client);
     narrowCaptionsToFit(client);
     setTabOrders();
@@ -110,6 +111,8 @@ void TForm1::createComponents() {
     BoardLink1->port().setObjectName(QStringLiteral("ComPort1"));
     Outputs1 = new OutputModel(this);
     Outputs1->setObjectName(QStringLiteral("Outputs1"));
+    Output1 = new WindowOutput(*Outputs1, *BoardLink1, this);
+    Output1->setObjectName(QStringLiteral("Output1"));
     Profile1 = new BoardProfileInUse(this);
     Profile1->setObjectName(QStringLiteral("Profile1"));
     Journal1 = new Journal(this);
@@ -156,6 +159,7 @@ void TForm1::connectHandlers() {
     connect(Sequencer1, &Sequencer::passEnded, recorder, &JournalRecorder::passEnded);
     connect(sequencerPanel, &SequencerPanel::journalRequested, here, [this] { openJournal(); });
     connect(sequencerPanel, &SequencerPanel::playRefused, recorder, &JournalRecorder::playRefused);
+    connect(Output1, &WindowOutput::turnedOff, recorder, &JournalRecorder::outputsTurnedOff);
 
     // The port
     connect(portRow, &PortRow::portOpened, here, [this] { afterPortOpened(); });
@@ -200,6 +204,8 @@ void TForm1::connectHandlers() {
             guarded([sequencerPanel](int number, OutputValue value) {
                 sequencerPanel->Sequencer1StepDue(number, value);
             }));
+    // The safe value goes out at the end, before the box that says it.
+    connect(Sequencer1, &Sequencer::sequenceEnded, here, guarded([this] { sendSafeValue(); }));
     connect(Sequencer1, &Sequencer::sequenceEnded, sequencerPanel,
             &SequencerPanel::Sequencer1SequenceEnded);
     connect(Sequencer1, &Sequencer::modeChanged, sequencerPanel,
@@ -208,6 +214,10 @@ void TForm1::connectHandlers() {
             [this](Sequencer::Mode mode) { afterModeChanged(mode); });
 
     // The board profile
+    connect(Profile1, &BoardProfileInUse::changed, Output1, &WindowOutput::setProfile);
+    connect(Output1, &WindowOutput::turnedOff, here, [this](const QString& text) {
+        showErrorBox(withChannelNames(text, Profile1->profile()), QStringLiteral("Avertissement"));
+    });
     connect(Profile1, &BoardProfileInUse::changed, manualPanel, &ManualPanel::setProfile);
     connect(Profile1, &BoardProfileInUse::changed, sequencerPanel, &SequencerPanel::setProfile);
     connect(sequencerPanel, &SequencerPanel::profileDialogRequested, here,
@@ -244,9 +254,11 @@ void TForm1::afterPortOpened() {
     manualPanelGivenBack_ = false;
     Sequencer1->stop();
     applyControlLocks();
+    Output1->sendStart();
 }
 
 void TForm1::afterPortClosed() {
+    Output1->forgetBoard();
     manualPanelGivenBack_ = false;
     // Playback first: a box's nested event loop would go on ticking.
     Sequencer1->halt();
@@ -265,6 +277,12 @@ void TForm1::afterPlaybackStopped() {
     // Whichever mode ran, and whatever a receive failure gave back.
     manualPanelGivenBack_ = false;
     applyControlLocks();
+    sendSafeValue();
+}
+
+void TForm1::sendSafeValue() {
+    if (BoardLink1->isConnected())
+        Output1->sendSafe();
 }
 
 void TForm1::afterReceiveFailure() {
@@ -343,6 +361,8 @@ void TForm1::closeEvent(QCloseEvent* event) {
         FormCloseQuery(canClose);
     if (canClose) {
         quitConfirmed_ = true;
+        // The board is left in the profile's safe state; without a profile nothing is sent.
+        runGuarded([this] { sendSafeValue(); });
         event->accept();
     } else {
         event->ignore();

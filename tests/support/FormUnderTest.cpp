@@ -161,5 +161,5 @@ QString FormUnderTest::PaintValue() const {
 }
 
 void FormUnderTest::SendOutputs() {
-    ::SendOutputs(*Outputs1, *BoardLink1, Outputs1->value());
+    ::SendOutputs(*found<WindowOutput>(*this, "Output1"), Outputs1->value());
 }
