@@ -5,7 +5,9 @@
 // What a screen reader finds in the window: a name of its own for every control that takes input
 // or shows a state, the lights' state, and grid cells named by step and channel.
 #include "FormUnderTest.h"
+#include "core/PlayRecord.h"
 #include "ui/ComLed.h"
+#include "ui/PlayRecordDialog.h"
 #include "ui/StepGrid.h"
 
 #include <QAbstractButton>
@@ -38,6 +40,7 @@ private slots:
     void lightsTellTheirState();
     void channelStatesTellTheirState();
     void gridCellsNamedByStepAndChannel();
+    void recordDialogNamed();
 };
 
 void AccessibilityTest::everyControlHasANameOfItsOwn() {
@@ -110,6 +113,32 @@ void AccessibilityTest::gridCellsNamedByStepAndChannel() {
     QCOMPARE(cellName(10, 1), QStringLiteral("0, pas 1, Voie 1"));
     QCOMPARE(cellName(1, 2), QStringLiteral("Pas 2, Voie 10"));
     QCOMPARE(cellName(1, 1024), QStringLiteral("Pas 1024, Voie 10"));
+}
+
+// The record dialog: its plot by its title, its figures as they read, its buttons by what they
+// show, the save told apart from the window's own.
+void AccessibilityTest::recordDialogNamed() {
+    QWidget window;
+    PlayRecordDialog dialog(&window);
+    PlayRecord record(100, 0);
+    record.stepSent(100'000, 100'020, 0x001);
+    record.finish(200'000);
+    dialog.showRecord(record, QString());
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QCOMPARE(
+        accessible(dialog.findChild<QWidget*>(QStringLiteral("PlotRetards")), QAccessible::Name),
+        QStringLiteral("Retard de chaque pas (ms)"));
+    QCOMPARE(
+        accessible(dialog.findChild<QLabel*>(QStringLiteral("LabelChiffres")), QAccessible::Name),
+        record.figuresText());
+    QStringList names;
+    for (QPushButton* button : dialog.findChildren<QPushButton*>()) {
+        const QString name = accessible(button, QAccessible::Name);
+        QVERIFY2(name.startsWith(button->text()), qPrintable(name));
+        names << name;
+    }
+    names.sort();
+    QCOMPARE(names, (QStringList{"Enregistrer… le relevé en chronogramme VCD", "Fermer"}));
 }
 
 QTEST_MAIN(AccessibilityTest)

@@ -52,6 +52,8 @@ QStringList usableCommands(const ControlLocks& locks) {
         {locks.deleteSteps, "deleteSteps"},
         {locks.openFile, "openFile"},
         {locks.saveFile, "saveFile"},
+        {locks.exportFile, "exportFile"},
+        {locks.playRecord, "playRecord"},
     };
     for (const auto& [on, name] : flags)
         if (on)
@@ -118,7 +120,7 @@ void ControlLocksTest::commandsWithNeedsOfTheirOwn_data() {
     QTest::addColumn<LockState>("state");
     QTest::addColumn<QStringList>("expected");
 
-    const QStringList always{"insertStep", "openFile", "saveFile"};
+    const QStringList always{"insertStep", "openFile", "saveFile", "exportFile"};
     LockState idle;
     idle.deferredCommand = false;
     QTest::newRow("idle, nothing to act on") << idle << always;
@@ -126,8 +128,9 @@ void ControlLocksTest::commandsWithNeedsOfTheirOwn_data() {
     everything.canUndo = everything.canRedo = everything.stepsSelected = true;
     everything.clipboardHoldsText = true;
     QTest::newRow("idle, everything to act on")
-        << everything << QStringList{"undo",       "redo",        "cut",      "copy",    "paste",
-                                     "insertStep", "deleteSteps", "openFile", "saveFile"};
+        << everything
+        << QStringList{"undo",       "redo",        "cut",      "copy",     "paste",
+                       "insertStep", "deleteSteps", "openFile", "saveFile", "exportFile"};
     LockState undoOnly = idle;
     undoOnly.canUndo = true;
     QTest::newRow("history to undo") << undoOnly << QStringList{"undo"} + always;
@@ -137,19 +140,20 @@ void ControlLocksTest::commandsWithNeedsOfTheirOwn_data() {
     LockState selected = idle;
     selected.stepsSelected = true;
     QTest::newRow("steps selected")
-        << selected
-        << QStringList{"cut", "copy", "insertStep", "deleteSteps", "openFile", "saveFile"};
+        << selected << QStringList{"cut",      "copy",     "insertStep", "deleteSteps",
+                                   "openFile", "saveFile", "exportFile"};
     LockState clipboard = idle;
     clipboard.clipboardHoldsText = true;
     QTest::newRow("text on the clipboard")
-        << clipboard << QStringList{"paste", "insertStep", "openFile", "saveFile"};
+        << clipboard << QStringList{"paste", "insertStep", "openFile", "saveFile", "exportFile"};
     LockState closed = everything;
     closed.portOpen = false;
     closed.deferredCommand = true;
     QTest::newRow("port closed, deferred")
         << closed
-        << QStringList{"commandValidation", "undo",        "redo",     "cut",     "copy", "paste",
-                       "insertStep",        "deleteSteps", "openFile", "saveFile"};
+        << QStringList{
+               "commandValidation", "undo",        "redo",     "cut",      "copy",      "paste",
+               "insertStep",        "deleteSteps", "openFile", "saveFile", "exportFile"};
     for (const Mode mode : {Mode::Continuous, Mode::StepByStep}) {
         LockState playing = everything;
         playing.mode = mode;
@@ -164,16 +168,29 @@ void ControlLocksTest::commandsWithNeedsOfTheirOwn_data() {
     LockState halted = everything;
     halted.mode = Mode::Halted;
     halted.portOpen = true;
-    QTest::newRow("halted by a fault") << halted << QStringList{"openFile", "saveFile"};
+    QTest::newRow("halted by a fault")
+        << halted << QStringList{"openFile", "saveFile", "exportFile"};
     halted.portOpen = false;
-    QTest::newRow("halted, port closed") << halted << QStringList{"openFile", "saveFile"};
+    QTest::newRow("halted, port closed")
+        << halted << QStringList{"openFile", "saveFile", "exportFile"};
     LockState stepByStepClosed = everything;
     stepByStepClosed.mode = Mode::StepByStep;
     QTest::newRow("step by step, port closed")
-        << stepByStepClosed << QStringList{"openFile", "saveFile"};
+        << stepByStepClosed << QStringList{"openFile", "saveFile", "exportFile"};
     LockState continuousClosed = stepByStepClosed;
     continuousClosed.mode = Mode::Continuous;
     QTest::newRow("continuous, port closed") << continuousClosed << QStringList{};
+    // The record of the last play is there to look at once no play runs, whatever ended it.
+    LockState recorded = idle;
+    recorded.playRecorded = true;
+    QTest::newRow("idle, a play recorded") << recorded << always + QStringList{"playRecord"};
+    recorded.mode = Mode::Halted;
+    recorded.portOpen = false;
+    QTest::newRow("halted, a play recorded")
+        << recorded << QStringList{"openFile", "saveFile", "exportFile", "playRecord"};
+    recorded.mode = Mode::Continuous;
+    recorded.portOpen = true;
+    QTest::newRow("playing again, a play recorded") << recorded << QStringList{};
 }
 
 void ControlLocksTest::commandsWithNeedsOfTheirOwn() {

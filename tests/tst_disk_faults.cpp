@@ -80,6 +80,8 @@ private slots:
     void saveUnderADiskFault();
     void loadUnderADiskFault_data();
     void loadUnderADiskFault();
+    void exportUnderADiskFault_data();
+    void exportUnderADiskFault();
     void everyNameOfASaveSurvivesAPowerCut_data();
     void everyNameOfASaveSurvivesAPowerCut();
 
@@ -227,6 +229,39 @@ void DiskFaultsTest::loadUnderADiskFault() {
     QCOMPARE(catcher.boxes().at(0).text, QStringLiteral("Fichier non valide"));
     QCOMPARE(form_->Sequencer1->stepCount(), steps);
     QCOMPARE(form_->StringGrid1->cell(1, 1), QStringLiteral("1"));
+}
+
+void DiskFaultsTest::exportUnderADiskFault_data() {
+    QTest::addColumn<QByteArray>("rule"); // %D stands for the folder
+    QTest::newRow("creating it, EROFS") << QByteArray("open:EROFS:%D/#*");
+    QTest::newRow("writing it, ENOSPC") << QByteArray("write:ENOSPC:%D/*");
+    QTest::newRow("syncing it, EIO") << QByteArray("sync:EIO:%D/*");
+    QTest::newRow("syncing the folder, EDQUOT") << QByteArray("sync:EDQUOT:%D");
+}
+
+// "Exporter…" under a failing disk: one box that names the file and the system's reason, and no
+// file left half written under its name or beside it.
+void DiskFaultsTest::exportUnderADiskFault() {
+    QFETCH(QByteArray, rule);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("table.vcd"));
+    form_ = openSequencerWindow();
+    QVERIFY(form_);
+    setStepValues(*form_, {0x201, 0x002});
+    BoxCatcher catcher;
+    chooseInFileDialogs(catcher, path);
+    {
+        const DiskFaults faults(rule.replace("%D", QFile::encodeName(dir.path())));
+        form_->ActionExporter->trigger();
+    }
+    QCOMPARE(catcher.captions(), QStringList{QStringLiteral("Erreur")});
+    const QString text = catcher.boxes().at(0).text;
+    QVERIFY2(text.startsWith(QStringLiteral("Impossible d'écrire le fichier :\n") + path + u'\n'),
+             qPrintable(text));
+    const QStringList left = entries(dir.path());
+    QVERIFY2(left.isEmpty() || (left == QStringList{QStringLiteral("table.vcd")} &&
+                                readAll(path).endsWith("#2000000\n")),
+             qPrintable(left.join(u' ')));
 }
 
 void DiskFaultsTest::everyNameOfASaveSurvivesAPowerCut_data() {

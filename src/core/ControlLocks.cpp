@@ -8,7 +8,7 @@ namespace {
 
 enum class Port { Either, Open, Closed };
 enum class Playback { Any, Idle, IdleOrStepByStep, IdleOrGivenBack, NoneRunning };
-enum class Needs { Nothing, Deferred, Undo, Redo, Selection, ClipboardText };
+enum class Needs { Nothing, Deferred, Undo, Redo, Selection, ClipboardText, PlayRecorded };
 
 // A control is usable when the port, the playback and its own need all allow it.
 struct Rule {
@@ -36,6 +36,8 @@ constexpr Rule rules[] = {
     {&ControlLocks::deleteSteps, Port::Either, Playback::Idle, Needs::Selection},
     {&ControlLocks::openFile, Port::Either, Playback::NoneRunning, Needs::Nothing},
     {&ControlLocks::saveFile, Port::Either, Playback::NoneRunning, Needs::Nothing},
+    {&ControlLocks::exportFile, Port::Either, Playback::NoneRunning, Needs::Nothing},
+    {&ControlLocks::playRecord, Port::Either, Playback::NoneRunning, Needs::PlayRecorded},
 };
 
 bool allows(Port port, const LockState& state) {
@@ -85,6 +87,8 @@ bool allows(Needs needs, const LockState& state) {
         return state.stepsSelected;
     case Needs::ClipboardText:
         return state.clipboardHoldsText;
+    case Needs::PlayRecorded:
+        return state.playRecorded;
     }
     return false;
 }

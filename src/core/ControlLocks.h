@@ -19,6 +19,8 @@ struct LockState {
     bool canRedo = false;
     bool stepsSelected = false;
     bool clipboardHoldsText = false;
+    // A continuous play has ended since start-up, and its record is kept.
+    bool playRecorded = false;
 };
 
 // What the user may use, as one function of the state. Every change of the state goes through
@@ -50,6 +52,10 @@ struct ControlLocks {
     bool deleteSteps = false;
     bool openFile = false;
     bool saveFile = false;
+    // "Exporter…": the table as it stands, like saving it.
+    bool exportFile = false;
+    // "Relevé de la dernière lecture": not while a play runs, whose record is being taken.
+    bool playRecord = false;
 };
 
 ControlLocks controlLocksFor(const LockState& state);

@@ -7,17 +7,21 @@
 #include "core/BoardProfileInUse.h"
 #include "core/DurableFile.h"
 #include "core/DurationText.h"
+#include "core/LaneSvg.h"
 #include "core/OutputModel.h"
 #include "core/SequenceCheck.h"
 #include "core/SequenceFile.h"
 #include "core/SequenceSave.h"
 #include "core/Sequencer.h"
+#include "core/VcdWriter.h"
 #include "ui/AccessibleNames.h"
 #include "ui/ErrorBoxes.h"
 #include "ui/FaultWords.h"
+#include "ui/FileChoice.h"
 #include "ui/FormLook.h"
 #include "ui/HandlerGuard.h"
 #include "ui/Placement.h"
+#include "ui/PlayRecordDialog.h"
 #include "ui/QuitConfirmation.h"
 #include "ui/SendOutputs.h"
 #include "ui/SequenceEditor.h"
@@ -59,28 +63,6 @@ void showNoRoom(qint32 stepCount) {
     showErrorBox(room > 0 ? QStringLiteral("Il reste de la place pour %1 pas.").arg(room)
                           : QStringLiteral("La séquence a déjà %1 pas.").arg(StepTable::MaxSteps),
                  QStringLiteral("Erreur"));
-}
-
-// The file chosen in a dialog, or nothing when the user cancels.
-QString chooseFile(QFileDialog* dialog) {
-    const int answer = dialog->exec();
-    // A name typed and confirmed with Enter can leave the name completer's list open over the
-    // window once the dialog has closed, where it would swallow the next click.
-    for (QCompleter* completer : dialog->findChildren<QCompleter*>())
-        if (QAbstractItemView* list = completer->popup(); list && list->isVisible())
-            list->hide();
-    if (answer != QDialog::Accepted)
-        return {};
-    return dialog->selectedFiles().value(0);
-}
-
-QFileDialog* createFileDialog(QWidget* parent, const char* name, QFileDialog::AcceptMode mode) {
-    auto* dialog = new QFileDialog(parent);
-    dialog->setObjectName(QString::fromLatin1(name));
-    dialog->setAcceptMode(mode);
-    // The toolkit's own dialog behaves the same on every desktop and can be driven by tests.
-    dialog->setOption(QFileDialog::DontUseNativeDialog);
-    return dialog;
 }
 
 } // namespace
@@ -183,6 +165,8 @@ void SequencerPanel::connectHandlers() {
     // Every edit of the table is checked again; a drag paints one cell at a time.
     connect(&sequencer_, &Sequencer::cellChanged, this, [this] { recheckSequence(); });
     connect(&sequencer_, &Sequencer::tableChanged, this, [this] { recheckSequence(); });
+    onTrigger(ActionExporter, &SequencerPanel::ActionExporterExecute);
+    onTrigger(ActionReleve, &SequencerPanel::ActionReleveExecute);
     QItemSelectionModel* selection = StringGrid1->selectionModel();
     connect(selection, &QItemSelectionModel::selectionChanged, this,
             &SequencerPanel::selectionChanged);
@@ -231,6 +215,10 @@ void SequencerPanel::createEditActions(QWidget& window) {
            StringGrid1);
     action(ActionVoiesSecurite, "ActionVoiesSecurite", QStringLiteral("Voies et sécurité…"), {},
            StringGrid1);
+    action(ActionExporter, "ActionExporter", QStringLiteral("Exporter…"),
+           {QKeySequence(Qt::CTRL | Qt::Key_E)}, all);
+    action(ActionReleve, "ActionReleve", QStringLiteral("Relevé de la dernière lecture"), {},
+           StringGrid1);
 
     // The grid's menu: the window's undo and redo first, then the grid's own commands.
     const auto separator = [all] {
@@ -243,6 +231,8 @@ void SequencerPanel::createEditActions(QWidget& window) {
     StringGrid1->insertAction(ActionLectureBoucle, separator());
     StringGrid1->addActions({separator(), ActionJournal});
     StringGrid1->insertAction(ActionVoiesSecurite, separator());
+    // The table and the last play, as files for the tools of the bench.
+    StringGrid1->addActions({separator(), ActionExporter, ActionReleve});
     StringGrid1->setContextMenuPolicy(Qt::ActionsContextMenu);
 }
 
@@ -270,6 +260,8 @@ void SequencerPanel::applyLocks(const ControlLocks& locks, LockScope scope) {
     ActionSupprimerPas->setEnabled(locks.deleteSteps);
     ActionOuvrir->setEnabled(locks.openFile);
     ActionEnregistrer->setEnabled(locks.saveFile);
+    ActionExporter->setEnabled(locks.exportFile);
+    ActionReleve->setEnabled(locks.playRecord);
 }
 
 bool SequencerPanel::stepsSelected() const {
@@ -344,6 +336,16 @@ QFileDialog* SequencerPanel::openDialog() {
     if (!OpenDialog1)
         OpenDialog1 = createFileDialog(&window_, "OpenDialog1", QFileDialog::AcceptOpen);
     return OpenDialog1;
+}
+
+QFileDialog* SequencerPanel::exportDialog() {
+    if (!ExportDialog1) {
+        ExportDialog1 = createFileDialog(&window_, "ExportDialog1", QFileDialog::AcceptSave);
+        ExportDialog1->setNameFilters(exportFilters());
+        // Asked once the suffix is known, with the program's own box.
+        ExportDialog1->setOption(QFileDialog::DontConfirmOverwrite);
+    }
+    return ExportDialog1;
 }
 
 QFileDialog* SequencerPanel::saveDialog() {
@@ -422,10 +424,13 @@ void SequencerPanel::ActionSupprimerPasExecute() {
 }
 
 void SequencerPanel::Sequencer1SequenceEnded() {
+    // The play ends here, at the last step's end, not once the box has been answered.
+    finishPlayRecord();
     showErrorBox(sequenceEndText(), QStringLiteral("Avertissement"));
 }
 
 void SequencerPanel::Sequencer1ModeChanged(Sequencer::Mode mode) {
+    followPlayRecord(mode);
     if (mode == Sequencer::Mode::Idle)
         StringGrid1->setPlayingStep(0);
 }
@@ -438,6 +443,15 @@ void SequencerPanel::Sequencer1StepDue(int number, OutputValue value) {
     if (stepByStep)
         EditPasnumero->setText(QString::number(number));
     stepOnTheLine_ = number;
+    // The step is sent now: what the write itself takes belongs to the board's answer time. It
+    // is recorded before the write, inside which a fault's box can halt the play: the frame
+    // goes out all the same.
+    if (recording_ && sequencer_.mode() == Sequencer::Mode::Continuous) {
+        // The steps of a continuous play are each due a step duration after the one before,
+        // the first a step duration after the start.
+        const qint64 due = (lastPlay_.steps() + 1) * qint64(lastPlay_.stepMs()) * 1000;
+        lastPlay_.stepSent(due, playTimeUs(), value);
+    }
     try {
         const QString refusal = SendOutputs(output_, value);
         stepOnTheLine_ = 0;
@@ -451,6 +465,7 @@ void SequencerPanel::Sequencer1StepDue(int number, OutputValue value) {
         }
     } catch (...) {
         stepOnTheLine_ = 0;
+        recordFault(QStringLiteral("La trame du pas %1 n'a pas pu être écrite.").arg(number));
         // A frame that could not be written ends a continuous playback: no further tick comes.
         sequencer_.abortStep();
         throw;
@@ -461,21 +476,94 @@ void SequencerPanel::Sequencer1StepDue(int number, OutputValue value) {
 }
 
 void SequencerPanel::ButtonLectureClick() {
-    if (mayPlay(1, 1))
-        sequencer_.startContinuous();
+    if (!mayPlay(1, 1))
+        return;
+    playClock_.start();
+    sequencer_.startContinuous();
 }
 
 void SequencerPanel::ActionLectureBoucleExecute() {
     // Its last step is followed by its first, which the check must hold to the rules too.
-    if (mayPlay(1, 0))
-        sequencer_.startLoop();
+    if (!mayPlay(1, 0))
+        return;
+    playClock_.start();
+    sequencer_.startLoop();
 }
 
 void SequencerPanel::ActionLireAPartirExecute() {
     const std::vector<qint32> selected = StringGrid1->selectedSteps();
     const qint32 from = selected.empty() ? 1 : selected.front();
-    if (mayPlay(from, 1))
-        sequencer_.startContinuousFrom(from);
+    if (!mayPlay(from, 1))
+        return;
+    playClock_.start();
+    sequencer_.startContinuousFrom(from);
+}
+
+qint64 SequencerPanel::playTimeUs() const {
+    return playClock_.isValid() ? playClock_.nsecsElapsed() / 1000 : 0;
+}
+
+void SequencerPanel::followPlayRecord(Sequencer::Mode mode) {
+    const bool playing = mode == Sequencer::Mode::Continuous;
+    if (playing && !recording_) {
+        if (!playClock_.isValid())
+            playClock_.start();
+        lastPlay_ = PlayRecord(sequencer_.stepDuration(), outputs_.effectiveValue());
+        recording_ = true;
+    } else if (!playing) {
+        finishPlayRecord();
+    }
+}
+
+void SequencerPanel::finishPlayRecord() {
+    if (!recording_)
+        return;
+    lastPlay_.finish(playTimeUs());
+    recording_ = false;
+}
+
+bool SequencerPanel::playRecorded() const {
+    return lastPlay_.isFinished();
+}
+
+void SequencerPanel::recordAnswer() {
+    if (recording_)
+        lastPlay_.answered(playTimeUs());
+}
+
+void SequencerPanel::recordFault(const QString& text) {
+    if (recording_)
+        lastPlay_.fault(playTimeUs(), text);
+}
+
+QString SequencerPanel::pictureTitle(const QString& exportPath) const {
+    // The sequence's name, as the command line titles its picture; a table never saved has
+    // none, and the picture's own name says what it is.
+    const QString sequence = editor_.fileName();
+    return sequence.isEmpty() ? QFileInfo(exportPath).fileName() : sequence;
+}
+
+void SequencerPanel::ActionExporterExecute() {
+    QFileDialog* dialog = exportDialog();
+    QString path = chooseFile(dialog);
+    if (path.isEmpty())
+        return;
+    const ExportFormat format = exportFormatFor(path, dialog->selectedNameFilter());
+    // The table as it stands, at the step duration in use (not one typed and not yet validated).
+    const std::vector<StepTable::Step> steps = sequencer_.table().steps(sequencer_.stepCount());
+    const int stepMs = sequencer_.stepDuration();
+    const QByteArray content = format == ExportFormat::Svg
+                                   ? laneSvg(steps, stepMs, pictureTitle(path))
+                                   : plannedVcd(steps, stepMs);
+    writeChosenFile(&window_, path, content, editor_.filePath());
+}
+
+void SequencerPanel::ActionReleveExecute() {
+    if (!lastPlay_.isFinished())
+        return;
+    if (!PlayRecordDialog1)
+        PlayRecordDialog1 = new PlayRecordDialog(&window_);
+    PlayRecordDialog1->showRecord(lastPlay_, editor_.filePath());
 }
 
 void SequencerPanel::ButtonpasapasClick() {

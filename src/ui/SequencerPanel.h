@@ -7,13 +7,16 @@
 #include "core/BoardProfile.h"
 #include "core/ChannelStates.h"
 #include "core/ControlLocks.h"
+#include "core/PlayRecord.h"
 #include "core/Sequencer.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 
 class WindowOutput;
 class OutputModel;
+class PlayRecordDialog;
 class SequenceEditor;
 class StepGrid;
 class QAction;
@@ -54,6 +57,11 @@ public:
     void showStepOnTheLine();
     // The profile the sequence is checked against, and its names on the grid.
     void setProfile(const BoardProfile& profile);
+    // The last continuous play has ended and its record is kept.
+    bool playRecorded() const;
+    // What the board link reports, taken into the record of a continuous play as it comes.
+    void recordAnswer();
+    void recordFault(const QString& text);
 
     // ---- Handlers ----
     void ButtonChoix0Click();
@@ -80,6 +88,8 @@ public:
     void ActionSupprimerPasExecute();
     void ActionLectureBoucleExecute();
     void ActionLireAPartirExecute();
+    void ActionExporterExecute();
+    void ActionReleveExecute();
 
 signals:
     // A drag of the pointer over the grid begins: the cells it paints are one edit.
@@ -107,6 +117,13 @@ private:
     // Whether a continuous play from step `from`, `passes` times (0: a loop), keeps the
     // profile's rules; if not, the first fault is said in a box and nothing plays.
     bool mayPlay(qint32 from, int passes);
+    QFileDialog* exportDialog();
+    QString pictureTitle(const QString& exportPath) const;
+    // The record of a continuous play: begun with it, finished when it ends however it ends.
+    void followPlayRecord(Sequencer::Mode mode);
+    void finishPlayRecord();
+    // Microseconds since the last continuous play was started, on the monotonic clock.
+    qint64 playTimeUs() const;
 
     QWidget& window_;
     Sequencer& sequencer_;
@@ -119,6 +136,11 @@ private:
     // The step whose frame is being written; 0 between steps.
     int stepOnTheLine_ = 0;
     BoardProfile profile_;
+    // The last continuous play: started just before the sequencer's timer, so that no step can
+    // seem due before it was.
+    QElapsedTimer playClock_;
+    PlayRecord lastPlay_;
+    bool recording_ = false;
 
     QGroupBox* GroupBoxSequenceur = nullptr;
     StepGrid* StringGrid1 = nullptr;
@@ -153,8 +175,12 @@ private:
     QAction* ActionLectureBoucle = nullptr;
     QAction* ActionLireAPartir = nullptr;
     QAction* ActionVoiesSecurite = nullptr; // "Voies et sécurité…", the board profile's dialog
+    QAction* ActionExporter = nullptr;      // Ctrl+E, anywhere in the window
+    QAction* ActionReleve = nullptr;        // "Relevé de la dernière lecture"
     // Created on first use, and kept so that each proposes the name last chosen in it; building a
     // file dialog would otherwise weigh on start-up.
     QFileDialog* OpenDialog1 = nullptr;
     QFileDialog* SaveDialog1 = nullptr;
+    QFileDialog* ExportDialog1 = nullptr;
+    PlayRecordDialog* PlayRecordDialog1 = nullptr;
 };

@@ -13,6 +13,7 @@
 #include "link/SystemErrorText.h"
 #include "ui/EnterKey.h"
 #include "ui/ErrorBoxes.h"
+#include "ui/FaultWords.h"
 #include "ui/FocusKeeper.h"
 #include "ui/FormLook.h"
 #include "ui/HandlerGuard.h"
@@ -161,6 +162,21 @@ void TForm1::connectHandlers() {
     connect(sequencerPanel, &SequencerPanel::playRefused, recorder, &JournalRecorder::playRefused);
     connect(Output1, &WindowOutput::turnedOff, recorder, &JournalRecorder::outputsTurnedOff);
 
+    // The record of a continuous play: before the boxes too, so that a fault is taken at its
+    // time and before the halt it brings ends the record.
+    connect(BoardLink1, &BoardLink::answered, sequencerPanel, &SequencerPanel::recordAnswer);
+    connect(BoardLink1, &BoardLink::answerMissing, sequencerPanel,
+            [sequencerPanel] { sequencerPanel->recordFault(answerMissingText()); });
+    connect(BoardLink1, &BoardLink::wrongAnswer, sequencerPanel,
+            [sequencerPanel] { sequencerPanel->recordFault(transmissionErrorText()); });
+    connect(BoardLink1, &BoardLink::receiveFailed, sequencerPanel,
+            [sequencerPanel] { sequencerPanel->recordFault(receptionErrorText()); });
+    connect(BoardLink1, &BoardLink::portLost, sequencerPanel,
+            [sequencerPanel](const QString& reason) {
+                sequencerPanel->recordFault(
+                    QStringLiteral("Liaison perdue avec la carte : %1").arg(reason));
+            });
+
     // The port
     connect(portRow, &PortRow::portOpened, here, [this] { afterPortOpened(); });
     connect(portRow, &PortRow::portClosed, here, [this] { afterPortClosed(); });
@@ -239,6 +255,7 @@ LockState TForm1::lockState() const {
     state.canRedo = history.canRedo();
     state.stepsSelected = sequencerPanel_->stepsSelected();
     state.clipboardHoldsText = clipboardHoldsText();
+    state.playRecorded = sequencerPanel_->playRecorded();
     return state;
 }
 

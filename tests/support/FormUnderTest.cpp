@@ -131,6 +131,8 @@ FormUnderTest::FormUnderTest() {
     ActionSupprimerPas = found<QAction>(*this, "ActionSupprimerPas");
     ActionOuvrir = found<QAction>(*this, "ActionOuvrir");
     ActionEnregistrer = found<QAction>(*this, "ActionEnregistrer");
+    ActionExporter = found<QAction>(*this, "ActionExporter");
+    ActionReleve = found<QAction>(*this, "ActionReleve");
 }
 
 QString FormUnderTest::caption() {

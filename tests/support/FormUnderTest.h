@@ -142,4 +142,6 @@ public:
     QAction* ActionSupprimerPas = nullptr;
     QAction* ActionOuvrir = nullptr;
     QAction* ActionEnregistrer = nullptr;
+    QAction* ActionExporter = nullptr; // "Exporter…", Ctrl+E
+    QAction* ActionReleve = nullptr;   // "Relevé de la dernière lecture"
 };
