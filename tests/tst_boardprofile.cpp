@@ -6,6 +6,7 @@
 // text the program writes, and the file on disk.
 #include "TestFiles.h"
 #include "core/BoardProfile.h"
+#include "core/BoardProfileInUse.h"
 #include "core/LocalText.h"
 
 #include <QStandardPaths>
@@ -56,6 +57,8 @@ private slots:
     void namesAsTyped();
     void channelsByNumberOrName();
     void fileOnDisk();
+    void namesInTexts_data();
+    void namesInTexts();
 };
 
 void BoardProfileTest::validFiles_data() {
@@ -396,6 +399,34 @@ void BoardProfileTest::fileOnDisk() {
     QCOMPARE(missing.systemError, ENOENT);
     QVERIFY(::unlink(QFile::encodeName(path).constData()) == 0);
     QCOMPARE(loadProgramProfile(std::nullopt).outcome, ProfileLoad::Outcome::Absent);
+}
+
+void BoardProfileTest::namesInTexts_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("named");
+
+    QTest::newRow("two channels of a group")
+        << "Pas 2 : Voie 1 et Voie 2 sont du même groupe"
+        << "Pas 2 : Voie 1 (Moteur avant) et Voie 2 (Moteur arrière) sont du même groupe";
+    QTest::newRow("Voie 10 is not Voie 1") << "Voie 10 et Voie 1"
+                                           << "Voie 10 et Voie 1 (Moteur avant)";
+    QTest::newRow("a channel without a name") << "Voie 7 éteinte"
+                                              << "Voie 7 éteinte";
+    QTest::newRow("named already") << "Voie 3 (Chauffage) reste allumée"
+                                   << "Voie 3 (Chauffage) reste allumée";
+    QTest::newRow("no such channel") << "Voie 11, Voie 0"
+                                     << "Voie 11, Voie 0";
+}
+
+// The window's boxes and journal add the profile's names to the texts of the rules.
+void BoardProfileTest::namesInTexts() {
+    QFETCH(QString, text);
+    QFETCH(QString, named);
+    BoardProfile profile;
+    profile.names[0] = QStringLiteral("Moteur avant");
+    profile.names[1] = QStringLiteral("Moteur arrière");
+    profile.names[2] = QStringLiteral("Chauffage");
+    QCOMPARE(withChannelNames(text, profile), named);
 }
 
 QTEST_GUILESS_MAIN(BoardProfileTest)

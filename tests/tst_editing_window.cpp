@@ -367,8 +367,8 @@ void EditingWindowTest::contextMenu() {
                                    "Couper\tCtrl+X", "Copier\tCtrl+C", "Coller\tCtrl+V (off)", "-",
                                    "Insérer un pas\tIns", "Supprimer les pas\tCtrl+Del", "-",
                                    "Lecture en boucle\t", "Lire à partir de ce pas\t", "-",
-                                   "Journal\tCtrl+J", "-", "Exporter…\tCtrl+E",
-                                   "Relevé de la dernière lecture\t (off)"}));
+                                   "Voies et sécurité…\t", "-", "Journal\tCtrl+J", "-",
+                                   "Exporter…\tCtrl+E", "Relevé de la dernière lecture\t (off)"}));
     // From the menu as from the keys; what can apply follows.
     form_->ActionInsererPas->trigger();
     QVERIFY(form_->ActionAnnuler->isEnabled());

@@ -4,6 +4,8 @@
 
 #include "link/GuardedOutput.h"
 
+#include <QScopedValueRollback>
+
 GuardedOutput::GuardedOutput(QObject* parent) : QObject(parent) {
     connect(&timer_, &DeadlineTimer::timeout, this, &GuardedOutput::pump);
 }
@@ -55,7 +57,8 @@ void GuardedOutput::pump() {
     // A write may end in a lost port whose handlers ask again: the loop below goes on instead.
     if (pumping_)
         return;
-    pumping_ = true;
+    // A write that throws leaves the loop, not the guard stuck in it.
+    const QScopedValueRollback pumping(pumping_, true);
     while (const auto due = guard_.nextFrame()) {
         const bool command = due->reason == OutputGuard::DueFrame::Reason::Command;
         const auto at =
@@ -76,5 +79,4 @@ void GuardedOutput::pump() {
         if (due->reason == OutputGuard::DueFrame::Reason::MaxOnTime)
             emit turnedOff(due->channels, guard_.turnOffText(due->channels));
     }
-    pumping_ = false;
 }

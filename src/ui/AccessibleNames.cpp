@@ -24,8 +24,14 @@ public:
         : QAccessibleWidget(label, QAccessible::StaticText) {}
 
     QString text(QAccessible::Text kind) const override {
-        if (kind == QAccessible::Description || kind == QAccessible::Value)
-            return static_cast<const QLabel*>(widget())->text();
+        const QString state = static_cast<const QLabel*>(widget())->text();
+        if (kind == QAccessible::Value)
+            return state;
+        // The state, then the channel's name when the profile gives it one: "1, Chauffage".
+        if (kind == QAccessible::Description) {
+            const QString name = widget()->accessibleDescription();
+            return name.isEmpty() ? state : QStringLiteral("%1, %2").arg(state, name);
+        }
         return QAccessibleWidget::text(kind);
     }
 };

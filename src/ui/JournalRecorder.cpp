@@ -97,6 +97,24 @@ void JournalRecorder::passEnded(int passes) {
     journal_.add(QStringLiteral("Lecture en boucle : passage %1 terminé").arg(passes));
 }
 
+void JournalRecorder::playRefused(const QString& text) {
+    journal_.add(QStringLiteral("Lecture refusée : %1").arg(text));
+}
+
+void JournalRecorder::outputsTurnedOff(const QString& text) {
+    for (const QString& line : text.split(QLatin1Char('\n')))
+        journal_.add(line);
+}
+
+void JournalRecorder::profileInUse(const QString& path) {
+    journal_.add(QStringLiteral("Profil de la carte : %1").arg(path));
+}
+
+void JournalRecorder::profileNotApplied(const QString& text) {
+    // One line: the box's lines side by side.
+    journal_.add(QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+}
+
 void JournalRecorder::sequenceEnded() {
     journal_.add(sequenceEndText());
 }

@@ -33,6 +33,14 @@ public:
     void modeChanged(Sequencer::Mode mode);
     void sequenceEnded();
     void passEnded(int passes);
+    // A play refused for a fault of the sequence, in the words of its box.
+    void playRefused(const QString& text);
+    // Outputs turned off for having been on their longest time, in the words of the rules.
+    void outputsTurnedOff(const QString& text);
+    // The board profile the window follows from now on, read from `path` or saved there; or the
+    // reason it is not applied, in the words of its box.
+    void profileInUse(const QString& path);
+    void profileNotApplied(const QString& text);
 
 private:
     // The time since the last frame went out, as the journal gives it.

@@ -4,6 +4,7 @@
 
 #include "ui/ManualPanel.h"
 
+#include "core/BoardProfileInUse.h"
 #include "core/HexEntryCheck.h"
 #include "core/OutputModel.h"
 #include "ui/AccessibleNames.h"
@@ -40,8 +41,8 @@ constexpr int DeferredItem = 1;
 
 } // namespace
 
-ManualPanel::ManualPanel(QWidget* client, OutputModel& outputs, BoardLink& link)
-    : outputs_(outputs), link_(link) {
+ManualPanel::ManualPanel(QWidget* client, OutputModel& outputs, WindowOutput& output)
+    : outputs_(outputs), output_(output) {
     place(GroupBoxCommande10voies, "GroupBoxCommande10voies", client, 8, 48, 681, 257,
           QStringLiteral("Commande manuelle des 10 voies"));
     QGroupBox* panel = GroupBoxCommande10voies;
@@ -166,18 +167,49 @@ void ManualPanel::showOutputs() {
     EditValeurHex->setText(outputValueText(outputs_.effectiveValue()));
 }
 
+void ManualPanel::setProfile(const BoardProfile& profile) {
+    profile_ = profile;
+    for (std::size_t at = 0; at < std::size_t(ChannelCount); ++at) {
+        const QString& name = profile.names.at(at);
+        for (QWidget* control : std::initializer_list<QWidget*>{
+                 Edit.at(at), GroupBoxVoie.at(at), Labelv.at(at), Buttontoggles.at(at)}) {
+            control->setToolTip(name);
+            control->setAccessibleDescription(name);
+        }
+    }
+}
+
+void ManualPanel::send(OutputValue value, OutputGuard::Command kind, OutputValue before) {
+    const QString refusal = SendOutputs(output_, value, kind);
+    if (!refusal.isEmpty()) {
+        outputs_.setValue(before);
+        showErrorBox(withChannelNames(refusal, profile_), QStringLiteral("Erreur"));
+        return;
+    }
+    // An output switched on in a group turned the others off: the states say so.
+    if (output_.commandedValue() != outputs_.value())
+        outputs_.setValue(output_.commandedValue());
+}
+
 void ManualPanel::sendOutputs() {
-    SendOutputs(outputs_, link_, outputs_.value());
+    send(outputs_.value(), OutputGuard::Command::Exact, outputs_.value());
 }
 
 template <typename Change> void ManualPanel::runCommand(Change change) {
+    const OutputValue before = outputs_.value();
     change();
     if (!isDeferred())
-        sendOutputs();
+        send(outputs_.value(), OutputGuard::Command::Exact, before);
 }
 
 void ManualPanel::toggleChannel(int n) {
-    runCommand([&] { outputs_.complementChannel(n); });
+    const OutputValue before = outputs_.value();
+    outputs_.complementChannel(n);
+    if (isDeferred())
+        return;
+    // One channel switched on wins over the others of its group, as relays of a motor are used.
+    const bool on = outputs_.value() & BoardProfile::bitOf(n);
+    send(outputs_.value(), on ? OutputGuard::Command::Manual : OutputGuard::Command::Exact, before);
 }
 
 void ManualPanel::Button0Click() {
@@ -245,6 +277,7 @@ void ManualPanel::ButtonHexClick() {
         return;
     }
     const OutputValue value = std::get<OutputValue>(checked);
+    const OutputValue before = outputs_.value();
     outputs_.setValue(value);
-    SendOutputs(outputs_, link_, value);
+    send(value, OutputGuard::Command::Exact, before);
 }

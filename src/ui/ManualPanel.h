@@ -4,13 +4,16 @@
 
 #pragma once
 
+#include "core/BoardProfile.h"
+#include "core/ChannelStates.h"
 #include "core/ControlLocks.h"
+#include "core/OutputGuard.h"
 
 #include <QObject>
 
 #include <array>
 
-class BoardLink;
+class WindowOutput;
 class OutputModel;
 class QButtonGroup;
 class QGroupBox;
@@ -28,7 +31,7 @@ class ManualPanel : public QObject {
 public:
     static constexpr int ChannelCount = 10;
 
-    ManualPanel(QWidget* client, OutputModel& outputs, BoardLink& link);
+    ManualPanel(QWidget* client, OutputModel& outputs, WindowOutput& output);
 
     // The panel as one stop of the window's tab order.
     QWidget* area() const;
@@ -39,6 +42,9 @@ public:
     void applyLocks(const ControlLocks& locks);
     // Draws the states and both values from the outputs model.
     void showOutputs();
+    // Each channel's name, from the profile, as the tooltip and the accessible description of
+    // its heading, its box, its state and its "Comp." button; their captions stay.
+    void setProfile(const BoardProfile& profile);
 
     // ---- Handlers ----
     void Button0Click();
@@ -69,8 +75,13 @@ private:
     void toggleChannel(int n);
     void sendOutputs();
 
+    // Sends the outputs' value; a value the profile refuses is said in a box, nothing sent, and
+    // the states go back to what they were before the command.
+    void send(OutputValue value, OutputGuard::Command kind, OutputValue before);
+
     OutputModel& outputs_;
-    BoardLink& link_;
+    WindowOutput& output_;
+    BoardProfile profile_;
 
     template <typename Widget> using Channels = std::array<Widget*, ChannelCount>;
     QGroupBox* GroupBoxCommande10voies = nullptr;

@@ -6,9 +6,71 @@
 
 #include "core/OutputModel.h"
 #include "link/BoardLink.h"
+#include "link/GuardedOutput.h"
+#include "ui/HandlerGuard.h"
 
-void SendOutputs(OutputModel& outputs, BoardLink& link, OutputValue value) {
-    outputs.setEffectiveValue(value);
-    link.write(value);
-    outputs.noteWritten(value);
+#include <QScopedValueRollback>
+#include <QTimer>
+
+#include <exception>
+
+WindowOutput::WindowOutput(OutputModel& outputs, BoardLink& link, QObject* parent)
+    : QObject(parent), outputs_(outputs), link_(link), guarded_(new GuardedOutput(this)) {
+    guarded_->setLine({[] { return true; }, [this](OutputValue value) { writeFrame(value); }});
+    connect(guarded_, &GuardedOutput::turnedOff, this,
+            [this](OutputValue, const QString& text) { emit turnedOff(text); });
+}
+
+void WindowOutput::setProfile(const BoardProfile& profile) {
+    guarded_->setProfile(profile);
+}
+
+void WindowOutput::writeFrame(OutputValue value) {
+    try {
+        outputs_.setEffectiveValue(value);
+        link_.write(value);
+        outputs_.noteWritten(value);
+    } catch (...) {
+        if (sending_)
+            throw;
+        // A frame of the guard's own timer: said once the guard's loop is out of the way.
+        QTimer::singleShot(0, this, [error = std::current_exception()] {
+            runGuarded([&] { std::rethrow_exception(error); });
+        });
+    }
+}
+
+template <typename Send> void WindowOutput::now(Send send) {
+    const QScopedValueRollback sending(sending_, true);
+    send();
+}
+
+QString WindowOutput::send(OutputValue value, OutputGuard::Command kind) {
+    // Without a profile, the frame goes out as it always has, the guard left out.
+    if (!guarded_->active()) {
+        commanded_ = value;
+        const QScopedValueRollback sending(sending_, true);
+        writeFrame(value);
+        return {};
+    }
+    const FramePlan plan = guarded_->plan(value, kind);
+    if (plan.refused())
+        return plan.refusal;
+    commanded_ = plan.frames.empty() ? value : plan.frames.back().value;
+    now([&] { guarded_->follow(plan); });
+    return {};
+}
+
+void WindowOutput::sendStart() {
+    if (guarded_->active())
+        now([this] { guarded_->sendStart(); });
+}
+
+void WindowOutput::sendSafe() {
+    if (guarded_->active())
+        now([this] { guarded_->sendSafe(); });
+}
+
+void WindowOutput::forgetBoard() {
+    guarded_->forgetBoard();
 }

@@ -4,12 +4,61 @@
 
 #pragma once
 
+#include "core/BoardProfile.h"
 #include "core/ChannelStates.h"
+#include "core/OutputGuard.h"
+
+#include <QObject>
+#include <QString>
 
 class BoardLink;
+class GuardedOutput;
 class OutputModel;
 
-// Puts a value on the board: "Sorties effectives" shows it first, so that the field tells what
-// was tried even if the write fails, then the link writes its frame (throws AppError). Every
-// output of the window, manual or played, goes out here.
-void SendOutputs(OutputModel& outputs, BoardLink& link, OutputValue value);
+// Where every frame of the window goes out, manual or played: straight to the link without a
+// profile, as ever; through the profile's guard with one (GuardedOutput, as ondavel-cli and
+// ondavel-mqtt), which may send a command as two frames the dead time apart, refuse it, turn an
+// output off at its maximum on-time, and sends the start and safe values. Each frame is shown in
+// "Sorties effectives" before the link writes it, so that the field tells what was tried even if
+// the write fails.
+class WindowOutput : public QObject {
+    Q_OBJECT
+public:
+    WindowOutput(OutputModel& outputs, BoardLink& link, QObject* parent = nullptr);
+
+    // Puts `value` on the board: its frame, or the guard's frames of it. Returns the refusal
+    // ("Voie 1 et Voie 2 sont du même groupe"), nothing sent, or empty. A write that fails now
+    // throws AppError; one that fails later (a frame held for the dead time, a turn-off) is shown
+    // in the application's error box.
+    QString send(OutputValue value, OutputGuard::Command kind = OutputGuard::Command::Exact);
+    // The profile's start value when the port opens, its safe value when a run ends or the
+    // window quits; nothing without one.
+    void sendStart();
+    void sendSafe();
+    // The port closed: the board's outputs are unknown, nothing more goes out.
+    void forgetBoard();
+    void setProfile(const BoardProfile& profile);
+    // The value the board will hold once the frames of the last command are out.
+    OutputValue commandedValue() const { return commanded_; }
+
+signals:
+    // Outputs were turned off for having been on their longest time: `text` says which.
+    void turnedOff(const QString& text);
+
+private:
+    void writeFrame(OutputValue value);
+    template <typename Send> void now(Send send);
+
+    OutputModel& outputs_;
+    BoardLink& link_;
+    GuardedOutput* guarded_;
+    // A command is being sent from a handler, which reports a failed write itself.
+    bool sending_ = false;
+    OutputValue commanded_ = 0;
+};
+
+// The window's one way to put a value on the board (see WindowOutput::send).
+inline QString SendOutputs(WindowOutput& output, OutputValue value,
+                           OutputGuard::Command kind = OutputGuard::Command::Exact) {
+    return output.send(value, kind);
+}

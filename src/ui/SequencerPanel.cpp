@@ -4,10 +4,12 @@
 
 #include "ui/SequencerPanel.h"
 
+#include "core/BoardProfileInUse.h"
 #include "core/DurableFile.h"
 #include "core/DurationText.h"
 #include "core/LaneSvg.h"
 #include "core/OutputModel.h"
+#include "core/SequenceCheck.h"
 #include "core/SequenceFile.h"
 #include "core/SequenceSave.h"
 #include "core/Sequencer.h"
@@ -66,8 +68,8 @@ void showNoRoom(qint32 stepCount) {
 } // namespace
 
 SequencerPanel::SequencerPanel(QWidget* client, QWidget& window, Sequencer& sequencer,
-                               SequenceEditor& editor, OutputModel& outputs, BoardLink& link)
-    : window_(window), sequencer_(sequencer), editor_(editor), outputs_(outputs), link_(link) {
+                               SequenceEditor& editor, OutputModel& outputs, WindowOutput& output)
+    : window_(window), sequencer_(sequencer), editor_(editor), outputs_(outputs), output_(output) {
     place(GroupBoxSequenceur, "GroupBoxSequenceur", client, 8, 312, 681, 273,
           QStringLiteral("Séquenceur automatique"));
     QGroupBox* panel = GroupBoxSequenceur;
@@ -158,6 +160,11 @@ void SequencerPanel::connectHandlers() {
     connect(ActionJournal, &QAction::triggered, this, &SequencerPanel::journalRequested);
     onTrigger(ActionLectureBoucle, &SequencerPanel::ActionLectureBoucleExecute);
     onTrigger(ActionLireAPartir, &SequencerPanel::ActionLireAPartirExecute);
+    connect(ActionVoiesSecurite, &QAction::triggered, this,
+            &SequencerPanel::profileDialogRequested);
+    // Every edit of the table is checked again; a drag paints one cell at a time.
+    connect(&sequencer_, &Sequencer::cellChanged, this, [this] { recheckSequence(); });
+    connect(&sequencer_, &Sequencer::tableChanged, this, [this] { recheckSequence(); });
     onTrigger(ActionExporter, &SequencerPanel::ActionExporterExecute);
     onTrigger(ActionReleve, &SequencerPanel::ActionReleveExecute);
     QItemSelectionModel* selection = StringGrid1->selectionModel();
@@ -206,6 +213,8 @@ void SequencerPanel::createEditActions(QWidget& window) {
            StringGrid1);
     action(ActionLireAPartir, "ActionLireAPartir", QStringLiteral("Lire à partir de ce pas"), {},
            StringGrid1);
+    action(ActionVoiesSecurite, "ActionVoiesSecurite", QStringLiteral("Voies et sécurité…"), {},
+           StringGrid1);
     action(ActionExporter, "ActionExporter", QStringLiteral("Exporter…"),
            {QKeySequence(Qt::CTRL | Qt::Key_E)}, all);
     action(ActionReleve, "ActionReleve", QStringLiteral("Relevé de la dernière lecture"), {},
@@ -221,6 +230,7 @@ void SequencerPanel::createEditActions(QWidget& window) {
     StringGrid1->insertAction(ActionInsererPas, separator());
     StringGrid1->insertAction(ActionLectureBoucle, separator());
     StringGrid1->addActions({separator(), ActionJournal});
+    StringGrid1->insertAction(ActionVoiesSecurite, separator());
     // The table and the last play, as files for the tools of the bench.
     StringGrid1->addActions({separator(), ActionExporter, ActionReleve});
     StringGrid1->setContextMenuPolicy(Qt::ActionsContextMenu);
@@ -238,6 +248,8 @@ void SequencerPanel::applyLocks(const ControlLocks& locks, LockScope scope) {
         // They start a continuous play, as "Lecture continue" does.
         ActionLectureBoucle->setEnabled(locks.sequenceEditing);
         ActionLireAPartir->setEnabled(locks.sequenceEditing);
+        // The rules change between plays, not during one.
+        ActionVoiesSecurite->setEnabled(locks.sequenceEditing);
     }
     ActionAnnuler->setEnabled(locks.undo);
     ActionRetablir->setEnabled(locks.redo);
@@ -262,6 +274,43 @@ void SequencerPanel::showStepOnTheLine() {
         return;
     EditPasnumero->setText(QString::number(stepOnTheLine_));
     StringGrid1->setPlayingStep(stepOnTheLine_);
+}
+
+void SequencerPanel::setProfile(const BoardProfile& profile) {
+    profile_ = profile;
+    StringGrid1->showChannelNames(profile_);
+    recheckSequence();
+}
+
+void SequencerPanel::recheckSequence() {
+    // Without a profile nothing is ever marked, and the table need not be read.
+    if (profile_.isEmpty()) {
+        StringGrid1->showFaults({}, profile_);
+        return;
+    }
+    StringGrid1->showFaults(checkSequence(sequencer_.table().steps(sequencer_.stepCount()),
+                                          profile_, sequencer_.stepDuration()),
+                            profile_);
+}
+
+bool SequencerPanel::mayPlay(qint32 from, int passes) {
+    if (profile_.isEmpty())
+        return true;
+    std::vector<StepTable::Step> steps = sequencer_.table().steps(sequencer_.stepCount());
+    const qint32 skipped = qBound(1, from, qint32(steps.size())) - 1;
+    steps.erase(steps.begin(), steps.begin() + skipped);
+    const std::vector<SequenceFault> faults =
+        checkSequence(steps, profile_, sequencer_.stepDuration(), passes);
+    if (faults.empty())
+        return true;
+    // Numbered as the grid numbers the steps, whatever step the play starts from.
+    SequenceFault first = faults.front();
+    first.step += skipped;
+    first.lastStep += skipped;
+    const QString text = withChannelNames(first.text(), profile_);
+    emit playRefused(text);
+    showErrorBox(text, QStringLiteral("Erreur"));
+    return false;
 }
 
 void SequencerPanel::focusStopIfHalted() {
@@ -404,8 +453,16 @@ void SequencerPanel::Sequencer1StepDue(int number, OutputValue value) {
         lastPlay_.stepSent(due, playTimeUs(), value);
     }
     try {
-        SendOutputs(outputs_, link_, value);
+        const QString refusal = SendOutputs(output_, value);
         stepOnTheLine_ = 0;
+        if (!refusal.isEmpty()) {
+            // Checked before the play, so only a step played one at a time comes here.
+            sequencer_.abortStep();
+            showErrorBox(
+                QStringLiteral("Pas %1 : %2").arg(number).arg(withChannelNames(refusal, profile_)),
+                QStringLiteral("Erreur"));
+            return;
+        }
     } catch (...) {
         stepOnTheLine_ = 0;
         recordFault(QStringLiteral("La trame du pas %1 n'a pas pu être écrite.").arg(number));
@@ -419,19 +476,27 @@ void SequencerPanel::Sequencer1StepDue(int number, OutputValue value) {
 }
 
 void SequencerPanel::ButtonLectureClick() {
+    if (!mayPlay(1, 1))
+        return;
     playClock_.start();
     sequencer_.startContinuous();
 }
 
 void SequencerPanel::ActionLectureBoucleExecute() {
+    // Its last step is followed by its first, which the check must hold to the rules too.
+    if (!mayPlay(1, 0))
+        return;
     playClock_.start();
     sequencer_.startLoop();
 }
 
 void SequencerPanel::ActionLireAPartirExecute() {
     const std::vector<qint32> selected = StringGrid1->selectedSteps();
+    const qint32 from = selected.empty() ? 1 : selected.front();
+    if (!mayPlay(from, 1))
+        return;
     playClock_.start();
-    sequencer_.startContinuousFrom(selected.empty() ? 1 : selected.front());
+    sequencer_.startContinuousFrom(from);
 }
 
 qint64 SequencerPanel::playTimeUs() const {
@@ -516,6 +581,7 @@ void SequencerPanel::ButtonValidationDureeClick() {
         showErrorBox(QStringLiteral("Valeur non valide !"), QStringLiteral("Erreur"));
         EditPas->setText(QString::number(Sequencer::DefaultStepDuration));
         sequencer_.setStepDuration(Sequencer::DefaultStepDuration);
+        recheckSequence();
         return;
     }
     qint32 duration = *typed;
@@ -527,6 +593,7 @@ void SequencerPanel::ButtonValidationDureeClick() {
     // The field shows the duration in use in its plain form.
     EditPas->setText(QString::number(duration));
     sequencer_.setStepDuration(duration);
+    recheckSequence();
 }
 
 void SequencerPanel::ButtonOuvrirClick() {

@@ -4,6 +4,7 @@
 
 #pragma once
 
+#include "core/BoardProfile.h"
 #include "core/ChannelStates.h"
 #include "core/ControlLocks.h"
 #include "core/PlayRecord.h"
@@ -13,7 +14,7 @@
 #include <QObject>
 #include <QString>
 
-class BoardLink;
+class WindowOutput;
 class OutputModel;
 class PlayRecordDialog;
 class SequenceEditor;
@@ -35,7 +36,7 @@ class SequencerPanel : public QObject {
 public:
     // `window` carries the keys that work anywhere in it, and the file dialogs.
     SequencerPanel(QWidget* client, QWidget& window, Sequencer& sequencer, SequenceEditor& editor,
-                   OutputModel& outputs, BoardLink& link);
+                   OutputModel& outputs, WindowOutput& output);
 
     // The panel as one stop of the window's tab order.
     QWidget* area() const;
@@ -54,6 +55,8 @@ public:
     // A fault halts the play while a step's frame is on its way: the frame went out, so "Pas n°"
     // and the grid show that step before the fault's box, as the outputs already do.
     void showStepOnTheLine();
+    // The profile the sequence is checked against, and its names on the grid.
+    void setProfile(const BoardProfile& profile);
     // The last continuous play has ended and its record is kept.
     bool playRecorded() const;
     // What the board link reports, taken into the record of a continuous play as it comes.
@@ -97,6 +100,10 @@ signals:
     void playbackStopped();
     // The journal's window is asked for (Ctrl+J, or the grid's menu).
     void journalRequested();
+    // "Voies et sécurité…" is asked for (the grid's menu).
+    void profileDialogRequested();
+    // A play was refused for a fault of the sequence, said in `text` as its box says it.
+    void playRefused(const QString& text);
 
 private:
     void createEditActions(QWidget& window);
@@ -105,6 +112,11 @@ private:
     bool saveSequence();
     QFileDialog* openDialog();
     QFileDialog* saveDialog();
+    // Checks the sequence against the profile at the step duration, and marks its faults.
+    void recheckSequence();
+    // Whether a continuous play from step `from`, `passes` times (0: a loop), keeps the
+    // profile's rules; if not, the first fault is said in a box and nothing plays.
+    bool mayPlay(qint32 from, int passes);
     QFileDialog* exportDialog();
     QString pictureTitle(const QString& exportPath) const;
     // The record of a continuous play: begun with it, finished when it ends however it ends.
@@ -117,12 +129,13 @@ private:
     Sequencer& sequencer_;
     SequenceEditor& editor_;
     OutputModel& outputs_;
-    BoardLink& link_;
+    WindowOutput& output_;
     // The locks last applied: painting follows the editing lock.
     ControlLocks locks_;
     QString PaintValue = QStringLiteral("1");
     // The step whose frame is being written; 0 between steps.
     int stepOnTheLine_ = 0;
+    BoardProfile profile_;
     // The last continuous play: started just before the sequencer's timer, so that no step can
     // seem due before it was.
     QElapsedTimer playClock_;
@@ -161,8 +174,9 @@ private:
     // Continuous play again and again, or from the current step: the menu's alone.
     QAction* ActionLectureBoucle = nullptr;
     QAction* ActionLireAPartir = nullptr;
-    QAction* ActionExporter = nullptr; // Ctrl+E, anywhere in the window
-    QAction* ActionReleve = nullptr;   // "Relevé de la dernière lecture"
+    QAction* ActionVoiesSecurite = nullptr; // "Voies et sécurité…", the board profile's dialog
+    QAction* ActionExporter = nullptr;      // Ctrl+E, anywhere in the window
+    QAction* ActionReleve = nullptr;        // "Relevé de la dernière lecture"
     // Created on first use, and kept so that each proposes the name last chosen in it; building a
     // file dialog would otherwise weigh on start-up.
     QFileDialog* OpenDialog1 = nullptr;

@@ -323,6 +323,18 @@ void StepGrid::scrollToRow(int row) {
     scrollTo(model_->index(row - 1, qMax(columnAt(0), 0)));
 }
 
+void StepGrid::showChannelNames(const BoardProfile& profile) {
+    model_->setChannelNames(profile);
+}
+
+void StepGrid::showFaults(const std::vector<SequenceFault>& faults, const BoardProfile& profile) {
+    model_->setFaults(faults, profile);
+}
+
+QStringList StepGrid::faultsAt(int col, int row) const {
+    return model_->faultsAt(col, row);
+}
+
 void StepGrid::setPlayingStep(int row) {
     model_->setPlayingRow(row);
     if (row > 0)

@@ -10,6 +10,8 @@
 #include <vector>
 
 class QAbstractButton;
+struct BoardProfile;
+struct SequenceFault;
 class Sequencer;
 class StepGridModel;
 
@@ -47,6 +49,11 @@ public:
     void scrollToRow(int row);
     // Marks the step last put on the board (0: none) and scrolls it into view.
     void setPlayingStep(int row);
+    // The channels' names on their headings, and the cells of the faults the profile finds.
+    void showChannelNames(const BoardProfile& profile);
+    void showFaults(const std::vector<SequenceFault>& faults, const BoardProfile& profile);
+    // Why the cell is marked (one text per fault), empty when it is not.
+    QStringList faultsAt(int col, int row) const;
 
 signals:
     // A press on a cell or a key that moves the current cell: the cells selected until the next

@@ -4,7 +4,14 @@
 
 #pragma once
 
+#include "core/BoardProfile.h"
+#include "core/SequenceCheck.h"
+
 #include <QAbstractTableModel>
+#include <QHash>
+#include <QStringList>
+
+#include <vector>
 
 class Sequencer;
 class StepTable;
@@ -23,6 +30,14 @@ public:
     int playingRow() const { return playingRow_; }
     void setPlayingRow(int row);
 
+    // The profile's names, shown on the channels' headings as a tooltip and a description.
+    void setChannelNames(const BoardProfile& profile);
+    // The faults the profile finds in the sequence: their cells are marked, and say why in their
+    // tooltip and to screen readers, until the next check.
+    void setFaults(const std::vector<SequenceFault>& faults, const BoardProfile& profile);
+    // Why a cell is marked, one text per fault; empty when it is not.
+    QStringList faultsAt(int col, int row) const;
+
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -38,4 +53,7 @@ private:
 
     const Sequencer& sequencer_;
     int playingRow_ = 0;
+    std::array<QString, BoardProfile::ChannelCount> names_;
+    // The faults of each marked cell, by its place in the table (row * ColumnCount + col).
+    QHash<int, QStringList> faults_;
 };

@@ -4,12 +4,15 @@
 
 #include "ui/TForm1.h"
 
+#include "core/BoardProfileInUse.h"
 #include "core/ControlLocks.h"
 #include "core/Journal.h"
 #include "core/OutputModel.h"
 #include "core/Sequencer.h"
 #include "link/BoardLink.h"
+#include "link/SystemErrorText.h"
 #include "ui/EnterKey.h"
+#include "ui/ErrorBoxes.h"
 #include "ui/FaultWords.h"
 #include "ui/FocusKeeper.h"
 #include "ui/FormLook.h"
@@ -19,19 +22,23 @@
 #include "ui/ManualPanel.h"
 #include "ui/Placement.h"
 #include "ui/PortRow.h"
+#include "ui/ProfileDialog.h"
 #include "ui/QuitConfirmation.h"
 #include "ui/ScreenCentre.h"
+#include "ui/SendOutputs.h"
 #include "ui/SequenceEditor.h"
 #include "ui/SequencerPanel.h"
 #include "ui/WindowTitle.h"
 
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMimeData>
 #include <QScrollArea>
 #include <QSessionManager>
+#include <QTimer>
 
 namespace {
 
@@ -72,13 +79,14 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     createComponents();
     // Created in the window's tab order.
     portRow_ = std::make_unique<PortRow>(client, *BoardLink1);
-    manualPanel_ = std::make_unique<ManualPanel>(client, *Outputs1, *BoardLink1);
+    manualPanel_ = std::make_unique<ManualPanel>(client, *Outputs1, *Output1);
     sequencerPanel_ = std::make_unique<SequencerPanel>(client, *this, *Sequencer1, *SequenceEditor1,
-                                                       *Outputs1, *BoardLink1);
+                                                       *Outputs1, *Output1);
     createBottomLabel(client);
     narrowCaptionsToFit(client);
     setTabOrders();
     connectHandlers();
+    loadStartProfile();
     clickButtonsOnEnter(this);
     showTitle();
     // What is usable at start follows from the state like every later change.
@@ -104,6 +112,10 @@ void TForm1::createComponents() {
     BoardLink1->port().setObjectName(QStringLiteral("ComPort1"));
     Outputs1 = new OutputModel(this);
     Outputs1->setObjectName(QStringLiteral("Outputs1"));
+    Output1 = new WindowOutput(*Outputs1, *BoardLink1, this);
+    Output1->setObjectName(QStringLiteral("Output1"));
+    Profile1 = new BoardProfileInUse(this);
+    Profile1->setObjectName(QStringLiteral("Profile1"));
     Journal1 = new Journal(this);
     Journal1->setObjectName(QStringLiteral("Journal1"));
     JournalRecorder1 = new JournalRecorder(*Journal1, *BoardLink1, *Sequencer1);
@@ -147,6 +159,8 @@ void TForm1::connectHandlers() {
     connect(Sequencer1, &Sequencer::sequenceEnded, recorder, &JournalRecorder::sequenceEnded);
     connect(Sequencer1, &Sequencer::passEnded, recorder, &JournalRecorder::passEnded);
     connect(sequencerPanel, &SequencerPanel::journalRequested, here, [this] { openJournal(); });
+    connect(sequencerPanel, &SequencerPanel::playRefused, recorder, &JournalRecorder::playRefused);
+    connect(Output1, &WindowOutput::turnedOff, recorder, &JournalRecorder::outputsTurnedOff);
 
     // The record of a continuous play: before the boxes too, so that a fault is taken at its
     // time and before the halt it brings ends the record.
@@ -206,12 +220,24 @@ void TForm1::connectHandlers() {
             guarded([sequencerPanel](int number, OutputValue value) {
                 sequencerPanel->Sequencer1StepDue(number, value);
             }));
+    // The safe value goes out at the end, before the box that says it.
+    connect(Sequencer1, &Sequencer::sequenceEnded, here, guarded([this] { sendSafeValue(); }));
     connect(Sequencer1, &Sequencer::sequenceEnded, sequencerPanel,
             &SequencerPanel::Sequencer1SequenceEnded);
     connect(Sequencer1, &Sequencer::modeChanged, sequencerPanel,
             &SequencerPanel::Sequencer1ModeChanged);
     connect(Sequencer1, &Sequencer::modeChanged, here,
             [this](Sequencer::Mode mode) { afterModeChanged(mode); });
+
+    // The board profile
+    connect(Profile1, &BoardProfileInUse::changed, Output1, &WindowOutput::setProfile);
+    connect(Output1, &WindowOutput::turnedOff, here, [this](const QString& text) {
+        showErrorBox(withChannelNames(text, Profile1->profile()), QStringLiteral("Avertissement"));
+    });
+    connect(Profile1, &BoardProfileInUse::changed, manualPanel, &ManualPanel::setProfile);
+    connect(Profile1, &BoardProfileInUse::changed, sequencerPanel, &SequencerPanel::setProfile);
+    connect(sequencerPanel, &SequencerPanel::profileDialogRequested, here,
+            guarded([this] { openProfileDialog(); }));
 
     // The session
     connect(qApp, &QGuiApplication::commitDataRequest, here,
@@ -245,9 +271,11 @@ void TForm1::afterPortOpened() {
     manualPanelGivenBack_ = false;
     Sequencer1->stop();
     applyControlLocks();
+    Output1->sendStart();
 }
 
 void TForm1::afterPortClosed() {
+    Output1->forgetBoard();
     manualPanelGivenBack_ = false;
     // Playback first: a box's nested event loop would go on ticking.
     Sequencer1->halt();
@@ -266,6 +294,12 @@ void TForm1::afterPlaybackStopped() {
     // Whichever mode ran, and whatever a receive failure gave back.
     manualPanelGivenBack_ = false;
     applyControlLocks();
+    sendSafeValue();
+}
+
+void TForm1::sendSafeValue() {
+    if (BoardLink1->isConnected())
+        Output1->sendSafe();
 }
 
 void TForm1::afterReceiveFailure() {
@@ -283,6 +317,39 @@ void TForm1::openJournal() {
     JournalWindow1->show();
     JournalWindow1->raise();
     JournalWindow1->activateWindow();
+}
+
+void TForm1::loadStartProfile() {
+    const ProfileLoad load = loadProgramProfile(std::nullopt);
+    QString why;
+    switch (load.outcome) {
+    case ProfileLoad::Outcome::Absent:
+        return;
+    case ProfileLoad::Outcome::Loaded:
+        Profile1->setProfile(load.profile);
+        JournalRecorder1->profileInUse(QDir::toNativeSeparators(defaultBoardProfilePath()));
+        return;
+    case ProfileLoad::Outcome::Refused:
+        why = load.fault->text();
+        break;
+    case ProfileLoad::Outcome::Unreadable:
+        why = systemErrorText(load.systemError);
+        break;
+    }
+    const QString text = QStringLiteral("Le profil de la carte n'est pas appliqué :\n%1\n%2\n"
+                                        "Corrigez-le, ou remplacez-le par « Voies et sécurité… ».")
+                             .arg(QDir::toNativeSeparators(defaultBoardProfilePath()), why);
+    JournalRecorder1->profileNotApplied(text);
+    // After the window shows, so that the box has the window behind it.
+    QTimer::singleShot(0, &connections_, [text] { showErrorBox(text, QStringLiteral("Erreur")); });
+}
+
+void TForm1::openProfileDialog() {
+    ProfileDialog dialog(Profile1->profile(), this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    Profile1->setProfile(dialog.chosen());
+    JournalRecorder1->profileInUse(QDir::toNativeSeparators(defaultBoardProfilePath()));
 }
 
 void TForm1::showTitle() {
@@ -311,6 +378,8 @@ void TForm1::closeEvent(QCloseEvent* event) {
         FormCloseQuery(canClose);
     if (canClose) {
         quitConfirmed_ = true;
+        // The board is left in the profile's safe state; without a profile nothing is sent.
+        runGuarded([this] { sendSafeValue(); });
         event->accept();
     } else {
         event->ignore();

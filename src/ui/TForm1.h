@@ -12,6 +12,7 @@
 #include <memory>
 
 class BoardLink;
+class BoardProfileInUse;
 class Journal;
 class JournalRecorder;
 class JournalWindow;
@@ -20,6 +21,7 @@ class OutputModel;
 class PortRow;
 class SequenceEditor;
 class SequencerPanel;
+class WindowOutput;
 class QCloseEvent;
 class QScrollArea;
 class QSessionManager;
@@ -62,14 +64,25 @@ private:
     void afterModeChanged(Sequencer::Mode mode);
     void afterPlaybackStopped();
     void afterReceiveFailure();
+    // The profile's safe value, when the port is open and the profile has one.
+    void sendSafeValue();
     // Shows the journal's window, made the first time.
     void openJournal();
+    // The user's board profile, from where every program looks for it; one that is refused is
+    // said in a box once the window is up, and nothing of it is applied.
+    void loadStartProfile();
+    // "Voies et sécurité…": the profile the dialog saved becomes the one in use.
+    void openProfileDialog();
 
     BoardLink* BoardLink1 = nullptr;
     Sequencer* Sequencer1 = nullptr;
     // The user's edits of the table, undone and redone, and whether it holds unsaved changes.
     SequenceEditor* SequenceEditor1 = nullptr;
     OutputModel* Outputs1 = nullptr;
+    // Where every frame of the window goes out, through the profile's rules when there is one.
+    WindowOutput* Output1 = nullptr;
+    // The board profile: names and rules, the same for every panel.
+    BoardProfileInUse* Profile1 = nullptr;
     // What happened, kept from start-up whether its window is open or not.
     Journal* Journal1 = nullptr;
     JournalRecorder* JournalRecorder1 = nullptr;

@@ -45,6 +45,7 @@ FormUnderTest::FormUnderTest() {
     Timer1 = &Sequencer1->timer();
     SequenceEditor1 = found<SequenceEditor>(*this, "SequenceEditor1");
     Outputs1 = found<OutputModel>(*this, "Outputs1");
+    Output1 = found<WindowOutput>(*this, "Output1");
     Button9 = found<QPushButton>(*this, "Button9");
     Button1 = found<QPushButton>(*this, "Button1");
     Button2 = found<QPushButton>(*this, "Button2");
@@ -163,5 +164,5 @@ QString FormUnderTest::PaintValue() const {
 }
 
 void FormUnderTest::SendOutputs() {
-    ::SendOutputs(*Outputs1, *BoardLink1, Outputs1->value());
+    ::SendOutputs(*Output1, Outputs1->value());
 }

@@ -16,6 +16,7 @@ class PlaybackTimer;
 class SequenceEditor;
 class Sequencer;
 class StepGrid;
+class WindowOutput;
 class QAction;
 class QButtonGroup;
 class QGroupBox;
@@ -53,6 +54,7 @@ public:
     PlaybackTimer* Timer1 = nullptr;
     SequenceEditor* SequenceEditor1 = nullptr;
     OutputModel* Outputs1 = nullptr;
+    WindowOutput* Output1 = nullptr;
 
     // ---- Controls ----
     QPushButton* Button9 = nullptr;
