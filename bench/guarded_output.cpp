@@ -61,7 +61,8 @@ int main(int argc, char** argv) {
     guard.reserve(Frames);
     kept.reserve(Frames);
     using Wall = std::chrono::steady_clock;
-    const QString device = QStringLiteral("/dev/ttyUSB0");
+    // A name the virtual board would print: the bench opens nothing, the name only keys the file.
+    const QString device = QStringLiteral("/dev/pts/3");
     for (int i = 0; i < Frames; ++i) {
         // Outside the motor's group, so that no dead time holds a frame back.
         const OutputValue value = OutputValue((i * 0x155 + 4) & 0x3FC);

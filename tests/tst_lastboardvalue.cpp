@@ -30,8 +30,8 @@ void LastBoardValueTest::init() {
 
 void LastBoardValueTest::keptPerDeviceInsideItsFolder_data() {
     QTest::addColumn<QString>("device");
-    QTest::newRow("a serial port") << "/dev/ttyUSB0";
-    QTest::newRow("a stable name") << "/dev/serial/by-id/usb-FTDI_FT232R-if00-port0";
+    QTest::newRow("a pseudo-terminal") << "/dev/pts/3";
+    QTest::newRow("a stable name") << "/dev/serial/by-id/usb-Ondavel_Essai-if00-port0";
     QTest::newRow("a name that climbs") << "../../../etc/passwd";
     QTest::newRow("dots alone") << "..";
     QTest::newRow("spaces and accents") << "/dev/carte à l'atelier";
@@ -45,13 +45,13 @@ void LastBoardValueTest::keptPerDeviceInsideItsFolder() {
     QVERIFY(saveLastBoardValue(device, 0x2A5));
     QCOMPARE(loadLastBoardValue(device), std::optional<OutputValue>(0x2A5));
     // Another device keeps its own, and the folder holds only the files, nothing half-written.
-    QVERIFY(saveLastBoardValue(QStringLiteral("/dev/ttyS9"), 0x001));
+    QVERIFY(saveLastBoardValue(QStringLiteral("/dev/pts/9"), 0x001));
     QCOMPARE(loadLastBoardValue(device), std::optional<OutputValue>(0x2A5));
     QCOMPARE(QDir(runtime_->path() + QStringLiteral("/ondavel")).count(), 4u); // ., .., two
 }
 
 void LastBoardValueTest::unknownWithoutARuntimeFolderOrAValue() {
-    const QString device = QStringLiteral("/dev/ttyUSB0");
+    const QString device = QStringLiteral("/dev/pts/3");
     QCOMPARE(loadLastBoardValue(device), std::nullopt);
     QVERIFY(QDir().mkpath(runtime_->path() + QStringLiteral("/ondavel")));
     writeFile(lastBoardValuePath(device), "pas une valeur\n");
