@@ -4,6 +4,8 @@
 
 #include "core/PlayRecord.h"
 
+#include "core/RunFigures.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -81,13 +83,9 @@ qint64 PlayRecord::driftUs() const {
     return qint64(std::llround(slope * lastDue_ * 1000.0));
 }
 
+// The same words as the command line's and the daemon's figures.
 QString PlayRecord::millisecondsText(qint64 us) {
-    QString text = QString::number(double(us) / 1000.0, 'f', 2);
-    while (text.contains(u'.') && (text.endsWith(u'0') || text.endsWith(u'.')))
-        text.chop(1);
-    if (text == QLatin1String("-0"))
-        text = QStringLiteral("0");
-    return text.replace(u'.', u',');
+    return RunFigures::millisecondsText(std::chrono::microseconds(us));
 }
 
 QString PlayRecord::figuresText() const {
