@@ -216,7 +216,8 @@ void OutputGuardTest::maxOnTime() {
 
 void OutputGuardTest::followingPlans_data() {
     // Steps at given times: "T manual V" plans and follows a command, "T raw V" is a frame
-    // from elsewhere, "T forget" forgets the board, "T run" writes what falls due up to T.
+    // from elsewhere, "T forget" forgets the board, "T run" writes what falls due up to T,
+    // "T during V" writes the frame due and follows the exact command V while it is written.
     QTest::addColumn<QStringList>("script");
     // The frames written, "time:value", with "!" for a turn-off at the maximum on-time.
     QTest::addColumn<QString>("written");
@@ -244,6 +245,11 @@ void OutputGuardTest::followingPlans_data() {
     QTest::newRow("forgetting the board ends the plan")
         << QStringList{"0 raw 001", "1000 manual 003", "1020 run", "1030 forget", "2000 run"}
         << "1000:000";
+    // A window's fault box, shown from inside a frame's write, runs the events that command
+    // the safe value.
+    QTest::newRow("a command given while a frame is written is kept")
+        << QStringList{"0 raw 001", "1000 manual 003", "1000 during 008", "2000 run"}
+        << "1000:000 1000:008";
     QTest::newRow("a refused command leaves the plan")
         << QStringList{"0 raw 001", "1000 manual 003", "1020 run", "1020 exact 003", "2000 run"}
         << "1000:000 1050:002";
@@ -274,6 +280,13 @@ void OutputGuardTest::followingPlans() {
                            .arg(due->reason == OutputGuard::DueFrame::Reason::MaxOnTime ? "!" : "");
                 guard.frameSent(*due);
             }
+        }
+        if (words[1] == u"during") {
+            const auto due = guard.nextFrame();
+            QVERIFY(due);
+            log << QStringLiteral("%1:%2").arg(at).arg(outputValueText(due->value));
+            guard.follow(guard.plan(value(), OutputGuard::Command::Exact));
+            guard.frameSent(*due);
         }
         clock.at(at);
         if (words[1] == u"raw")

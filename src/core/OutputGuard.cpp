@@ -162,6 +162,7 @@ void OutputGuard::follow(const FramePlan& plan) {
     pending_ = plan.frames;
     pendingFrom_ = now_();
     withdrawn_ = 0;
+    ++plans_;
 }
 
 std::optional<OutputGuard::DueFrame> OutputGuard::nextFrame() const {
@@ -169,7 +170,7 @@ std::optional<OutputGuard::DueFrame> OutputGuard::nextFrame() const {
     if (!pending_.empty()) {
         const PlannedFrame& frame = pending_.front();
         due = DueFrame{pendingFrom_ + frame.delayBefore, OutputValue(frame.value & ~withdrawn_),
-                       DueFrame::Reason::Command, 0};
+                       DueFrame::Reason::Command, 0, plans_};
     }
     const auto off = nextTurnOff();
     if (!off || (due && due->at < off->at))
@@ -191,6 +192,8 @@ void OutputGuard::frameSent(const DueFrame& frame) {
         withdrawn_ |= frame.channels;
         return;
     }
+    if (!followsPlanOf(frame))
+        return;
     if (!pending_.empty()) {
         pending_.erase(pending_.begin());
         pendingFrom_ = now_();

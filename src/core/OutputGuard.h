@@ -11,6 +11,7 @@
 
 #include <array>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -99,6 +100,7 @@ public:
         OutputValue value = 0;
         Reason reason = Reason::Command;
         OutputValue channels = 0;
+        std::uint64_t plan = 0; // Command: the followed plan it belongs to
         friend bool operator==(const DueFrame&, const DueFrame&) = default;
     };
     // The plan's frames fall due in turn, each its delay after the one before went out (the
@@ -109,8 +111,11 @@ public:
     // followed is taken out of the plan's frames still to go, so that an older command does not
     // turn it on again (nor, after its group's other outputs went off, without the dead time).
     std::optional<DueFrame> nextFrame() const;
-    // A frame nextFrame() gave went out just now.
+    // A frame nextFrame() gave went out just now. A command followed while it was being written
+    // (from a box shown by the write's own fault report) has replaced its plan and is kept whole.
     void frameSent(const DueFrame& frame);
+    // Whether a command frame's plan is still the one followed.
+    bool followsPlanOf(const DueFrame& frame) const { return frame.plan == plans_; }
     // Frames of a plan are still to go.
     bool following() const { return !pending_.empty(); }
 
@@ -133,4 +138,5 @@ private:
     std::vector<PlannedFrame> pending_; // the followed plan's frames still to go, next first
     Clock::time_point pendingFrom_;     // when the frame before the next one went out
     OutputValue withdrawn_ = 0;         // turned off for their maximum since the plan began
+    std::uint64_t plans_ = 0;           // plans followed so far: the current one's number
 };

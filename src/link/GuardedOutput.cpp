@@ -74,7 +74,7 @@ void GuardedOutput::pump() {
         // Taken as sent once written, so that the dead time counts from the frame on the line
         // (a write that fails throws, or loses the port, which forgets the board).
         guard_.frameSent(*due);
-        if (command && !held_.empty())
+        if (command && guard_.followsPlanOf(*due) && !held_.empty())
             held_.pop_front();
         if (due->reason == OutputGuard::DueFrame::Reason::MaxOnTime)
             emit turnedOff(due->channels, guard_.turnOffText(due->channels));
