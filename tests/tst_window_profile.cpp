@@ -100,6 +100,8 @@ private slots:
     void dialogImportsAndExports();
     void manualCommandsFollowTheRules();
     void playEndsOnTheSafeValue();
+    void faultEndsOnTheSafeValue_data();
+    void faultEndsOnTheSafeValue();
 
 private:
     QString profilePath() const { return defaultBoardProfilePath(); }
@@ -261,7 +263,17 @@ void WindowProfileTest::playRefused_data() {
         << "ActionLireAPartir" << motors << 4 << QString();
     // The heater is on for the last step and the first: 2 s once, but 3 s in a loop.
     const QList<int> heater{0x004, 0x000, 0x004, 0x004};
+    QTest::newRow("Lecture pas à pas") << "Buttonpasapas" << motors << 1 << motorsText;
     QTest::newRow("heater once") << "ButtonLecture" << heater << 1 << QString();
+    // Three steps of a second: too long at the step duration, but a step played by hand lasts
+    // as long as the user takes, and the maximum is kept as the heater runs.
+    const QList<int> heaterThreeSteps{0x004, 0x004, 0x004, 0x000};
+    QTest::newRow("heater for three steps")
+        << "ButtonLecture" << heaterThreeSteps << 1
+        << QStringLiteral("Pas 1 : Voie 3 (Chauffage) reste allumée 3000 ms, plus que sa durée "
+                          "maximale de 2000 ms");
+    QTest::newRow("heater for three steps, by hand")
+        << "Buttonpasapas" << heaterThreeSteps << 1 << QString();
     QTest::newRow("heater in a loop")
         << "ActionLectureBoucle" << heater << 1
         << QStringLiteral("Pas 3 : Voie 3 (Chauffage) reste allumée 3000 ms, plus que sa durée "
@@ -294,7 +306,9 @@ void WindowProfileTest::playRefused() {
 
     if (refusal.isEmpty()) {
         QVERIFY(boxes.boxes().isEmpty());
-        QCOMPARE(form_->Sequencer1->mode(), Sequencer::Mode::Continuous);
+        QCOMPARE(form_->Sequencer1->mode(), start == QStringLiteral("Buttonpasapas")
+                                                ? Sequencer::Mode::StepByStep
+                                                : Sequencer::Mode::Continuous);
         QVERIFY(board.waitForFrames(1, 3000));
         form_->ButtonStop->click();
         return;
@@ -552,6 +566,48 @@ void WindowProfileTest::playEndsOnTheSafeValue() {
     QCOMPARE(board.frames(), framesOf({0x010, 0x001, 0x000, 0x002, 0x000}));
     QVERIFY(board.frameTime(3) - board.frameTime(2) >= 50ms);
     QVERIFY(board.frameTime(3) - board.frameTime(2) < 200ms);
+}
+
+// A board fault that halts the play leaves the board in the safe state before "Arrêt": at once
+// when the fault is an answer, as soon as its box is answered when it is found by the next frame's
+// write (the box is shown from inside that write).
+void WindowProfileTest::faultEndsOnTheSafeValue_data() {
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<QList<int>>("whileBoxShown"); // at the board: the start value, the play...
+    QTest::addColumn<QList<int>>("afterBox");      // ...and the safe value
+    QTest::newRow("wrong byte") << QByteArray("x") << QList<int>{0x010, 0x008, 0x000}
+                                << QList<int>{0x010, 0x008, 0x000};
+    QTest::newRow("no answer") << QByteArray() << QList<int>{0x010, 0x008, 0x020}
+                               << QList<int>{0x010, 0x008, 0x020, 0x000};
+}
+
+void WindowProfileTest::faultEndsOnTheSafeValue() {
+    QFETCH(QByteArray, answer);
+    QFETCH(QList<int>, whileBoxShown);
+    QFETCH(QList<int>, afterBox);
+    VirtualBoard board;
+    startWith(guardedProfile);
+    form_->ComPort1->settings().port = board.portPath();
+    form_->Button1->click();
+    QVERIFY(board.waitForFrames(1));
+    QTRY_COMPARE(form_->BoardLink1->pendingAnswers(), 0);
+    setStepValues(*form_, {0x008, 0x020, 0x008, 0x020});
+    form_->EditPas->setText(QStringLiteral("200"));
+    form_->ButtonValidationDuree->click();
+    board.setAnswer(answer);
+    BoxCatcher boxes;
+    QList<QByteArray> seenWhileBoxShown;
+    boxes.onBox = [&](QMessageBox*) {
+        QTest::qWait(300);
+        seenWhileBoxShown = board.frames();
+    };
+    form_->ButtonLecture->click();
+    QVERIFY(boxes.waitForBoxes(1));
+    QCOMPARE(form_->Sequencer1->mode(), Sequencer::Mode::Halted);
+    QCOMPARE(seenWhileBoxShown, framesOf(whileBoxShown));
+    QTest::qWait(400);
+    QCOMPARE(board.frames(), framesOf(afterBox));
+    QCOMPARE(boxes.boxes().size(), 1);
 }
 
 QTEST_MAIN(WindowProfileTest)

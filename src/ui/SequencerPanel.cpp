@@ -293,14 +293,18 @@ void SequencerPanel::recheckSequence() {
                             profile_);
 }
 
-bool SequencerPanel::mayPlay(qint32 from, int passes) {
+bool SequencerPanel::mayPlay(qint32 from, int passes, Pacing pacing) {
     if (profile_.isEmpty())
         return true;
     std::vector<StepTable::Step> steps = sequencer_.table().steps(sequencer_.stepCount());
     const qint32 skipped = qBound(1, from, qint32(steps.size())) - 1;
     steps.erase(steps.begin(), steps.begin() + skipped);
-    const std::vector<SequenceFault> faults =
+    std::vector<SequenceFault> faults =
         checkSequence(steps, profile_, sequencer_.stepDuration(), passes);
+    if (pacing == Pacing::ByHand)
+        std::erase_if(faults, [](const SequenceFault& fault) {
+            return fault.kind != SequenceFault::Kind::SameGroup;
+        });
     if (faults.empty())
         return true;
     // Numbered as the grid numbers the steps, whatever step the play starts from.
@@ -567,6 +571,9 @@ void SequencerPanel::ActionReleveExecute() {
 }
 
 void SequencerPanel::ButtonpasapasClick() {
+    // Checked as the play starts; the maximum on-time is the guard's to keep, step by step.
+    if (sequencer_.mode() == Sequencer::Mode::Idle && !mayPlay(1, 1, Pacing::ByHand))
+        return;
     sequencer_.playNextStep();
 }
 

@@ -114,9 +114,12 @@ private:
     QFileDialog* saveDialog();
     // Checks the sequence against the profile at the step duration, and marks its faults.
     void recheckSequence();
-    // Whether a continuous play from step `from`, `passes` times (0: a loop), keeps the
-    // profile's rules; if not, the first fault is said in a box and nothing plays.
-    bool mayPlay(qint32 from, int passes);
+    // Whether a play from step `from`, `passes` times (0: a loop), keeps the profile's rules;
+    // if not, the first fault is said in a box and nothing plays.
+    // Continuous play is held to every rule at the step duration; a play one step at a time
+    // lasts as long as the user takes, so only two outputs of a group on in one step stop it.
+    enum class Pacing { Timed, ByHand };
+    bool mayPlay(qint32 from, int passes, Pacing pacing = Pacing::Timed);
     QFileDialog* exportDialog();
     QString pictureTitle(const QString& exportPath) const;
     // The record of a continuous play: begun with it, finished when it ends however it ends.

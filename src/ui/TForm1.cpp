@@ -288,6 +288,17 @@ void TForm1::afterModeChanged(Sequencer::Mode mode) {
         manualPanelGivenBack_ = false;
     applyControlLocks();
     showTitle();
+    // A board fault has ended the run while the port remains: the board is left in the safe
+    // state at once, not when "Arrêt" is pressed. The fault is reported from inside the frame's
+    // write, which must be over before another frame goes out.
+    if (mode == Sequencer::Mode::Halted && BoardLink1->isConnected())
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (Sequencer1->mode() == Sequencer::Mode::Halted)
+                    runGuarded([this] { sendSafeValue(); });
+            },
+            Qt::QueuedConnection);
 }
 
 void TForm1::afterPlaybackStopped() {
