@@ -608,6 +608,14 @@ void WindowProfileTest::faultEndsOnTheSafeValue() {
     QTest::qWait(400);
     QCOMPARE(board.frames(), framesOf(afterBox));
     QCOMPARE(boxes.boxes().size(), 1);
+
+    // The board has it already: "Arrêt" does not send it again, to a board that would answer it
+    // with one more fault.
+    form_->ButtonStop->click();
+    QTest::qWait(300);
+    QCOMPARE(board.frames(), framesOf(afterBox));
+    QCOMPARE(boxes.boxes().size(), 1);
+    QCOMPARE(form_->Sequencer1->mode(), Sequencer::Mode::Idle);
 }
 
 QTEST_MAIN(WindowProfileTest)

@@ -40,6 +40,8 @@
 #include <QSessionManager>
 #include <QTimer>
 
+#include <utility>
+
 namespace {
 
 // The client area that the window's controls are placed in.
@@ -286,6 +288,8 @@ void TForm1::afterPortClosed() {
 void TForm1::afterModeChanged(Sequencer::Mode mode) {
     if (mode != Sequencer::Mode::Halted)
         manualPanelGivenBack_ = false;
+    if (mode == Sequencer::Mode::Continuous || mode == Sequencer::Mode::StepByStep)
+        safeValueSentOnHalt_ = false;
     applyControlLocks();
     showTitle();
     // A board fault has ended the run while the port remains: the board is left in the safe
@@ -295,8 +299,10 @@ void TForm1::afterModeChanged(Sequencer::Mode mode) {
         QMetaObject::invokeMethod(
             this,
             [this] {
-                if (Sequencer1->mode() == Sequencer::Mode::Halted)
-                    runGuarded([this] { sendSafeValue(); });
+                if (Sequencer1->mode() != Sequencer::Mode::Halted)
+                    return;
+                runGuarded([this] { sendSafeValue(); });
+                safeValueSentOnHalt_ = true;
             },
             Qt::QueuedConnection);
 }
@@ -305,7 +311,12 @@ void TForm1::afterPlaybackStopped() {
     // Whichever mode ran, and whatever a receive failure gave back.
     manualPanelGivenBack_ = false;
     applyControlLocks();
-    sendSafeValue();
+    // Sent when a fault halted the play, and still what went out last (nothing given back to
+    // the manual panel since has changed it): the board has it.
+    const bool onTheBoard = std::exchange(safeValueSentOnHalt_, false) &&
+                            Outputs1->effectiveValue() == Profile1->profile().safeValue;
+    if (!onTheBoard)
+        sendSafeValue();
 }
 
 void TForm1::sendSafeValue() {
