@@ -460,7 +460,7 @@ void SequencerPanel::Sequencer1StepDue(int number, OutputValue value) {
         const QString refusal = SendOutputs(output_, value);
         stepOnTheLine_ = 0;
         if (!refusal.isEmpty()) {
-            // Checked before the play, so only a step played one at a time comes here.
+            // Checked as the play started; the guard still has the last word on each frame.
             sequencer_.abortStep();
             showErrorBox(
                 QStringLiteral("Pas %1 : %2").arg(number).arg(withChannelNames(refusal, profile_)),
