@@ -12,6 +12,11 @@ if(ONDAVEL_SANITIZE)
                                 -fno-omit-frame-pointer)
     add_compile_options(${ONDAVEL_SANITIZER_FLAGS})
     add_link_options(${ONDAVEL_SANITIZER_FLAGS})
+    # With the sanitizers' instrumentation, GCC's analysis of uninitialized uses warns on sound
+    # copies of std::optional; the Release build, analysed without it, keeps the warning.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        add_compile_options(-Wno-maybe-uninitialized)
+    endif()
 
     # A report with the whole call chain, not only the line that tripped.
     function(ondavel_sanitize_tests)
