@@ -3,6 +3,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 // ondavel-mqtt: one board on an MQTT broker, as a daemon.
+#include "core/BoundedRead.h"
 #include "core/LocalText.h"
 #include "core/Version.h"
 #include "link/PortList.h"
@@ -39,23 +40,11 @@ std::variant<QByteArray, int> readWholeFile(const QString& path) {
     const int fd = ::open(toLocalBytes(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return errno;
-    QByteArray content(64 * 1024, Qt::Uninitialized);
-    qsizetype size = 0;
-    while (size < content.size()) {
-        const ssize_t got = ::read(fd, content.data() + size, size_t(content.size() - size));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0) {
-            const int error = errno;
-            ::close(fd);
-            return error;
-        }
-        if (got == 0)
-            break;
-        size += got;
-    }
+    QByteArray content;
+    const int error = readUpTo(fd, 64 * 1024 - 1, content);
     ::close(fd);
-    content.truncate(size);
+    if (error != 0)
+        return error;
     return content;
 }
 
