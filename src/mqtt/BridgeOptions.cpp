@@ -139,7 +139,7 @@ public:
             auto& value = k == u"final" ? options_.finalValue : options_.initialValue;
             value = parseValueArgument(s.value);
             if (!value)
-                return QStringLiteral("%1 : ").arg(s.origin) + BoardCommand::badValueText(s.value);
+                return QStringLiteral("%1 : ").arg(s.origin) + refusedValueText(s.value);
         } else if (k == u"profile") {
             options_.profilePath = s.value;
         } else if (k == u"verbose") {

@@ -179,7 +179,7 @@ std::variant<Command, Refusal> playCommand(const QByteArray& payload, const Cont
                                .arg(writtenValue(final)));
         play.finalValue = parseValueArgument(final.toString());
         if (!play.finalValue)
-            return refused(badValueText(final.toString().left(40)));
+            return refused(refusedValueText(final.toString().left(40)));
     }
     if (object.contains(u"record")) {
         const QJsonValue record = object.value(u"record");
@@ -215,12 +215,6 @@ std::variant<Command, Refusal> stopCommand(const QByteArray& payload) {
 }
 
 } // namespace
-
-QString badValueText(const QString& text) {
-    return QStringLiteral("valeur « %1 » non valide : de 0 à 3FF en hexadécimal, ou dix chiffres "
-                          "0 ou 1 (Voie 10 en tête)")
-        .arg(text);
-}
 
 std::optional<Refusal> recordNameRefusal(const QString& name, const QString& folder) {
     const QString shown = name.left(80);
@@ -273,7 +267,7 @@ std::variant<Command, Refusal> parse(const QString& topic, const QByteArray& pay
         const QString text = QString::fromUtf8(payload).trimmed();
         if (const auto value = parseValueArgument(text))
             return SetValue{*value};
-        return refused(badValueText(text.left(40)));
+        return refused(refusedValueText(text.left(40)));
     }
     if (topic == u"sequence/play")
         return playCommand(payload, context);

@@ -68,7 +68,4 @@ std::variant<QString, Refusal> fileInFolder(const QString& name, const QString& 
 // may be, never one that walks out of it.
 std::optional<Refusal> recordNameRefusal(const QString& name, const QString& folder);
 
-// The text that refuses `text` as a value.
-QString badValueText(const QString& text);
-
 } // namespace BoardCommand
