@@ -38,18 +38,19 @@ QString framesText(qint64 count) {
     return countText(count, QStringLiteral("trame"), QStringLiteral("trames"));
 }
 
-void sayUnwritable(const QString& path, int error) {
-    printError(QStringLiteral("impossible d'écrire %1 (%2) : vérifiez le dossier et ses droits")
-                   .arg(path, systemErrorText(error)));
-}
-
 } // namespace
 
 namespace {
 
-// The value --on and --off make of the board's last confirmed one; an exit code, said, when a
-// channel is unknown or the board's value is.
-std::variant<OutputValue, int> switchedValue(const Plan& plan, const BoardProfile& profile) {
+// The board's last confirmed value, and the one --on and --off make of it.
+struct Switch {
+    OutputValue from;
+    OutputValue to;
+};
+
+// The values of --on and --off; an exit code, said, when a channel is unknown or the board's
+// value is.
+std::variant<Switch, int> switchedValue(const Plan& plan, const BoardProfile& profile) {
     OutputValue on = 0;
     OutputValue off = 0;
     for (const auto& [option, channels, bits] : {std::tuple{"--on", &plan.onChannels, &on},
@@ -74,7 +75,7 @@ std::variant<OutputValue, int> switchedValue(const Plan& plan, const BoardProfil
                        .arg(plan.line.port));
         return ExitUsage;
     }
-    return OutputValue((*known | on) & ~off);
+    return Switch{*known, OutputValue((*known | on) & ~off)};
 }
 
 // After a fault of its own where the port remains, the board gets the profile's safe value:
@@ -102,8 +103,9 @@ int runSend(const Plan& plan) {
             run.close();
             return *code;
         }
-        values = {std::get<OutputValue>(switched)};
-        run.session().boardHolds(*loadLastBoardValue(devicePath(plan.line.port)));
+        const Switch change = std::get<Switch>(switched);
+        values = {change.to};
+        run.session().boardHolds(change.from);
     }
     for (qsizetype i = 0; i < values.size(); ++i) {
         if (i > 0 && plan.holdMs > 0 && !run.waitUntil(Clock::now() + milliseconds(plan.holdMs)))
@@ -195,15 +197,11 @@ int runPlay(const Plan& plan) {
     if (plan.dryRun)
         return printPlayPreview(schedule, steps, finalValue) ? ExitDone : ExitOutputFailed;
     const QString& recordPath = plan.recordOut;
-    if (!recordPath.isEmpty() && recordPath != u"-" && path != u"-" &&
-        sameFileOnDisk(recordPath, path)) {
-        printError(QStringLiteral("--record « %1 » est le fichier de la séquence : le relevé le "
-                                  "remplacerait ; choisissez un autre nom")
-                       .arg(recordPath));
+    if (writesOverTheSequence({"--record", recordPath, "le relevé"}, path))
         return ExitUsage;
-    }
     BoardRun run(plan);
-    if (const auto failed = run.open())
+    // Played under the rules it was checked against, not a second reading of the file.
+    if (const auto failed = run.open(profile.profile))
         return *failed;
     // Opened once the port is: a run that cannot start leaves no empty record behind.
     int recordFd = -1;

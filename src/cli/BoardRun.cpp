@@ -34,7 +34,11 @@ std::optional<int> BoardRun::open(bool startValue) {
         printError(profile.refusal);
         return ExitUsage;
     }
-    BoardProfile rules = profile.profile;
+    return open(profile.profile, startValue);
+}
+
+std::optional<int> BoardRun::open(const BoardProfile& profile, bool startValue) {
+    BoardProfile rules = profile;
     if (!startValue)
         rules.startValue.reset();
     session_.setProfile(std::move(rules));

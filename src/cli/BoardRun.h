@@ -27,6 +27,8 @@ public:
     // profile is refused or the port does not open. With `startValue`, the profile's start
     // value goes out first (a command whose first frame follows at once has no use for it).
     std::optional<int> open(bool startValue = false);
+    // The same with a profile the caller has taken already (and checked a sequence against).
+    std::optional<int> open(const BoardProfile& profile, bool startValue = false);
 
     // The frame and its verdict; none when a signal came first (the frame went out, its answer
     // is no longer awaited). The last frame of a run, sent after a signal, is awaited whatever

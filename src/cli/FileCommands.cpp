@@ -46,26 +46,6 @@ int runCheck(const Plan& plan) {
 
 namespace {
 
-// An output of show: its option, the name it was given, and what it holds as the refusal to
-// write it over the sequence names it.
-struct ShowOutput {
-    const char* option;
-    const QString& target;
-    const char* whatItHolds;
-};
-
-// An output written over the sequence it comes from would lose the sequence.
-bool writesOverTheSequence(const ShowOutput& output, const QString& sequence) {
-    if (output.target.isEmpty() || output.target == u"-" || sequence == u"-" ||
-        !sameFileOnDisk(output.target, sequence))
-        return false;
-    printError(QStringLiteral("%1 « %2 » est le fichier de la séquence : %3 le remplacerait ; "
-                              "choisissez un autre nom")
-                   .arg(QLatin1String(output.option), output.target,
-                        QString::fromUtf8(output.whatItHolds)));
-    return true;
-}
-
 // Standard output for "-" (a failure there is said once, at the end); otherwise the named file,
 // a node that is not a regular file written in place. False when the file could not be written.
 bool writeShowOutput(const QString& target, const QByteArray& bytes) {
@@ -74,8 +54,7 @@ bool writeShowOutput(const QString& target, const QByteArray& bytes) {
         return true;
     }
     if (const int error = writeOutputFile(target, bytes); error != 0) {
-        printError(QStringLiteral("impossible d'écrire %1 (%2) : vérifiez le dossier et ses droits")
-                       .arg(target, systemErrorText(error)));
+        sayUnwritable(target, error);
         return false;
     }
     return true;
@@ -85,9 +64,9 @@ bool writeShowOutput(const QString& target, const QByteArray& bytes) {
 
 int runShow(const Plan& plan) {
     const QString& path = plan.files.front();
-    const ShowOutput outputs[] = {{"--svg", plan.svgOut, "l'image"},
-                                  {"--vcd", plan.vcdOut, "le chronogramme"}};
-    for (const ShowOutput& output : outputs) {
+    const NamedOutput outputs[] = {{"--svg", plan.svgOut, "l'image"},
+                                   {"--vcd", plan.vcdOut, "le chronogramme"}};
+    for (const NamedOutput& output : outputs) {
         if (writesOverTheSequence(output, path))
             return ExitUsage;
     }

@@ -4,6 +4,9 @@
 
 #include "cli/OutputFile.h"
 
+#include "cli/Console.h"
+#include "link/SystemErrorText.h"
+
 #include "core/DurableFile.h"
 #include "core/LocalText.h"
 #include "core/WholeWrite.h"
@@ -65,4 +68,20 @@ int closeGrowingOutput(int fd) {
     if (::close(fd) != 0 && error == 0 && errno != EINTR)
         error = errno;
     return error;
+}
+
+bool writesOverTheSequence(const NamedOutput& output, const QString& sequence) {
+    if (output.target.isEmpty() || output.target == u"-" || sequence == u"-" ||
+        !sameFileOnDisk(output.target, sequence))
+        return false;
+    printError(QStringLiteral("%1 « %2 » est le fichier de la séquence : %3 le remplacerait ; "
+                              "choisissez un autre nom")
+                   .arg(QLatin1String(output.option), output.target,
+                        QString::fromUtf8(output.whatItHolds)));
+    return true;
+}
+
+void sayUnwritable(const QString& path, int error) {
+    printError(QStringLiteral("impossible d'écrire %1 (%2) : vérifiez le dossier et ses droits")
+                   .arg(path, systemErrorText(error)));
 }

@@ -21,3 +21,15 @@ int openGrowingOutput(const QString& path);
 // Puts a regular file's content on disk, then closes it (never standard output); the system's
 // error code of what failed, or 0.
 int closeGrowingOutput(int fd);
+
+// An output of a command: its option, the name it was given, and what it holds, as the refusal
+// to write it over the sequence names it ("l'image").
+struct NamedOutput {
+    const char* option;
+    const QString& target;
+    const char* whatItHolds;
+};
+// An output written over the sequence it comes from would lose the sequence: said, and true.
+bool writesOverTheSequence(const NamedOutput& output, const QString& sequence);
+// Says that `path` could not be written, with the system's reason.
+void sayUnwritable(const QString& path, int error);
