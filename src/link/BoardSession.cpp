@@ -228,9 +228,11 @@ void BoardSession::lookAtTheLine() {
 void BoardSession::onDeadline() {
     if (!inFlight_ || wait_ != Wait::Answer)
         return;
+    const Clock::time_point judged = writtenAt_;
     lookAtTheLine();
-    if (!inFlight_ || wait_ != Wait::Answer)
-        return; // the answer was there: settled
+    // The answer was there: settled, and the next frame may have gone out since, on its own time.
+    if (!inFlight_ || wait_ != Wait::Answer || writtenAt_ != judged)
+        return;
     if (inFlight_->watchLate) {
         wait_ = Wait::LateAnswer;
         lateDeadline_.startAt(deadline_.due() + std::clamp<Duration>(answerTimeout_,
@@ -245,9 +247,10 @@ void BoardSession::onLateDeadline() {
     if (!inFlight_ || wait_ == Wait::None)
         return;
     wait_ = Wait::LateAnswer;
+    const Clock::time_point judged = writtenAt_;
     lookAtTheLine();
-    if (!inFlight_)
-        return;
+    if (!inFlight_ || writtenAt_ != judged)
+        return; // settled by the answer that was there; a newer frame is not judged here
     const Frame& frame = *inFlight_;
     const QString awaited = frame.awaitedText.isEmpty()
                                 ? QStringLiteral("en ") + roundedMsText(frame.answerWithin)
