@@ -9,6 +9,14 @@
 #include <algorithm>
 #include <cmath>
 
+namespace {
+
+QString millisecondsText(qint64 us) {
+    return RunFigures::millisecondsText(std::chrono::microseconds(us));
+}
+
+} // namespace
+
 PlayRecord::PlayRecord(int stepMs, OutputValue initial) : stepMs_(stepMs), initial_(initial) {}
 
 void PlayRecord::stepSent(qint64 dueUs, qint64 sentUs, OutputValue value) {
@@ -84,9 +92,6 @@ qint64 PlayRecord::driftUs() const {
 }
 
 // The same words as the command line's and the daemon's figures.
-QString PlayRecord::millisecondsText(qint64 us) {
-    return RunFigures::millisecondsText(std::chrono::microseconds(us));
-}
 
 QString PlayRecord::figuresText() const {
     const QString answer =

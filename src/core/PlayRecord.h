@@ -55,8 +55,6 @@ public:
     const std::vector<Frame>& frames() const { return frames_; }
     qint64 medianLatenessUs() const;
     qint64 worstLatenessUs() const { return worstLatenessUs_; }
-    // -1: no answer came.
-    qint64 slowestAnswerUs() const { return slowestAnswerUs_; }
     // The trend of the lateness over the run (least squares) times the run's length: how much
     // later its last step went than its first, the jitter of single steps set aside.
     qint64 driftUs() const;
@@ -66,9 +64,6 @@ public:
     // The run as a timeline with the answer wire; every fault as a comment.
     QByteArray vcd(const VcdWriter::ChannelNames& names = {},
                    const QDateTime& date = QDateTime::currentDateTimeUtc()) const;
-
-    // Milliseconds with a decimal comma and at most two decimals: "0,02", "3,4", "12".
-    static QString millisecondsText(qint64 us);
 
 private:
     struct Fault {
@@ -84,7 +79,7 @@ private:
     qint64 lastSentUs_ = -1;
     bool lastAnswered_ = true;
     qint64 worstLatenessUs_ = 0;
-    qint64 slowestAnswerUs_ = -1;
+    qint64 slowestAnswerUs_ = -1; // -1: no answer came
     qint64 endUs_ = 0;
     bool finished_ = false;
     // Running sums of (due, lateness) in milliseconds, for the trend over every step.

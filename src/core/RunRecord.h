@@ -49,7 +49,6 @@ public:
     void finish(Duration at);
 
     const RunFigures& figures() const { return figures_; }
-    bool isFinished() const { return finished_; }
     // The first failure of the sink, after which nothing more was handed to it; 0: none.
     int writeError() const { return writeError_; }
 

@@ -55,7 +55,6 @@ public:
     // The closing time (at least 1 µs after the last change, so that it shows), then the
     // comments. What comes after it is not written, but for comments.
     void finish(qint64 us);
-    bool finished() const { return finished_; }
 
     // The text made since the last call.
     QByteArray take();

@@ -117,7 +117,6 @@ public:
     bool isSettled() const { return isIdle() && !guarded_.hasWork(); }
     // The number the next send() gives: a verdict may come before send() returns.
     quint64 nextId() const { return lastId_ + 1; }
-    bool hasFrameInFlight() const { return inFlight_.has_value(); }
     int queuedCount() const { return int(queue_.size()); }
 
     // The value the board last answered 'U' to, since this session began.

@@ -102,7 +102,6 @@ private:
     void onPortLost();
     void finish(End end, std::optional<BoardFault> fault = std::nullopt,
                 const QString& signalName = {}, bool withFinal = true);
-    void announce();
 
     BoardSession& session_;
     Request request_;
