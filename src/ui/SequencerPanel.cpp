@@ -578,8 +578,9 @@ void SequencerPanel::ButtonpasapasClick() {
 }
 
 void SequencerPanel::ButtonStopClick() {
+    const bool halted = sequencer_.mode() == Sequencer::Mode::Halted;
     sequencer_.stop();
-    emit playbackStopped();
+    emit playbackStopped(halted);
 }
 
 void SequencerPanel::ButtonValidationDureeClick() {

@@ -96,8 +96,8 @@ signals:
     void paintStrokeStarted();
     // The steps selected in the grid changed, which the editing commands' locks follow.
     void selectionChanged();
-    // "Arrêt" ended the playback, whatever mode ran.
-    void playbackStopped();
+    // "Arrêt" ended the playback, whatever mode ran; `halted`: a play a fault had halted.
+    void playbackStopped(bool halted);
     // The journal's window is asked for (Ctrl+J, or the grid's menu).
     void journalRequested();
     // "Voies et sécurité…" is asked for (the grid's menu).

@@ -40,8 +40,6 @@
 #include <QSessionManager>
 #include <QTimer>
 
-#include <utility>
-
 namespace {
 
 // The client area that the window's controls are placed in.
@@ -207,7 +205,7 @@ void TForm1::connectHandlers() {
     connect(sequencerPanel, &SequencerPanel::paintStrokeStarted, SequenceEditor1,
             &SequenceEditor::startStroke);
     connect(sequencerPanel, &SequencerPanel::playbackStopped, here,
-            [this] { afterPlaybackStopped(); });
+            [this](bool halted) { afterPlaybackStopped(halted); });
     // Which editing commands can apply follows the history, the clipboard and the selection.
     const auto applyEditingLocks = [this] {
         sequencerPanel_->applyLocks(controlLocksFor(lockState()),
@@ -288,8 +286,6 @@ void TForm1::afterPortClosed() {
 void TForm1::afterModeChanged(Sequencer::Mode mode) {
     if (mode != Sequencer::Mode::Halted)
         manualPanelGivenBack_ = false;
-    if (mode == Sequencer::Mode::Continuous || mode == Sequencer::Mode::StepByStep)
-        safeValueSentOnHalt_ = false;
     applyControlLocks();
     showTitle();
     // A board fault has ended the run while the port remains: the board is left in the safe
@@ -302,19 +298,18 @@ void TForm1::afterModeChanged(Sequencer::Mode mode) {
                 if (Sequencer1->mode() != Sequencer::Mode::Halted)
                     return;
                 runGuarded([this] { sendSafeValue(); });
-                safeValueSentOnHalt_ = true;
             },
             Qt::QueuedConnection);
 }
 
-void TForm1::afterPlaybackStopped() {
+void TForm1::afterPlaybackStopped(bool halted) {
     // Whichever mode ran, and whatever a receive failure gave back.
     manualPanelGivenBack_ = false;
     applyControlLocks();
-    // Sent when a fault halted the play, and still what went out last (nothing given back to
-    // the manual panel since has changed it): the board has it.
-    const bool onTheBoard = std::exchange(safeValueSentOnHalt_, false) &&
-                            Outputs1->effectiveValue() == Profile1->profile().safeValue;
+    // A play halted with the port open had the safe value sent by its fault (a port closed under
+    // a play leaves it halted only until it reopens); if it is still what went out last, nothing
+    // given back to the manual panel having changed it, the board has it.
+    const bool onTheBoard = halted && Outputs1->effectiveValue() == Profile1->profile().safeValue;
     if (!onTheBoard)
         sendSafeValue();
 }

@@ -62,7 +62,7 @@ private:
     void afterPortOpened();
     void afterPortClosed();
     void afterModeChanged(Sequencer::Mode mode);
-    void afterPlaybackStopped();
+    void afterPlaybackStopped(bool halted);
     void afterReceiveFailure();
     // The profile's safe value, when the port is open and the profile has one.
     void sendSafeValue();
@@ -95,9 +95,6 @@ private:
     // A receive failure gave the manual panel back during a playback, until the mode or the port
     // changes.
     bool manualPanelGivenBack_ = false;
-    // The safe value was sent when a board fault halted the play: "Arrêt" need not send it
-    // again if nothing has changed the outputs since (to a faulty board, one more fault box).
-    bool safeValueSentOnHalt_ = false;
     // Set once the user has answered "OK", so that a quit that follows is not asked twice.
     bool quitConfirmed_ = false;
     // The context of every connection made here. Declared last, it goes first: what the
