@@ -6,6 +6,7 @@
 
 #include "link/SystemErrorText.h"
 #include "ui/ErrorBoxes.h"
+#include "ui/FileChoice.h"
 
 #include <QDir>
 
@@ -186,24 +187,21 @@ void ProfileDialog::accept() {
     QDialog::accept();
 }
 
-QFileDialog* ProfileDialog::fileDialog(QFileDialog*& member, const char* name, int acceptMode) {
+QFileDialog* ProfileDialog::fileDialog(QFileDialog*& member, const char* name,
+                                       QFileDialog::AcceptMode acceptMode) {
     if (!member) {
-        member = new QFileDialog(this);
-        member->setObjectName(QString::fromLatin1(name));
-        member->setAcceptMode(QFileDialog::AcceptMode(acceptMode));
+        member = createFileDialog(this, name, acceptMode);
         member->setNameFilter(profileFilter);
         member->setDefaultSuffix(QStringLiteral("ini"));
-        // The toolkit's own dialog behaves the same on every desktop and can be driven by tests.
-        member->setOption(QFileDialog::DontUseNativeDialog);
     }
     return member;
 }
 
 void ProfileDialog::importProfile() {
-    QFileDialog* dialog = fileDialog(importDialog_, "ProfileImportDialog", QFileDialog::AcceptOpen);
-    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+    const QString path =
+        chooseFile(fileDialog(importDialog_, "ProfileImportDialog", QFileDialog::AcceptOpen));
+    if (path.isEmpty())
         return;
-    const QString path = dialog->selectedFiles().constFirst();
     const ProfileLoad load = loadBoardProfile(path);
     switch (load.outcome) {
     case ProfileLoad::Outcome::Loaded:
@@ -231,10 +229,10 @@ void ProfileDialog::exportProfile() {
     const std::optional<BoardProfile> profile = checkedProfile();
     if (!profile)
         return;
-    QFileDialog* dialog = fileDialog(exportDialog_, "ProfileExportDialog", QFileDialog::AcceptSave);
-    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+    const QString path =
+        chooseFile(fileDialog(exportDialog_, "ProfileExportDialog", QFileDialog::AcceptSave));
+    if (path.isEmpty())
         return;
-    const QString path = dialog->selectedFiles().constFirst();
     if (const int error = saveBoardProfile(path, *profile))
         showErrorBox(QStringLiteral("Impossible d'enregistrer le profil dans le fichier :\n%1\n%2")
                          .arg(QDir::toNativeSeparators(path), systemErrorText(error)),

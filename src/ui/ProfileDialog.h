@@ -8,10 +8,10 @@
 #include "core/ProfileForm.h"
 
 #include <QDialog>
+#include <QFileDialog>
 
 #include <array>
 
-class QFileDialog;
 class QLineEdit;
 class QPushButton;
 
@@ -37,7 +37,8 @@ private:
     std::optional<BoardProfile> checkedProfile();
     void importProfile();
     void exportProfile();
-    QFileDialog* fileDialog(QFileDialog*& member, const char* name, int acceptMode);
+    QFileDialog* fileDialog(QFileDialog*& member, const char* name,
+                            QFileDialog::AcceptMode acceptMode);
 
     static constexpr int ChannelCount = BoardProfile::ChannelCount;
     std::array<QLineEdit*, ChannelCount> names_{};
