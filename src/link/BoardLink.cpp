@@ -38,6 +38,7 @@ void BoardLink::open() {
         settings().port == simulatedBoardName() ? static_cast<BoardLine&>(simulated_) : serial_;
     line.setConnected(true);
     line_ = &line;
+    keptValueDevice_ = isSimulation() ? QString() : devicePath(settings().port);
     emit opened();
 }
 
@@ -82,10 +83,14 @@ void BoardLink::readAnswer(int count) {
     }
     if (!received.isEmpty() && received.at(0) == AckByte) {
         // The answer of the last frame, each earlier one answered: what the board now holds,
-        // kept for the next program (a simulated board lives only as long as this one).
-        if (pendingAnswers_ == 0 && !isSimulation())
-            saveLastBoardValue(devicePath(settings().port), lastWritten_);
+        // kept for the next program. Kept once the answer is taken, whose time it would delay.
+        const bool allAnswered = pendingAnswers_ == 0;
+        const OutputValue held = lastWritten_;
+        const quint64 answer = ++answersTaken_;
         emit answered();
+        // A later answer taken meanwhile (in a box's event loop) has kept a newer value.
+        if (allAnswered && !keptValueDevice_.isEmpty() && answer == answersTaken_)
+            saveLastBoardValue(keptValueDevice_, held);
         return;
     }
     // One wrong answer per frame is what a faulty board gives; a line that spills bytes of its

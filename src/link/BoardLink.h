@@ -75,6 +75,10 @@ private:
     BoardLine* line_ = &serial_;
     int pendingAnswers_ = 0;
     OutputValue lastWritten_ = 0;
+    // Where the board's confirmed value is kept (the device, resolved once as the port opens);
+    // empty for the simulated board, which lives only as long as this program.
+    QString keptValueDevice_;
+    quint64 answersTaken_ = 0;
     // A wrong answer has been reported since the last frame was written.
     bool wrongAnswerReported_ = false;
 };
