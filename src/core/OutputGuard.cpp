@@ -192,7 +192,7 @@ void OutputGuard::frameSent(const DueFrame& frame) {
         withdrawn_ |= frame.channels;
         return;
     }
-    if (!followsPlanOf(frame))
+    if (frame.plan != plans_)
         return;
     if (!pending_.empty()) {
         pending_.erase(pending_.begin());

@@ -114,10 +114,13 @@ public:
     // A frame nextFrame() gave went out just now. A command followed while it was being written
     // (from a box shown by the write's own fault report) has replaced its plan and is kept whole.
     void frameSent(const DueFrame& frame);
-    // Whether a command frame's plan is still the one followed.
-    bool followsPlanOf(const DueFrame& frame) const { return frame.plan == plans_; }
     // Frames of a plan are still to go.
     bool following() const { return !pending_.empty(); }
+    // The next frame of the plan waits for a dead time (is held back after the one before).
+    bool nextIsHeld() const {
+        return !pending_.empty() &&
+               pending_.front().delayBefore > std::chrono::milliseconds::zero();
+    }
 
     // The plan of the value sent when the port opens, and of the one sent when a run ends
     // (`override`, the run's own final value, before the profile's). None when there is none.

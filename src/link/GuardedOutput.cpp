@@ -12,17 +12,11 @@ GuardedOutput::GuardedOutput(QObject* parent) : QObject(parent) {
 
 void GuardedOutput::setProfile(BoardProfile profile) {
     timer_.stop();
-    held_.clear();
     guard_ = OutputGuard(std::move(profile));
 }
 
 void GuardedOutput::follow(const FramePlan& plan) {
     guard_.follow(plan);
-    if (!plan.refused()) {
-        held_.clear();
-        for (const PlannedFrame& frame : plan.frames)
-            held_.push_back(frame.delayBefore > std::chrono::milliseconds::zero());
-    }
     pump();
 }
 
@@ -49,7 +43,6 @@ bool GuardedOutput::sendSafe(std::optional<OutputValue> override) {
 
 void GuardedOutput::forgetBoard() {
     timer_.stop();
-    held_.clear();
     guard_.forgetBoard();
 }
 
@@ -61,8 +54,7 @@ void GuardedOutput::pump() {
     const QScopedValueRollback pumping(pumping_, true);
     while (const auto due = guard_.nextFrame()) {
         const bool command = due->reason == OutputGuard::DueFrame::Reason::Command;
-        const auto at =
-            command && !held_.empty() && held_.front() ? due->at + HeldFrameMargin : due->at;
+        const auto at = command && guard_.nextIsHeld() ? due->at + HeldFrameMargin : due->at;
         if (at > OutputGuard::Clock::now()) {
             timer_.startAt(at);
             break;
@@ -74,8 +66,6 @@ void GuardedOutput::pump() {
         // Taken as sent once written, so that the dead time counts from the frame on the line
         // (a write that fails throws, or loses the port, which forgets the board).
         guard_.frameSent(*due);
-        if (command && guard_.followsPlanOf(*due) && !held_.empty())
-            held_.pop_front();
         if (due->reason == OutputGuard::DueFrame::Reason::MaxOnTime)
             emit turnedOff(due->channels, guard_.turnOffText(due->channels));
     }

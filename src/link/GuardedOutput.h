@@ -12,7 +12,6 @@
 #include <QString>
 
 #include <chrono>
-#include <deque>
 #include <functional>
 #include <optional>
 
@@ -73,10 +72,7 @@ public:
     // A frame is due, or will be (a plan's, or a turn-off).
     bool hasWork() const { return guard_.nextFrame().has_value(); }
     // What is left of the command being carried out is given up (its frame failed).
-    void dropPlan() {
-        guard_.follow(FramePlan{});
-        held_.clear();
-    }
+    void dropPlan() { guard_.follow(FramePlan{}); }
     // The outputs with a maximum on-time that the last frame left on.
     OutputValue limitedOn() const {
         OutputValue limited = 0;
@@ -87,10 +83,7 @@ public:
         return OutputValue(guard_.lastSent().value_or(0) & limited);
     }
     // A frame written outside the guard (it then decides the outputs).
-    void frameSentElsewhere(OutputValue value) {
-        guard_.frameSent(value);
-        held_.clear();
-    }
+    void frameSentElsewhere(OutputValue value) { guard_.frameSent(value); }
     // The port closed: what the board holds is unknown, nothing more is due.
     void forgetBoard();
 
@@ -105,6 +98,4 @@ private:
     Line line_;
     DeadlineTimer timer_;
     bool pumping_ = false;
-    // For each frame of the followed plan still to go, next first: whether it is held back.
-    std::deque<bool> held_;
 };
