@@ -164,17 +164,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     constexpr std::size_t Header = 5 + Channels;
     if (size < Header)
         return 0;
-    BoardProfile profile;
-    const std::uint32_t groupBits = data[0] | data[1] << 8 | (data[2] & 0x0F) << 16;
-    for (int g = 1; g <= 3; ++g) {
-        BoardProfile::Group group{QStringLiteral("g%1").arg(g), 0};
-        for (int c = 0; c < Channels; ++c)
-            if (((groupBits >> (2 * c)) & 3u) == std::uint32_t(g))
-                group.channels |= OutputValue(1u << c);
-        if (countOf(group.channels) >= 2)
-            profile.groups.push_back(group);
-    }
-    profile.deadTime = data[3] * 4;
+    BoardProfile profile = FuzzInput::profileGroups(data);
     const int limited = data[4] | (data[2] >> 4) << 8;
     for (int c = 0; c < Channels; ++c)
         if (limited & (1 << c))
