@@ -4,6 +4,7 @@
 
 // ondavel-cli as a script runs it: the built program against the virtual board, from its command
 // line to the frames at the board, its exit code and what it says.
+#include "StepsOfValues.h"
 #include "TestFiles.h"
 #include "VcdReaders.h"
 #include "VirtualBoard.h"
@@ -36,13 +37,6 @@ struct Finished {
     QString out;
     QString err;
 };
-
-QByteArray fileOf(const QList<int>& values) {
-    QByteArray bytes;
-    for (int value : values)
-        bytes += QByteArray::number(value, 2).rightJustified(10, '0') + "\r\n";
-    return bytes;
-}
 
 const QList<int> ThreeSteps = {0x001, 0x002, 0x200};
 
@@ -221,8 +215,8 @@ void CliRunTest::init() {
     board_ = std::make_unique<VirtualBoard>();
     dir_ = std::make_unique<QTemporaryDir>();
     extraEnvironment_.clear();
-    writeFile(dir_->filePath("three.txt"), fileOf(ThreeSteps));
-    writeFile(dir_->filePath("long.txt"), fileOf(longSequence()));
+    writeFile(dir_->filePath("three.txt"), sequenceFileOf(ThreeSteps));
+    writeFile(dir_->filePath("long.txt"), sequenceFileOf(longSequence()));
     writeFile(dir_->filePath("bad.txt"), "0000000000\r\n0000020000\r\n");
 }
 
@@ -702,7 +696,7 @@ void CliRunTest::checkFiles_data() {
     QTest::addColumn<QStringList>("out");
     QTest::addColumn<QStringList>("err"); // after "ondavel-cli : <path> : "
 
-    const QByteArray good = fileOf(ThreeSteps);
+    const QByteArray good = sequenceFileOf(ThreeSteps);
     QTest::newRow("valid") << QList<QByteArray>{good} << QStringList{} << 0
                            << QStringList{"f0.txt : 3 pas, 3 s à 1000 ms le pas"} << QStringList{};
     QTest::newRow("valid, at a given step")
@@ -846,7 +840,7 @@ void CliRunTest::checkWithProfile() {
         writeFile(config + "/ondavel/profil.ini", ownProfile);
     }
     extraEnvironment_.insert("XDG_CONFIG_HOME", config);
-    writeFile(dir_->filePath("s.txt"), fileOf(steps));
+    writeFile(dir_->filePath("s.txt"), sequenceFileOf(steps));
     const Finished finished = run(QStringList{"check"} + options + QStringList{"%DIR%/s.txt"});
     QCOMPARE(finished.exitCode, exitCode);
     QCOMPARE(finished.out, out.replace("%DIR%", dir_->path()));
@@ -855,7 +849,7 @@ void CliRunTest::checkWithProfile() {
 
 void CliRunTest::showAsSvgReadBack() {
     const QList<int> values = {0x3FF, 0x000, 0x001, 0x001, 0x200, 0x201};
-    writeFile(dir_->filePath("six.txt"), fileOf(values));
+    writeFile(dir_->filePath("six.txt"), sequenceFileOf(values));
     const Finished finished =
         run({"show", "--step", "250", "--svg", "%DIR%/six.svg", "%DIR%/six.txt"});
     QCOMPARE(finished.exitCode, 0);
@@ -882,7 +876,7 @@ void CliRunTest::showAsSvgReadBack() {
 // without it.
 void CliRunTest::showAsVcdReadBack() {
     const QList<int> values = {0x3FF, 0x000, 0x001, 0x001, 0x200, 0x201};
-    writeFile(dir_->filePath("six.txt"), fileOf(values));
+    writeFile(dir_->filePath("six.txt"), sequenceFileOf(values));
     for (const int stepMs : {250, 1000}) {
         QStringList arguments = {"show", "--vcd", "%DIR%/six.vcd", "%DIR%/six.txt"};
         if (stepMs != 1000)
@@ -949,7 +943,7 @@ QStringList recordWires() {
 void CliRunTest::recordedRunAsTheBoardSawIt() {
     const QList<int> values = {0x001, 0x002, 0x004, 0x008, 0x010, 0x020,
                                0x040, 0x080, 0x100, 0x200, 0x3FF, 0x155};
-    writeFile(dir_->filePath("twelve.txt"), fileOf(values));
+    writeFile(dir_->filePath("twelve.txt"), sequenceFileOf(values));
     board_->answerAheadOfOrdinaryWork();
     // From its second step: the record starts with the first one played.
     const Finished finished = run({"play", "-p", "%PORT%", "--step", "20", "--from", "2", "--final",
@@ -1107,7 +1101,7 @@ void CliRunTest::recordTargets() {
     const Finished finished = finish(process);
     QCOMPARE(finished.exitCode, exitCode);
     QCOMPARE(board_->frameCount(), frames);
-    QCOMPARE(readAll(dir_->filePath("three.txt")), fileOf(ThreeSteps));
+    QCOMPARE(readAll(dir_->filePath("three.txt")), sequenceFileOf(ThreeSteps));
     if (exitCode != 0) {
         QCOMPARE(finished.err, expanded({err}).front());
         QCOMPARE(finished.out, QString());
@@ -1141,7 +1135,7 @@ void CliRunTest::showOnAPipe() {
     QList<int> many;
     for (int i = 0; i < 100; ++i)
         many << i % 2;
-    writeFile(dir_->filePath("hundred.txt"), fileOf(many));
+    writeFile(dir_->filePath("hundred.txt"), sequenceFileOf(many));
     const Finished wide = run({"show", "%DIR%/hundred.txt"});
     for (const QString& line : wide.out.split(u'\n'))
         QVERIFY2(line.size() <= 80, qPrintable(line));
@@ -1311,7 +1305,7 @@ void CliRunTest::fileNamesThatAreNotUtf8() {
             ::unlink((folder + '/' + name).constData());
     });
     const QByteArray sequence = folder + "/caf\xe9.txt";
-    writeAt(sequence, fileOf(ThreeSteps));
+    writeAt(sequence, sequenceFileOf(ThreeSteps));
 
     const auto [checked, checkOut, checkErr] = runWithBytes({"check", sequence});
     QCOMPARE(checked, 0);
@@ -1441,7 +1435,7 @@ void CliRunTest::sessionThroughPipes() {
     board_->setAnswer(answer);
     writeFile(dir_->filePath("motor.ini"),
               "[groupes]\nmoteur=1,2\n[securite]\ndepart=000\nrepli=200\n");
-    writeFile(dir_->filePath("group.txt"), fileOf({0x001, 0x003}));
+    writeFile(dir_->filePath("group.txt"), sequenceFileOf({0x001, 0x003}));
 
     QProcess* process = start(QStringList{"session", "-p", "%PORT%"} + options);
     process->write(input.replace("%DIR%", QFile::encodeName(dir_->path())));
@@ -1608,9 +1602,9 @@ void CliRunTest::rulesOfTheProfile() {
     board_->answerAheadOfOrdinaryWork();
     useProfile("[voies]\n1=Moteur avant\n2=Moteur arrière\n3=Chauffage\n[groupes]\nmoteur=1,2\n"
                "[securite]\ntemps_mort=80\nduree_max_3=300\nrepli=000\n");
-    writeFile(dir_->filePath("s.txt"), fileOf({0x001, 0x003}));
-    writeFile(dir_->filePath("t.txt"), fileOf({0x001, 0x002}));
-    writeFile(dir_->filePath("h.txt"), fileOf({0x004}));
+    writeFile(dir_->filePath("s.txt"), sequenceFileOf({0x001, 0x003}));
+    writeFile(dir_->filePath("t.txt"), sequenceFileOf({0x001, 0x002}));
+    writeFile(dir_->filePath("h.txt"), sequenceFileOf({0x004}));
     if (!first.isEmpty()) {
         QCOMPARE(run(first).exitCode, 0);
         QVERIFY(board_->waitForFrames(1));

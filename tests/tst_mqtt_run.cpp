@@ -8,6 +8,7 @@
 #include "MqttBroker.h"
 #include "MqttDaemon.h"
 #include "MqttProbe.h"
+#include "StepsOfValues.h"
 #include "TestFiles.h"
 #include "VcdReaders.h"
 #include "VirtualBoard.h"
@@ -32,13 +33,6 @@
 #include <memory>
 
 namespace {
-
-QByteArray sequenceOf(const QList<int>& values) {
-    QByteArray bytes;
-    for (int value : values)
-        bytes += QByteArray::number(value, 2).rightJustified(10, '0') + "\r\n";
-    return bytes;
-}
 
 QByteArray hex(int value) {
     return outputValueText(OutputValue(value)).toUtf8();
@@ -136,13 +130,13 @@ void MqttRunTest::initTestCase() {
     QVERIFY2(broker_.start(), "mosquitto does not start");
     sequences_ = dir_.filePath(QStringLiteral("sequences"));
     QVERIFY(QDir().mkpath(sequences_));
-    writeFile(sequences_ + QStringLiteral("/trois.txt"), sequenceOf({0x001, 0x002, 0x200}));
+    writeFile(sequences_ + QStringLiteral("/trois.txt"), sequenceFileOf({0x001, 0x002, 0x200}));
     QList<int> many;
     for (int i = 1; i <= 20; ++i)
         many << i;
-    writeFile(sequences_ + QStringLiteral("/long.txt"), sequenceOf(many));
+    writeFile(sequences_ + QStringLiteral("/long.txt"), sequenceFileOf(many));
     writeFile(sequences_ + QStringLiteral("/notes.txt"), "des notes, pas des pas\n");
-    writeFile(dir_.filePath(QStringLiteral("outside.txt")), sequenceOf({0x3FF}));
+    writeFile(dir_.filePath(QStringLiteral("outside.txt")), sequenceFileOf({0x3FF}));
     records_ = dir_.filePath(QStringLiteral("records"));
     QVERIFY(QDir().mkpath(records_));
     writeFile(dir_.filePath(QStringLiteral("outside.vcd")), "kept");
@@ -157,10 +151,10 @@ void MqttRunTest::initTestCase() {
 
     // Each file's verdict, as ondavel-cli check gives it, is what refuses its play.
     writeFile(sequences_ + QStringLiteral("/lf.txt"), "0000000001\n0000000010\n");
-    writeFile(sequences_ + QStringLiteral("/bom.txt"), "\xEF\xBB\xBF" + sequenceOf({1}));
-    writeFile(sequences_ + QStringLiteral("/deux.txt"), sequenceOf({1}) + "0000200000\r\n");
+    writeFile(sequences_ + QStringLiteral("/bom.txt"), "\xEF\xBB\xBF" + sequenceFileOf({1}));
+    writeFile(sequences_ + QStringLiteral("/deux.txt"), sequenceFileOf({1}) + "0000200000\r\n");
     writeFile(sequences_ + QStringLiteral("/mixte.txt"),
-              sequenceOf({1}) + "0000000001\n" + sequenceOf({2}));
+              sequenceFileOf({1}) + "0000000001\n" + sequenceFileOf({2}));
 
     // Board 2 is reached through a link, as through /dev/serial/by-id: a board started again
     // comes back under the same name.
@@ -423,7 +417,8 @@ void MqttRunTest::recordedPlay() {
     // The refused names of badPayloadsRefused wrote nothing where they pointed.
     QVERIFY(!QFile::exists(dir_.filePath(QStringLiteral("x.vcd"))));
     QCOMPARE(readAll(dir_.filePath(QStringLiteral("outside.vcd"))), QByteArray("kept"));
-    QCOMPARE(readAll(sequences_ + QStringLiteral("/trois.txt")), sequenceOf({0x001, 0x002, 0x200}));
+    QCOMPARE(readAll(sequences_ + QStringLiteral("/trois.txt")),
+             sequenceFileOf({0x001, 0x002, 0x200}));
 
     const QString errors = topic("b2", QStringLiteral("error"));
     const int errorsBefore = probe_->count(errors);
@@ -598,14 +593,14 @@ void MqttRunTest::discoveryFollowsTheFolder() {
     writeFile(path, "pas encore");
     QTest::qWait(300);
     QVERIFY(probe_->topicsMatching(play).isEmpty());
-    writeFile(path, sequenceOf({0x00F})); // rewritten in place: the folder does not change
+    writeFile(path, sequenceFileOf({0x00F})); // rewritten in place: the folder does not change
     QStringList topics;
     QVERIFY(
         QTest::qWaitFor([&] { return (topics = probe_->topicsMatching(play)).size() == 1; }, 5000));
     QVERIFY(!probe_->last(topics.front()).isEmpty());
-    writeFile(path, sequenceOf({0x00F}) + "0000");
+    writeFile(path, sequenceFileOf({0x00F}) + "0000");
     QVERIFY(probe_->waitFor(topics.front(), QByteArray()));
-    writeFile(path, sequenceOf({0x00F}));
+    writeFile(path, sequenceFileOf({0x00F}));
     QVERIFY(QTest::qWaitFor([&] { return !probe_->last(topics.front()).isEmpty(); }, 5000));
 
     QVERIFY(QFile::remove(sequences_ + QStringLiteral("/nouveau.txt")));
@@ -1081,8 +1076,8 @@ void MqttRunTest::boardProfileFollowed() {
     board.answerAheadOfOrdinaryWork(); // the gaps are read at the board, as a real one reads
     const QString folder = dir_.filePath(QStringLiteral("profiled"));
     QVERIFY(QDir().mkpath(folder));
-    writeFile(folder + QStringLiteral("/groupe.txt"), sequenceOf({0x001, 0x003}));
-    writeFile(folder + QStringLiteral("/relais.txt"), sequenceOf({0x001, 0x002}));
+    writeFile(folder + QStringLiteral("/groupe.txt"), sequenceFileOf({0x001, 0x003}));
+    writeFile(folder + QStringLiteral("/relais.txt"), sequenceFileOf({0x001, 0x002}));
     writeFile(dir_.filePath(QStringLiteral("p.ini")),
               "[voies]\n1=Avant\n2=Arrière\n3=Moteur\n[groupes]\nmoteur=1,2\n[securite]\n"
               "temps_mort=80\nduree_max_3=300\nrepli=200\n");

@@ -10,6 +10,7 @@
 #include "MqttBroker.h"
 #include "MqttDaemon.h"
 #include "MqttProbe.h"
+#include "StepsOfValues.h"
 #include "TestFiles.h"
 #include "VirtualBoard.h"
 
@@ -41,13 +42,6 @@ QString comparable(QString sentence, const QString& port) {
     return sentence;
 }
 
-QByteArray sequenceOf(int steps) {
-    QByteArray bytes;
-    for (int value = 1; value <= steps; ++value)
-        bytes += QByteArray::number(value, 2).rightJustified(10, '0') + "\r\n";
-    return bytes;
-}
-
 } // namespace
 
 class PlayAlikeTest : public QObject {
@@ -74,7 +68,7 @@ private:
 void PlayAlikeTest::initTestCase() {
     QVERIFY(dir_.isValid());
     QVERIFY2(broker_.start(), "mosquitto does not start");
-    writeFile(dir_.filePath(QStringLiteral("cinq.txt")), sequenceOf(5));
+    writeFile(dir_.filePath(QStringLiteral("cinq.txt")), sequenceFileOf({1, 2, 3, 4, 5}));
     probe_ = std::make_unique<MqttProbe>(broker_.port(), QStringLiteral("alike-probe"));
     QVERIFY(probe_->waitConnected());
 }

@@ -6,6 +6,7 @@
 
 #include "core/StepTable.h"
 
+#include <QByteArray>
 #include <QList>
 
 #include <vector>
@@ -20,4 +21,12 @@ inline std::vector<StepTable::Step> stepsOfValues(const QList<int>& values) {
         steps.push_back(step);
     }
     return steps;
+}
+
+// A sequence file of steps given as the values they send, as the program writes it (CRLF).
+inline QByteArray sequenceFileOf(const QList<int>& values) {
+    QByteArray bytes;
+    for (int value : values)
+        bytes += QByteArray::number(value, 2).rightJustified(10, '0') + "\r\n";
+    return bytes;
 }
