@@ -49,8 +49,7 @@ QString WindowOutput::send(OutputValue value, OutputGuard::Command kind) {
     // Without a profile, the frame goes out as it always has, the guard left out.
     if (!guarded_->active()) {
         commanded_ = value;
-        const QScopedValueRollback sending(sending_, true);
-        writeFrame(value);
+        now([&] { writeFrame(value); });
         return {};
     }
     const FramePlan plan = guarded_->plan(value, kind);
@@ -61,14 +60,13 @@ QString WindowOutput::send(OutputValue value, OutputGuard::Command kind) {
     return {};
 }
 
+// Without a profile there is neither value: nothing goes out.
 void WindowOutput::sendStart() {
-    if (guarded_->active())
-        now([this] { guarded_->sendStart(); });
+    now([this] { guarded_->sendStart(); });
 }
 
 void WindowOutput::sendSafe() {
-    if (guarded_->active())
-        now([this] { guarded_->sendSafe(); });
+    now([this] { guarded_->sendSafe(); });
 }
 
 void WindowOutput::forgetBoard() {
