@@ -189,6 +189,8 @@ private slots:
     void rulesOfTheProfile();
     void safeValueOnEachEnd_data();
     void safeValueOnEachEnd();
+    void deadTimeHeldAtTheBoard_data();
+    void deadTimeHeldAtTheBoard();
     void pulseCutShortBySignal();
 
 private:
@@ -1680,6 +1682,29 @@ void CliRunTest::safeValueOnEachEnd() {
     QTRY_VERIFY_WITH_TIMEOUT(framesAtBoard().size() >= 2 || lastFrame == u"001", 2000);
     QTest::qWait(50); // nothing after it
     QCOMPARE(framesAtBoard().last(), lastFrame);
+}
+
+void CliRunTest::deadTimeHeldAtTheBoard_data() {
+    QTest::addColumn<int>("lateMs"); // the off-frame reaches the board this late
+    QTest::newRow("on time") << 0;
+    QTest::newRow("a slow adapter, 40 ms late") << 40;
+    QTest::newRow("150 ms late, longer than the dead time itself") << 150;
+}
+
+// The dead time between a group's off-frame and its on-frame, measured at the board, when the
+// line delivers the off-frame late: counted from the board's answer, it can only grow.
+void CliRunTest::deadTimeHeldAtTheBoard() {
+    QFETCH(int, lateMs);
+    board_->answerAheadOfOrdinaryWork();
+    useProfile("[groupes]\nmoteur=1,2\n[securite]\ntemps_mort=80\n");
+    board_->delayFrame(0, std::chrono::milliseconds(lateMs));
+    const Finished finished = run({"send", "-p", "%PORT%", "--no-realtime", "--answer-timeout",
+                                   "400", "--profile", "%DIR%/p.ini", "002"});
+    QCOMPARE(finished.exitCode, 0);
+    QCOMPARE(framesAtBoard(), (QStringList{"000", "002"}));
+    const auto gap = board_->frameTime(1) - board_->frameTime(0);
+    QVERIFY2(gap >= std::chrono::milliseconds(80),
+             qPrintable(QString::number(std::chrono::duration<double, std::milli>(gap).count())));
 }
 
 // A signal while send waits to end a pulse: the output goes off at once, not left on.
