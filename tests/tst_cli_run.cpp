@@ -1586,6 +1586,22 @@ void CliRunTest::rulesOfTheProfile_data() {
         << "ondavel-cli : Voie 3 (Chauffage) reste allumée 300 ms au plus : attente de son "
            "terme pour l'éteindre\n"
            "ondavel-cli : Voie 3 éteinte au bout de sa durée maximale (300 ms)\n";
+    QTest::newRow("a play's --final that breaks a group: refused before the port, nothing sent")
+        << QStringList() << play + QStringList{"--final", "003", "%DIR%/t.txt"} << 2
+        << QStringList() << -1 << 0
+        << "ondavel-cli : --final 003 : Voie 1 et Voie 2 sont du même groupe\n";
+    QTest::newRow("the same refusal shown by --dry-run")
+        << QStringList() << play + QStringList{"--dry-run", "--final", "003", "%DIR%/t.txt"} << 2
+        << QStringList() << -1 << 0
+        << "ondavel-cli : --final 003 : Voie 1 et Voie 2 sont du même groupe\n";
+    QTest::newRow("a session's --final that breaks a group: refused before the port")
+        << QStringList()
+        << QStringList{"session", "-p", "%PORT%", "--profile", "%DIR%/p.ini", "--final", "3"} << 2
+        << QStringList() << -1 << 0
+        << "ondavel-cli : --final 003 : Voie 1 et Voie 2 sont du même groupe\n";
+    QTest::newRow("a final value from one motor relay to the other: two frames, the dead time")
+        << QStringList() << play + QStringList{"--step", "300", "--final", "002", "%DIR%/m.txt"}
+        << 0 << QStringList{"000", "001", "000", "002"} << 2 << 80 << "";
     QTest::newRow("without a profile, the value as given")
         << QStringList() << QStringList{"send", "-p", "%PORT%", "003"} << 0 << QStringList{"003"}
         << -1 << 0 << "";
@@ -1607,6 +1623,7 @@ void CliRunTest::rulesOfTheProfile() {
     writeFile(dir_->filePath("s.txt"), sequenceFileOf({0x001, 0x003}));
     writeFile(dir_->filePath("t.txt"), sequenceFileOf({0x001, 0x002}));
     writeFile(dir_->filePath("h.txt"), sequenceFileOf({0x004}));
+    writeFile(dir_->filePath("m.txt"), sequenceFileOf({0x001}));
     if (!first.isEmpty()) {
         QCOMPARE(run(first).exitCode, 0);
         QVERIFY(board_->waitForFrames(1));
