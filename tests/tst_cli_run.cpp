@@ -189,6 +189,10 @@ private slots:
     void rulesOfTheProfile();
     void safeValueOnEachEnd_data();
     void safeValueOnEachEnd();
+    void sessionInputClosedMidCommand_data();
+    void sessionInputClosedMidCommand();
+    void deadTimeHeldAtTheBoard_data();
+    void deadTimeHeldAtTheBoard();
     void pulseCutShortBySignal();
 
 private:
@@ -196,7 +200,9 @@ private:
     // folder, so that neither the user's profile nor a value kept by another test counts.
     void useProfile(const QByteArray& profile);
     QStringList expanded(QStringList arguments) const;
-    QProcess* start(const QStringList& arguments, const QString& environmentPort = {});
+    // With `inputFile`, standard input reads that regular file rather than a pipe.
+    QProcess* start(const QStringList& arguments, const QString& environmentPort = {},
+                    const QString& inputFile = {});
     Finished finish(QProcess* process, int timeoutMs = 30000);
     Finished run(const QStringList& arguments, const QString& environmentPort = {});
     // Its exit code, standard output and standard error as bytes.
@@ -238,8 +244,11 @@ QStringList CliRunTest::expanded(QStringList arguments) const {
     return arguments;
 }
 
-QProcess* CliRunTest::start(const QStringList& arguments, const QString& environmentPort) {
+QProcess* CliRunTest::start(const QStringList& arguments, const QString& environmentPort,
+                            const QString& inputFile) {
     process_ = std::make_unique<QProcess>();
+    if (!inputFile.isEmpty())
+        process_->setStandardInputFile(inputFile);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove("ONDAVEL_PORT");
     if (!environmentPort.isEmpty())
@@ -1371,19 +1380,21 @@ void CliRunTest::helpAndVersion() {
 void CliRunTest::sessionThroughPipes_data() {
     QTest::addColumn<QByteArray>("answer");
     QTest::addColumn<QStringList>("options");
+    QTest::addColumn<bool>("fromFile"); // the input a regular file rather than a pipe
     QTest::addColumn<QByteArray>("input");
     QTest::addColumn<QStringList>("answers"); // whole lines; "…" at the end: its beginning
     QTest::addColumn<QStringList>("frames");
     QTest::addColumn<int>("exitCode");
 
-    QTest::newRow("values, a wait, the state, a play; the final value at the end of input")
-        << QByteArray("U") << QStringList{"--final", "000"}
+    // A regular file is a script read to its end: its end stops no wait nor play.
+    QTest::newRow("a script file: values, a wait, the state, a play; the final value at its end")
+        << QByteArray("U") << QStringList{"--final", "000"} << true
         << QByteArray("send 155\nstate\n# a note\n\nwait 10\n"
                       "play %DIR%/three.txt --step 20\nstate\nsend 0x2a")
         << QStringList{"ok 155", "ok 155", "ok", "ok", "ok 200", "ok 02A"}
         << QStringList{"155", "001", "002", "200", "02A", "000"} << 0;
     QTest::newRow("refused lines are answered and the session goes on; quit ends it")
-        << QByteArray("U") << QStringList{}
+        << QByteArray("U") << QStringList{} << false
         << QByteArray("send 400\nblink\nwait soon\nplay %DIR%/bad.txt\n"
                       "play %DIR%/three.txt --step 3\nsend 1\nquit\nsend 2\n")
         << QStringList{"erreur 2 valeur « 400 » non valide…",
@@ -1396,27 +1407,27 @@ void CliRunTest::sessionThroughPipes_data() {
         << QStringList{"001"} << 0;
     // The final value's own missing answer is said on standard error, with its exit code.
     QTest::newRow("silent board: 5, and the session goes on")
-        << QByteArray() << QStringList{"--final", "000"} << QByteArray("send 1\nstate\n")
+        << QByteArray() << QStringList{"--final", "000"} << false << QByteArray("send 1\nstate\n")
         << QStringList{"erreur 5 la carte n'a pas répondu à la valeur 001 en 100 ms : vérifiez…",
                        "inconnu"}
         << QStringList{"001", "000"} << 5;
     QTest::newRow("wrong answers: 6, each")
-        << QByteArray("x") << QStringList{} << QByteArray("send 1\nsend 2\n")
+        << QByteArray("x") << QStringList{} << false << QByteArray("send 1\nsend 2\n")
         << QStringList{"erreur 6 la carte a répondu 0x78 au lieu de « U » à la valeur 001 : …",
                        "erreur 6 la carte a répondu 0x78 au lieu de « U » à la valeur 002 : …"}
         << QStringList{"001", "002"} << 0;
     // The session command with the motor's profile: the start value at the opening, what
     // breaks the group answered with nothing sent, the safe value at the end.
     QTest::newRow("with a profile: start value, refusals, safe value")
-        << QByteArray("U") << QStringList{"--profile", "%DIR%/motor.ini"}
+        << QByteArray("U") << QStringList{"--profile", "%DIR%/motor.ini"} << false
         << QByteArray("send 3\nplay %DIR%/group.txt --step 100\nsend 1\n")
         << QStringList{"erreur 3 Voie 1 et Voie 2 sont du même groupe",
                        "erreur 3 …group.txt : Pas 2 : Voie 1 et Voie 2 sont du même groupe…",
                        "ok 001"}
         << QStringList{"000", "001", "200"} << 0;
     QTest::newRow("--json")
-        << QByteArray("U") << QStringList{"--json"}
-        << QByteArray("send 1\nstate\nsend \"x\"\nwait 1\n")
+        << QByteArray("U") << QStringList{"--json"} << false
+        << QByteArray("send 1\nstate\nsend \"x\"\nquit\n")
         << QStringList{R"({"ok": true, "value": "001"})", R"({"ok": true, "value": "001"})",
                        R"({"ok": false, "code": 2, "error": "valeur « \"x\" » non valide…)",
                        R"({"ok": true})"}
@@ -1428,6 +1439,7 @@ void CliRunTest::sessionThroughPipes_data() {
 void CliRunTest::sessionThroughPipes() {
     QFETCH(QByteArray, answer);
     QFETCH(QStringList, options);
+    QFETCH(bool, fromFile);
     QFETCH(QByteArray, input);
     QFETCH(QStringList, answers);
     QFETCH(QStringList, frames);
@@ -1437,9 +1449,15 @@ void CliRunTest::sessionThroughPipes() {
               "[groupes]\nmoteur=1,2\n[securite]\ndepart=000\nrepli=200\n");
     writeFile(dir_->filePath("group.txt"), sequenceFileOf({0x001, 0x003}));
 
-    QProcess* process = start(QStringList{"session", "-p", "%PORT%"} + options);
-    process->write(input.replace("%DIR%", QFile::encodeName(dir_->path())));
-    process->closeWriteChannel();
+    input.replace("%DIR%", QFile::encodeName(dir_->path()));
+    if (fromFile)
+        writeFile(dir_->filePath("script.txt"), input);
+    QProcess* process = start(QStringList{"session", "-p", "%PORT%"} + options, {},
+                              fromFile ? dir_->filePath("script.txt") : QString());
+    if (!fromFile) {
+        process->write(input);
+        process->closeWriteChannel();
+    }
     const Finished finished = finish(process);
     QCOMPARE(finished.exitCode, exitCode);
     const QStringList lines = finished.out.split(u'\n', Qt::SkipEmptyParts);
@@ -1584,6 +1602,22 @@ void CliRunTest::rulesOfTheProfile_data() {
         << "ondavel-cli : Voie 3 (Chauffage) reste allumée 300 ms au plus : attente de son "
            "terme pour l'éteindre\n"
            "ondavel-cli : Voie 3 éteinte au bout de sa durée maximale (300 ms)\n";
+    QTest::newRow("a play's --final that breaks a group: refused before the port, nothing sent")
+        << QStringList() << play + QStringList{"--final", "003", "%DIR%/t.txt"} << 2
+        << QStringList() << -1 << 0
+        << "ondavel-cli : --final 003 : Voie 1 et Voie 2 sont du même groupe\n";
+    QTest::newRow("the same refusal shown by --dry-run")
+        << QStringList() << play + QStringList{"--dry-run", "--final", "003", "%DIR%/t.txt"} << 2
+        << QStringList() << -1 << 0
+        << "ondavel-cli : --final 003 : Voie 1 et Voie 2 sont du même groupe\n";
+    QTest::newRow("a session's --final that breaks a group: refused before the port")
+        << QStringList()
+        << QStringList{"session", "-p", "%PORT%", "--profile", "%DIR%/p.ini", "--final", "3"} << 2
+        << QStringList() << -1 << 0
+        << "ondavel-cli : --final 003 : Voie 1 et Voie 2 sont du même groupe\n";
+    QTest::newRow("a final value from one motor relay to the other: two frames, the dead time")
+        << QStringList() << play + QStringList{"--step", "300", "--final", "002", "%DIR%/m.txt"}
+        << 0 << QStringList{"000", "001", "000", "002"} << 2 << 80 << "";
     QTest::newRow("without a profile, the value as given")
         << QStringList() << QStringList{"send", "-p", "%PORT%", "003"} << 0 << QStringList{"003"}
         << -1 << 0 << "";
@@ -1605,6 +1639,7 @@ void CliRunTest::rulesOfTheProfile() {
     writeFile(dir_->filePath("s.txt"), sequenceFileOf({0x001, 0x003}));
     writeFile(dir_->filePath("t.txt"), sequenceFileOf({0x001, 0x002}));
     writeFile(dir_->filePath("h.txt"), sequenceFileOf({0x004}));
+    writeFile(dir_->filePath("m.txt"), sequenceFileOf({0x001}));
     if (!first.isEmpty()) {
         QCOMPARE(run(first).exitCode, 0);
         QVERIFY(board_->waitForFrames(1));
@@ -1649,8 +1684,22 @@ void CliRunTest::safeValueOnEachEnd_data() {
                                           << QByteArray("x") << 0 << "200" << 6;
     QTest::newRow("session, the end of its input")
         << session << QByteArray("send 1\n") << QByteArray("U") << 0 << "200" << 0;
+    QTest::newRow("play, SIGTERM") << play + QStringList{"%DIR%/long.txt"} << QByteArray()
+                                   << QByteArray("U") << int(SIGTERM) << "200" << 143;
+    QTest::newRow("play, no answer")
+        << play + QStringList{"%DIR%/three.txt"} << QByteArray() << QByteArray() << 0 << "200" << 5;
+    QTest::newRow("session, quit")
+        << session << QByteArray("send 1\nquit\n") << QByteArray("U") << 0 << "200" << 0;
     QTest::newRow("session, SIGTERM")
         << session << QByteArray("send 1\n") << QByteArray("U") << int(SIGTERM) << "200" << 143;
+    QTest::newRow("session, SIGHUP during a wait")
+        << session << QByteArray("send 1\nwait 20000\n") << QByteArray("U") << int(SIGHUP) << "200"
+        << 129;
+    QTest::newRow("session, its input closed during a wait")
+        << session << QByteArray("send 1\nwait 20000\n") << QByteArray("U") << 0 << "200" << 0;
+    QTest::newRow("session, its input closed during a play")
+        << session << QByteArray("play %DIR%/long.txt --step 100\n") << QByteArray("U") << 0
+        << "200" << 0;
     QTest::newRow("send, no answer: the safe value after its own fault")
         << send + QStringList{"001"} << QByteArray() << QByteArray() << 0 << "200" << 5;
     QTest::newRow("send answered: its value stays")
@@ -1667,19 +1716,98 @@ void CliRunTest::safeValueOnEachEnd() {
     useProfile("[securite]\nrepli=200\n");
     board_->setAnswer(answer);
     QProcess* process = start(arguments);
-    process->write(input);
+    process->write(input.replace("%DIR%", QFile::encodeName(dir_->path())));
     if (signalNumber == 0) {
+        if (input.contains("wait") || input.contains("play"))
+            QVERIFY(board_->waitForFrames(1, 5000)); // the command under way
         process->closeWriteChannel();
     } else {
         QVERIFY(board_->waitForFrames(1, 5000));
         QTest::qWait(100);
         ::kill(pid_t(process->processId()), signalNumber);
     }
-    const Finished finished = finish(process);
+    // Well before the 20 s wait would have ended.
+    const Finished finished = finish(process, 10000);
     QCOMPARE(finished.exitCode, exitCode);
     QTRY_VERIFY_WITH_TIMEOUT(framesAtBoard().size() >= 2 || lastFrame == u"001", 2000);
     QTest::qWait(50); // nothing after it
     QCOMPARE(framesAtBoard().last(), lastFrame);
+}
+
+void CliRunTest::sessionInputClosedMidCommand_data() {
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QByteArray>("command"); // under way when the input closes
+    QTest::addColumn<QStringList>("frames"); // at the board after the start, the end included
+    QTest::addColumn<QString>("err");
+
+    const QStringList withFinal = {"--final", "000"};
+    QTest::newRow("wait, --final")
+        << withFinal << QByteArray("wait 86400000\n") << QStringList{"001", "000"}
+        << "ondavel-cli : « wait » arrêté par la fin de l'entrée\n";
+    QTest::newRow("play, --final") << withFinal << QByteArray("play %DIR%/long.txt --step 2000\n")
+                                   << QStringList{"001", hexOf(longSequence()).front(), "000"}
+                                   << "ondavel-cli : « play » arrêté par la fin de l'entrée\n";
+    QTest::newRow("wait, the profile's safe value")
+        << QStringList{"--profile", "%DIR%/p.ini"} << QByteArray("wait 86400000\n")
+        << QStringList{"001", "200"} << "ondavel-cli : « wait » arrêté par la fin de l'entrée\n";
+    QTest::newRow("wait, neither: nothing changes")
+        << QStringList() << QByteArray("wait 86400000\n") << QStringList{"001"}
+        << "ondavel-cli : « wait » arrêté par la fin de l'entrée\n";
+}
+
+// The client of a session goes away (killed, or its pipe closed) in the middle of a long
+// command: the session stops it at once and leaves the board on its end value; no answer
+// line, since nobody reads one.
+void CliRunTest::sessionInputClosedMidCommand() {
+    QFETCH(QStringList, options);
+    QFETCH(QByteArray, command);
+    QFETCH(QStringList, frames);
+    QFETCH(QString, err);
+    useProfile("[securite]\nrepli=200\n");
+    QProcess* process = start(QStringList{"session", "-p", "%PORT%"} + options);
+    process->write("send 1\n");
+    QVERIFY(QTest::qWaitFor([&] { return process->canReadLine(); }, 5000));
+    process->write(command.replace("%DIR%", QFile::encodeName(dir_->path())));
+    QVERIFY(board_->waitForFrames(frames.size() == 3 ? 2 : 1, 5000));
+    QTest::qWait(200); // the command under way
+    const int before = board_->frameCount();
+    process->closeWriteChannel();
+    const auto closedAt = VirtualBoard::Clock::now();
+    const Finished finished = finish(process, 10000);
+    QCOMPARE(finished.exitCode, 0);
+    QCOMPARE(finished.out, QStringLiteral("ok 001\n"));
+    QCOMPARE(finished.err, err);
+    QCOMPARE(framesAtBoard(), frames);
+    if (board_->frameCount() > before) {
+        // Within 100 ms as a rule; the bound leaves room for a loaded machine.
+        const auto latency = board_->frameTime(board_->frameCount() - 1) - closedAt;
+        QVERIFY2(latency < std::chrono::milliseconds(1000),
+                 qPrintable(
+                     QString::number(std::chrono::duration<double, std::milli>(latency).count())));
+    }
+}
+
+void CliRunTest::deadTimeHeldAtTheBoard_data() {
+    QTest::addColumn<int>("lateMs"); // the off-frame reaches the board this late
+    QTest::newRow("on time") << 0;
+    QTest::newRow("a slow adapter, 40 ms late") << 40;
+    QTest::newRow("150 ms late, longer than the dead time itself") << 150;
+}
+
+// The dead time between a group's off-frame and its on-frame, measured at the board, when the
+// line delivers the off-frame late: counted from the board's answer, it can only grow.
+void CliRunTest::deadTimeHeldAtTheBoard() {
+    QFETCH(int, lateMs);
+    board_->answerAheadOfOrdinaryWork();
+    useProfile("[groupes]\nmoteur=1,2\n[securite]\ntemps_mort=80\n");
+    board_->delayFrame(0, std::chrono::milliseconds(lateMs));
+    const Finished finished = run({"send", "-p", "%PORT%", "--no-realtime", "--answer-timeout",
+                                   "400", "--profile", "%DIR%/p.ini", "002"});
+    QCOMPARE(finished.exitCode, 0);
+    QCOMPARE(framesAtBoard(), (QStringList{"000", "002"}));
+    const auto gap = board_->frameTime(1) - board_->frameTime(0);
+    QVERIFY2(gap >= std::chrono::milliseconds(80),
+             qPrintable(QString::number(std::chrono::duration<double, std::milli>(gap).count())));
 }
 
 // A signal while send waits to end a pulse: the output goes off at once, not left on.

@@ -7,6 +7,7 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <chrono>
 #include <vector>
@@ -22,6 +23,8 @@ private slots:
     void commands_data();
     void commands();
     void maximumOnTimeSaidOnce();
+    void heldFrameAwaitsTheAnswer_data();
+    void heldFrameAwaitsTheAnswer();
     void startAndSafeValues();
 };
 
@@ -113,6 +116,53 @@ void GuardedOutputTest::maximumOnTimeSaidOnce() {
     QCOMPARE(line.size(), std::size_t(2));
     QCOMPARE(line[1].value, OutputValue(0x200));
     QVERIFY(line[1].at - line[0].at >= 150ms);
+}
+
+void GuardedOutputTest::heldFrameAwaitsTheAnswer_data() {
+    QTest::addColumn<int>("answerAfterMs"); // the off-frame's answer; -1: none
+    QTest::addColumn<QList<int>>("written");
+    QTest::addColumn<int>("leastGapMs");
+    QTest::newRow("answered 40 ms late: the dead time from the answer")
+        << 40 << QList<int>{0x000, 0x002} << 40 + 60;
+    QTest::newRow("no answer: the on-frame given up, said once") << -1 << QList<int>{0x000} << 0;
+}
+
+// A writer that does not await each answer (the window) still holds the on-frame of a group
+// until the board has answered its off-frame, and gives it up when the answer does not come.
+void GuardedOutputTest::heldFrameAwaitsTheAnswer() {
+    QFETCH(int, answerAfterMs);
+    QFETCH(QList<int>, written);
+    QFETCH(int, leastGapMs);
+    GuardedOutput guarded;
+    guarded.setProfile(motorAndHeater());
+    std::vector<Written> line;
+    bool owed = false;
+    guarded.setLine({[] { return true; },
+                     [&](OutputValue v) {
+                         line.push_back({v, Clock::now()});
+                         owed = true;
+                     },
+                     [&] { return owed; }, 100ms});
+    const auto answer = [&] {
+        owed = false;
+        guarded.frameAnswered();
+        guarded.pump();
+    };
+    guarded.frameSentElsewhere(0x001); // the board holds Voie 1, on for a while
+    QTest::qWait(100);
+    QSignalSpy unanswered(&guarded, &GuardedOutput::heldFrameUnanswered);
+    QCOMPARE(guarded.command(0x003, OutputGuard::Command::Manual), QString());
+    if (answerAfterMs >= 0)
+        QTimer::singleShot(answerAfterMs, answer);
+    QTRY_VERIFY(!guarded.following());
+    QTest::qWait(150); // nothing more
+    QList<int> values;
+    for (const Written& frame : line)
+        values << frame.value;
+    QCOMPARE(values, written);
+    if (line.size() == 2)
+        QVERIFY(line[1].at - line[0].at >= std::chrono::milliseconds(leastGapMs));
+    QCOMPARE(unanswered.count(), answerAfterMs < 0 ? 1 : 0);
 }
 
 // The window's opening and quit: the profile's values, a run's own final value first, and

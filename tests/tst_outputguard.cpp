@@ -62,6 +62,8 @@ private slots:
     void plans();
     void recentOffHoldsTheNextOn_data();
     void recentOffHoldsTheNextOn();
+    void deadTimeFromTheAnswer_data();
+    void deadTimeFromTheAnswer();
     void maxOnTime_data();
     void maxOnTime();
     void followingPlans_data();
@@ -164,6 +166,52 @@ void OutputGuardTest::recentOffHoldsTheNextOn() {
     else
         clock.at(1000 + askedAt);
     QCOMPARE(shown(guard.plan(0x002, OutputGuard::Command::Manual)), expected);
+}
+
+void OutputGuardTest::deadTimeFromTheAnswer_data() {
+    QTest::addColumn<int>("answeredAfter"); // ms after the off-frame went out; -1: no answer
+    QTest::addColumn<int>("onDueAfter");    // the plan's on-frame, ms after the off-frame
+    QTest::addColumn<QString>("nextPlan");  // a command for Voie 1 made 60 ms after the off-frame
+    QTest::newRow("no answer yet: from the sending") << -1 << 50 << "001@0";
+    QTest::newRow("answered at once") << 0 << 50 << "001@0";
+    QTest::newRow("answered 40 ms late: the gap at the board stays whole") << 40 << 90 << "001@30";
+}
+
+// A line that delivers the off-frame late makes the board switch late; its answer says when at
+// the latest, and the dead time counts from there, for the plan's next frame and the next plan.
+void OutputGuardTest::deadTimeFromTheAnswer() {
+    QFETCH(int, answeredAfter);
+    QFETCH(int, onDueAfter);
+    QFETCH(QString, nextPlan);
+    FakeClock clock;
+    OutputGuard guard(profileWith(QStringLiteral("1,2"), 50), clock.function());
+    clock.at(0);
+    guard.frameSent(0x001);
+    guard.frameAnswered();
+    clock.at(1000);
+    guard.follow(guard.plan(0x002, OutputGuard::Command::Manual));
+    const auto off = guard.nextFrame();
+    QCOMPARE(off->value, OutputValue(0x000));
+    guard.frameSent(*off);
+    if (answeredAfter >= 0) {
+        clock.at(1000 + answeredAfter);
+        guard.frameAnswered();
+        clock.at(1000 + answeredAfter + 5);
+        guard.frameAnswered(); // said twice: the first answer counts
+    }
+    QCOMPARE(FakeClock::msOf(guard.nextFrame()->at) - 1000, onDueAfter);
+
+    OutputGuard other(profileWith(QStringLiteral("1,2"), 50), clock.function());
+    clock.at(0);
+    other.frameSent(0x002);
+    clock.at(1000);
+    other.frameSent(0x000);
+    if (answeredAfter >= 0) {
+        clock.at(1000 + answeredAfter);
+        other.frameAnswered();
+    }
+    clock.at(1060);
+    QCOMPARE(shown(other.plan(0x001, OutputGuard::Command::Manual)), nextPlan);
 }
 
 void OutputGuardTest::maxOnTime_data() {

@@ -99,6 +99,8 @@ private slots:
     void dialogNamesTheFaultyField();
     void dialogImportsAndExports();
     void manualCommandsFollowTheRules();
+    void deadTimeCountedFromTheAnswer_data();
+    void deadTimeCountedFromTheAnswer();
     void playEndsOnTheSafeValue();
     void faultEndsOnTheSafeValue_data();
     void faultEndsOnTheSafeValue();
@@ -548,6 +550,55 @@ void WindowProfileTest::manualCommandsFollowTheRules() {
 
 // A play ends on the safe value, and a step from one relay of a group to the other goes out as
 // the off-frame, then the on-frame the dead time later, within the step.
+void WindowProfileTest::deadTimeCountedFromTheAnswer_data() {
+    QTest::addColumn<int>("lateMs");        // the off-frame reaches the board this late
+    QTest::addColumn<QList<int>>("frames"); // after the start value and the first command
+    QTest::addColumn<QStringList>("boxes");
+    QTest::newRow("a slow adapter: the on-frame a whole dead time after the board switched")
+        << 40 << QList<int>{0x000, 0x002} << QStringList();
+    QTest::newRow("no answer in time: the on-frame not sent, the answer said missing")
+        << 300 << QList<int>{0x000} << QStringList{"Pas de signal de réception !"};
+}
+
+// The window writes without awaiting each answer, but the second frame of a motor's reversal
+// waits for the board's answer to the first: a frame delivered late by the line cannot shorten
+// the dead time at the board, and without the answer the reversal stops there.
+void WindowProfileTest::deadTimeCountedFromTheAnswer() {
+    using namespace std::chrono_literals;
+    QFETCH(int, lateMs);
+    QFETCH(QList<int>, frames);
+    QFETCH(QStringList, boxes);
+    VirtualBoard board;
+    startWith(guardedProfile);
+    BoxCatcher caught;
+    form_->ComPort1->settings().port = board.portPath();
+    const auto answered = [&](int count) {
+        return board.waitForFrames(count) &&
+               QTest::qWaitFor([&] { return form_->BoardLink1->pendingAnswers() == 0; });
+    };
+    form_->Button1->click();
+    QVERIFY(answered(1));
+    form_->setOptionItemIndex(0);
+    QVERIFY(answered(2));
+    form_->Button1toggle->click();
+    QVERIFY(answered(3));
+
+    board.delayFrame(3, std::chrono::milliseconds(lateMs));
+    form_->Button2toggle->click();
+    QVERIFY(board.waitForFrames(3 + int(frames.size()), 3000));
+    QTest::qWait(400); // nothing more
+    QCOMPARE(board.frames().mid(3), framesOf(frames));
+    if (frames.size() == 2)
+        QVERIFY2(board.frameTime(4) - board.frameTime(3) >= 50ms,
+                 qPrintable(QString::number(std::chrono::duration<double, std::milli>(
+                                                board.frameTime(4) - board.frameTime(3))
+                                                .count())));
+    QStringList texts;
+    for (const auto& box : caught.boxes())
+        texts << box.text;
+    QCOMPARE(texts, boxes);
+}
+
 void WindowProfileTest::playEndsOnTheSafeValue() {
     using namespace std::chrono_literals;
     VirtualBoard board;

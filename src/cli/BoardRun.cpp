@@ -67,8 +67,9 @@ std::optional<BoardSession::Result> BoardRun::exchange(const BoardSession::Frame
     return last_;
 }
 
-bool BoardRun::waitUntil(Clock::time_point at) {
-    return !wait_.until(at, [this] { return lost_ || interrupted(); }) && !lost_ && !interrupted();
+bool BoardRun::waitUntil(Clock::time_point at, const std::function<bool()>& cut) {
+    const auto ended = [&] { return lost_ || interrupted() || (cut && cut()); };
+    return !wait_.until(at, ended) && !ended();
 }
 
 bool BoardRun::endPulses() {

@@ -10,6 +10,7 @@
 #include "link/BoardSession.h"
 
 #include <chrono>
+#include <functional>
 #include <optional>
 
 // What every command that opens the port runs inside: the board session on the plan's line,
@@ -35,8 +36,8 @@ public:
     // comes (`untilItsVerdict`).
     std::optional<BoardSession::Result> exchange(const BoardSession::Frame& frame,
                                                  bool untilItsVerdict = false);
-    // Waits until `at`; false when interrupted or the port went away first.
-    bool waitUntil(Clock::time_point at);
+    // Waits until `at`; false when interrupted, the port went away or `cut` held first.
+    bool waitUntil(Clock::time_point at, const std::function<bool()>& cut = {});
 
     EventWait& events() { return wait_; }
     BoardSession& session() { return session_; }

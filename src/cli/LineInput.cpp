@@ -6,11 +6,14 @@
 
 #include <QSocketNotifier>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 LineInput::LineInput(int fd, QObject* parent) : QObject(parent), fd_(fd) {
+    struct stat status {};
+    regularFile_ = ::fstat(fd_, &status) == 0 && S_ISREG(status.st_mode);
     notifier_ = new QSocketNotifier(fd_, QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, &LineInput::readMore);
 }

@@ -24,11 +24,16 @@ public:
     // The next line, without its line end ("\n" or "\r\n"), once it is whole; none at the end
     // of the input, or when `stop` holds first. A last line without a line end counts.
     std::optional<QByteArray> next(EventWait& wait, const std::function<bool()>& stop);
+    // The writer has closed its end (a pipe, a socket, a terminal's end of file): whoever sent
+    // the commands is gone or done, and a command that takes time need not run on. The end of a
+    // regular file is only where its script stops, and never counts here.
+    bool writerGone() const { return ended_ && !regularFile_; }
 
 private:
     void readMore();
 
     int fd_;
+    bool regularFile_ = false;
     QByteArray buffer_;
     bool ended_ = false;
     QSocketNotifier* notifier_ = nullptr;

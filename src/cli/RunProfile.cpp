@@ -13,5 +13,14 @@ RunProfile runProfile(const Plan& plan) {
         profileLoadRefusal(load, displayName(plan.profilePath.value_or(defaultBoardProfilePath())));
     if (!refusal.isEmpty())
         return {{}, refusal};
+    // The run's end value is held to the rules before anything starts: refused only at the end,
+    // it would leave the board as the run left it.
+    if (plan.finalValue) {
+        if (const QString refused = load.profile.wholeValueRefusal(*plan.finalValue);
+            !refused.isEmpty())
+            return {
+                {},
+                QStringLiteral("--final %1 : %2").arg(outputValueText(*plan.finalValue), refused)};
+    }
     return {load.profile, {}};
 }

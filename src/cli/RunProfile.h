@@ -10,7 +10,8 @@
 #include <QString>
 
 // The board profile a run follows (loadProgramProfile: --profile, or else the user's own), or
-// why the run stops, to be shown after "ondavel-cli : ".
+// why the run stops, to be shown after "ondavel-cli : ": the profile is refused, or the run's
+// --final breaks its rules.
 struct RunProfile {
     BoardProfile profile;
     QString refusal;

@@ -68,8 +68,8 @@ private:
 // The commands of one session, each answered once.
 class Session {
 public:
-    Session(const Plan& plan, BoardRun& run, Replies& replies)
-        : plan_(plan), run_(run), replies_(replies) {}
+    Session(const Plan& plan, BoardRun& run, LineInput& input, Replies& replies)
+        : plan_(plan), run_(run), input_(input), replies_(replies) {}
 
     // Runs one line; false once the session is to end (quit, a lost port, a signal, an output
     // that can no longer be written).
@@ -125,10 +125,13 @@ private:
         if (const auto refused =
                 wholeNumberOption(QStringLiteral("wait"), words.front(), 0, LongestWaitMs, ms))
             return usage(*refused);
-        if (run_.waitUntil(BoardRun::Clock::now() + milliseconds(ms)))
+        if (run_.waitUntil(BoardRun::Clock::now() + milliseconds(ms),
+                           [this] { return input_.writerGone(); }))
             return said(replies_.ok());
         if (run_.interrupted())
             return interrupted();
+        if (input_.writerGone())
+            return inputEnded(QStringLiteral("wait"));
         return fault(run_.session().lostFault(QStringLiteral("pendant l'attente")));
     }
 
@@ -169,6 +172,8 @@ private:
             return said(replies_.error(ExitFileRefused, displayName(path) + QStringLiteral(" : ") +
                                                             faults.front().text()));
 
+        if (input_.writerGone())
+            return inputEnded(QStringLiteral("play"));
         SequencePlay player(run_.session());
         std::optional<SequencePlay::Ending> ending;
         QObject::connect(&player, &SequencePlay::ended,
@@ -181,18 +186,21 @@ private:
         player.start(std::move(request));
         // The session's final value comes at its own end, not the play's.
         bool stopAsked = false;
+        const auto mustStop = [&] { return run_.interrupted() || input_.writerGone(); };
         while (!ending) {
             run_.events().until(BoardRun::Clock::now() + BoardRun::NoDeadline,
-                                [&] { return ending || (run_.interrupted() && !stopAsked); });
-            if (!ending && run_.interrupted() && !stopAsked) {
+                                [&] { return ending || (mustStop() && !stopAsked); });
+            if (!ending && mustStop() && !stopAsked) {
                 stopAsked = true;
-                player.stop(run_.signalName(), false);
+                player.stop(run_.interrupted() ? run_.signalName() : QString(), false);
             }
         }
         if (ending->fault)
             return fault(*ending->fault);
         if (ending->end == SequencePlay::End::Interrupted)
             return interrupted();
+        if (ending->end == SequencePlay::End::Stopped)
+            return inputEnded(QStringLiteral("play"));
         return said(replies_.ok());
     }
 
@@ -213,6 +221,14 @@ private:
         return false;
     }
 
+    // Whoever sent the commands closed the input during one that takes time: it is not run on,
+    // and the session ends, its final value sent at once. Nobody is left to read an answer; the
+    // error output says why the command stopped.
+    bool inputEnded(const QString& command) {
+        printError(QStringLiteral("« %1 » arrêté par la fin de l'entrée").arg(command));
+        return false;
+    }
+
     bool usage(const QString& text) { return said(replies_.error(ExitUsage, text)); }
 
     // False once standard output is lost: nobody reads the answers any more.
@@ -224,6 +240,7 @@ private:
 
     const Plan& plan_;
     BoardRun& run_;
+    LineInput& input_;
     Replies& replies_;
     int exitCode_ = ExitDone;
 };
@@ -236,7 +253,7 @@ int runSession(const Plan& plan) {
         return *failed;
     LineInput input(STDIN_FILENO);
     Replies replies(plan.json);
-    Session session(plan, run, replies);
+    Session session(plan, run, input, replies);
     while (const auto line = input.next(run.events(), [&] { return run.interrupted(); })) {
         if (!session.execute(fromLocalBytes(*line)) || run.interrupted())
             break;

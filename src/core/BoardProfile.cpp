@@ -363,9 +363,8 @@ void Reader::readValue(const QString& key, const QString& value, std::optional<O
 void Reader::checkAgainstGroups(const QString& key, const std::optional<OutputValue>& value) {
     if (!value)
         return;
-    if (const auto pair = profile_.sameGroupPair(*value))
-        fail(key == StartKey ? startLine_ : safeLine_,
-             QStringLiteral("%1 : %2").arg(key, sameGroupText(pair->first, pair->second)));
+    if (const QString refusal = profile_.wholeValueRefusal(*value); !refusal.isEmpty())
+        fail(key == StartKey ? startLine_ : safeLine_, QStringLiteral("%1 : %2").arg(key, refusal));
 }
 
 // Makes the folders down to `folder` that are not there yet.
@@ -420,6 +419,11 @@ std::optional<std::pair<int, int>> BoardProfile::sameGroupPair(OutputValue value
         }
     }
     return std::nullopt;
+}
+
+QString BoardProfile::wholeValueRefusal(OutputValue value) const {
+    const auto pair = sameGroupPair(value);
+    return pair ? sameGroupText(pair->first, pair->second) : QString();
 }
 
 QString sameGroupText(int first, int second) {

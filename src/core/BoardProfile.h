@@ -53,6 +53,10 @@ struct BoardProfile {
     int channelOf(const QString& text) const;
     // The first two channels of one group that `value` turns on together, lowest first.
     std::optional<std::pair<int, int>> sameGroupPair(OutputValue value) const;
+    // Why `value` may not be put on the board whole, as a start value or a run's end value is
+    // ("Voie 1 et Voie 2 sont du même groupe"); empty when it may. Checked before a run starts,
+    // so that a run never ends on a value its rules then refuse.
+    QString wholeValueRefusal(OutputValue value) const;
     // "Voie 3", or "Voie 3 (Chauffage)" when it has a name.
     QString channelLabel(int channel) const;
 };

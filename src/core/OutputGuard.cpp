@@ -117,11 +117,28 @@ void OutputGuard::record(OutputValue value) {
         }
     }
     lastSent_ = value & MaxOutputValue;
+    lastSentAt_ = now;
+    answerAwaited_ = true;
+}
+
+void OutputGuard::frameAnswered() {
+    if (!lastSent_ || !answerAwaited_)
+        return;
+    answerAwaited_ = false;
+    const Clock::time_point now = now_();
+    for (int channel = 1; channel <= Channels; ++channel) {
+        auto& off = offSince_[indexOf(channel)];
+        if (off && *off == lastSentAt_)
+            off = now;
+    }
+    if (!pending_.empty() && pendingFrom_ == lastSentAt_)
+        pendingFrom_ = now;
 }
 
 void OutputGuard::forgetBoard() {
     pending_.clear();
     lastSent_.reset();
+    answerAwaited_ = false;
     onSince_.fill(std::nullopt);
 }
 
@@ -196,7 +213,7 @@ void OutputGuard::frameSent(const DueFrame& frame) {
         return;
     if (!pending_.empty()) {
         pending_.erase(pending_.begin());
-        pendingFrom_ = now_();
+        pendingFrom_ = lastSentAt_;
     }
     if (pending_.empty())
         withdrawn_ = 0;

@@ -37,10 +37,12 @@ struct FramePlan {
 // longest time among them (see "Carrying out plans"). Without a profile, every plan is the
 // commanded value alone, at once, and nothing is ever turned off: the program acts as before.
 //
-// Times are taken from the frame's sending, not its answer: the board switches its outputs
-// when the frame arrives, before it answers, and a frame whose answer went missing may have
-// switched them all the same. The dead time then separates the sendings, which the board sees
-// apart by the same time, and a maximum on-time counted from the sending ends a little early
+// Times are taken from the frame's sending, and the dead time from the board's answer too
+// when it comes (frameAnswered): the board switches its outputs when the frame arrives, before
+// it answers, and a frame whose answer went missing may have switched them all the same. A line
+// that delivers a frame late (a slow USB adapter) would shorten a gap counted from the sendings
+// alone; counted from the answer of the frame that turned the group's outputs off, the gap the
+// board sees can only be longer. A maximum on-time counted from the sending ends a little early
 // rather than late.
 class OutputGuard {
 public:
@@ -69,6 +71,10 @@ public:
     // A frame went out just now, answered or not. One that nextFrame() did not give ends the
     // plan being followed: whoever sent it decided the outputs (nextFrame()'s own: see below).
     void frameSent(OutputValue value);
+    // The board answered the last frame sent, just now: it had switched its outputs by then.
+    // The dead time after the outputs that frame turned off, and the wait of the plan's next
+    // frame, count from here rather than from the sending. Said once per frame; more is ignored.
+    void frameAnswered();
     // The board's outputs are unknown again (the port closed); a plan being followed ends.
     void forgetBoard();
     // The last value sent, unless forgotten since.
@@ -138,6 +144,8 @@ private:
     std::optional<OutputValue> lastSent_;
     std::array<std::optional<Clock::time_point>, BoardProfile::ChannelCount> onSince_;
     std::array<std::optional<Clock::time_point>, BoardProfile::ChannelCount> offSince_;
+    Clock::time_point lastSentAt_;
+    bool answerAwaited_ = false;        // the last frame sent has not been answered yet
     std::vector<PlannedFrame> pending_; // the followed plan's frames still to go, next first
     Clock::time_point pendingFrom_;     // when the frame before the next one went out
     OutputValue withdrawn_ = 0;         // turned off for their maximum since the plan began

@@ -66,6 +66,13 @@ void BoardLink::write(OutputValue value) {
     pendingAnswers_ = 0;
 }
 
+void BoardLink::giveUpAnswers() {
+    if (pendingAnswers_ <= 0)
+        return;
+    emit answerMissing();
+    pendingAnswers_ = 0;
+}
+
 void BoardLink::readAnswer(int count) {
     --pendingAnswers_;
     QByteArray received;

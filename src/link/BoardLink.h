@@ -12,6 +12,8 @@
 #include <QObject>
 #include <QString>
 
+#include <chrono>
+
 // The board at the end of the line: each output value goes out as its frame, and the board's
 // answers are matched against the frames, one answer per frame. The line is the serial port, or
 // the board simulated inside the program when the settings name it as the port. Works without a
@@ -19,6 +21,9 @@
 class BoardLink : public QObject {
     Q_OBJECT
 public:
+    // How long a board is given to answer a frame where the user sets no other time.
+    static constexpr std::chrono::milliseconds UsualAnswerTime{100};
+
     explicit BoardLink(QObject* parent = nullptr);
 
     ComPort& port() { return serial_; }
@@ -39,6 +44,10 @@ public:
     // earlier frames were not each answered exactly once, answerMissing() is emitted before this
     // returns, and the count starts again at 0 once its slots have returned.
     void write(OutputValue value);
+
+    // The answers owed are given up now rather than at the next write (a writer that will not
+    // write again until they come): answerMissing() as write() says it, then the count is 0.
+    void giveUpAnswers();
 
     // Frames written and not yet answered, less surplus answers: signed, never reset by opening
     // or closing.

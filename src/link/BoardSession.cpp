@@ -182,6 +182,7 @@ void BoardSession::settle(Outcome outcome, std::optional<BoardFault> fault) {
         // command in a group, an output withdrawn for its maximum).
         result.frame.value = wireValue_;
         confirmed_ = result.frame.value;
+        guarded_.frameAnswered();
         emit answerTaken(result.frame.value, answeredAt_, result.answerDelay);
     }
     emit frameEnded(result);
@@ -197,6 +198,8 @@ void BoardSession::onAnswered() {
         deadline_.stop();
         wait_ = Wait::None;
         confirmed_ = wireValue_;
+        // The board switched by its answer at the latest: the dead time counts from here.
+        guarded_.frameAnswered();
         emit answerTaken(*confirmed_, answeredAt_, answeredAt_ - writtenAt_);
         guarded_.pump();
         return;

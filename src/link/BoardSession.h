@@ -25,7 +25,7 @@
 // settle(), so that a rule on what may go out, or a record of what went out and what came
 // back, has one place to sit. With a board profile, a frame is carried out by the profile's
 // rules (GuardedOutput): it may go out as two frames on the wire (the group's others off, then
-// the value after the dead time), each awaiting its answer, with one verdict for the whole; a
+// the value the dead time after the board answered the first), with one verdict for the whole; a
 // value the rules refuse ends as Refused with nothing sent; an output on its longest time is
 // turned off by a frame of the session's own; the start value goes out at each opening.
 class BoardSession : public QObject {
@@ -164,7 +164,7 @@ private:
     OutputGuard::DueFrame due_;
     // The value of the last frame on the wire.
     OutputValue wireValue_ = 0;
-    std::chrono::milliseconds answerTimeout_{100};
+    std::chrono::milliseconds answerTimeout_ = BoardLink::UsualAnswerTime;
     std::deque<std::pair<quint64, Frame>> queue_;
     std::optional<Frame> inFlight_;
     quint64 inFlightId_ = 0;

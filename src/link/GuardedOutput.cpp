@@ -52,21 +52,38 @@ void GuardedOutput::pump() {
         return;
     // A write that throws leaves the loop, not the guard stuck in it.
     const QScopedValueRollback pumping(pumping_, true);
+    bool givenUp = false;
     while (const auto due = guard_.nextFrame()) {
         const bool command = due->reason == OutputGuard::DueFrame::Reason::Command;
-        const auto at = command && guard_.nextIsHeld() ? due->at + HeldFrameMargin : due->at;
+        const bool held = command && guard_.nextIsHeld();
+        const auto at = held ? due->at + HeldFrameMargin : due->at;
         if (at > OutputGuard::Clock::now()) {
             timer_.startAt(at);
             break;
         }
         if (!line_.write || !line_.ready())
             break; // the writer calls pump() again once the line takes a frame
+        if (held && line_.unanswered && line_.unanswered()) {
+            // The gap is counted from the board's answer to the frame before: without it, the
+            // board may still hold what that frame was to turn off.
+            const auto giveUpAt = lastWrittenAt_ + line_.answerWait;
+            if (giveUpAt > OutputGuard::Clock::now()) {
+                timer_.startAt(giveUpAt);
+                break;
+            }
+            guard_.follow(FramePlan{});
+            givenUp = true;
+            continue; // a turn-off may still be due
+        }
         emit frameDue(*due);
         line_.write(due->value);
+        lastWrittenAt_ = OutputGuard::Clock::now();
         // Taken as sent once written, so that the dead time counts from the frame on the line
         // (a write that fails throws, or loses the port, which forgets the board).
         guard_.frameSent(*due);
         if (due->reason == OutputGuard::DueFrame::Reason::MaxOnTime)
             emit turnedOff(due->channels, guard_.turnOffText(due->channels));
     }
+    if (givenUp)
+        emit heldFrameUnanswered();
 }

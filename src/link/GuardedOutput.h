@@ -40,6 +40,12 @@ public:
         std::function<bool()> ready = [] { return true; };
         // Writes the frame of the value now.
         std::function<void(OutputValue)> write;
+        // For a writer that does not await each answer before the next frame (the window): the
+        // last frame written has no answer yet. A frame held for the dead time waits for that
+        // answer too, at most `answerWait` from the frame before; without it, the command is
+        // given up and heldFrameUnanswered() said. Unset: the writer awaits answers itself.
+        std::function<bool()> unanswered = nullptr;
+        std::chrono::milliseconds answerWait{0};
     };
 
     explicit GuardedOutput(QObject* parent = nullptr);
@@ -65,6 +71,9 @@ public:
     bool sendStart();
     bool sendSafe(std::optional<OutputValue> override = std::nullopt);
 
+    // The board answered the last frame written: the dead time after what it turned off counts
+    // from now (OutputGuard::frameAnswered). pump() then writes what may go out.
+    void frameAnswered() { guard_.frameAnswered(); }
     // Writes what is due if the line is ready, and sets the timer for what falls due later.
     void pump();
     // Frames of a command are still to go.
@@ -92,10 +101,14 @@ signals:
     void frameDue(const OutputGuard::DueFrame& frame);
     // `channels` were turned off for their maximum on-time: `text` says so, once.
     void turnedOff(OutputValue channels, const QString& text);
+    // A frame held for the dead time was not written: the frame before it had no answer within
+    // the line's `answerWait`, so the board may not have switched off what the gap is for.
+    void heldFrameUnanswered();
 
 private:
     OutputGuard guard_;
     Line line_;
     DeadlineTimer timer_;
+    OutputGuard::Clock::time_point lastWrittenAt_;
     bool pumping_ = false;
 };

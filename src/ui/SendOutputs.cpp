@@ -16,7 +16,21 @@
 
 WindowOutput::WindowOutput(OutputModel& outputs, BoardLink& link, QObject* parent)
     : QObject(parent), outputs_(outputs), link_(link), guarded_(new GuardedOutput(this)) {
-    guarded_->setLine({[] { return true; }, [this](OutputValue value) { writeFrame(value); }});
+    // The window does not await each answer before the next frame, but a frame held for the
+    // dead time goes out only once the board has answered the one before: its gap is counted
+    // from that answer, which a slow adapter may delay.
+    guarded_->setLine({[] { return true; }, [this](OutputValue value) { writeFrame(value); },
+                       [this] { return link_.pendingAnswers() > 0; }, BoardLink::UsualAnswerTime});
+    connect(&link_, &BoardLink::answered, this, [this] {
+        if (link_.pendingAnswers() > 0)
+            return; // an earlier frame's answer
+        guarded_->frameAnswered();
+        guarded_->pump();
+    });
+    // No answer, no second frame: said as a missing answer always is, once the guard's loop is
+    // out of the way (its box runs an event loop of its own).
+    connect(guarded_, &GuardedOutput::heldFrameUnanswered, this,
+            [this] { QTimer::singleShot(0, this, [this] { link_.giveUpAnswers(); }); });
     connect(guarded_, &GuardedOutput::turnedOff, this,
             [this](OutputValue, const QString& text) { emit turnedOff(text); });
 }

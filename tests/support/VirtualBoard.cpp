@@ -67,6 +67,12 @@ void VirtualBoard::setAnswerDelay(std::chrono::milliseconds delay) {
     answerDelay_ = delay;
 }
 
+void VirtualBoard::delayFrame(int number, std::chrono::milliseconds delay) {
+    const std::lock_guard lock(mutex_);
+    delayedFrame_ = number;
+    frameDelay_ = delay;
+}
+
 void VirtualBoard::send(const QByteArray& bytes) {
     {
         const std::lock_guard lock(mutex_);
@@ -232,6 +238,7 @@ void VirtualBoard::run() {
             return;
         }
         const std::lock_guard lock(mutex_);
+        takeFrames(now);
         writeOutput(now);
     }
 }
@@ -244,16 +251,31 @@ bool VirtualBoard::readFrames(Clock::time_point now) {
     }
     const std::lock_guard lock(mutex_);
     partial_.append(bytes, got);
+    takeFrames(now);
+    writeOutput(now);
+    return true;
+}
+
+void VirtualBoard::takeFrames(Clock::time_point now) {
     while (partial_.size() >= 2) {
+        if (framesTaken_ == delayedFrame_ && !heldUntil_) {
+            heldUntil_ = now + frameDelay_;
+        }
+        if (heldUntil_) {
+            if (now < *heldUntil_) {
+                return;
+            }
+            heldUntil_.reset();
+            delayedFrame_ = -1;
+        }
         frames_.append(partial_.first(2));
         frameTimes_.push_back(now);
         partial_.remove(0, 2);
+        ++framesTaken_;
         if (!answer_.isEmpty()) {
             schedule(now + answerDelay_, answer_);
         }
     }
-    writeOutput(now);
-    return true;
 }
 
 void VirtualBoard::writeOutput(Clock::time_point now) {
@@ -278,11 +300,15 @@ void VirtualBoard::schedule(Clock::time_point due, const QByteArray& bytes) {
 }
 
 int VirtualBoard::msUntilNextAnswer(Clock::time_point now) const {
-    if (answersDue_.empty()) {
+    std::optional<Clock::time_point> next = heldUntil_;
+    if (!answersDue_.empty()) {
+        next = std::min(next.value_or(answersDue_.front().first), answersDue_.front().first);
+    }
+    if (!next) {
         return -1;
     }
     using std::chrono::ceil;
     using std::chrono::milliseconds;
-    const auto wait = ceil<milliseconds>(answersDue_.front().first - now).count();
+    const auto wait = ceil<milliseconds>(*next - now).count();
     return int(std::clamp<decltype(wait)>(wait, 0, 60'000));
 }

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -36,6 +37,10 @@ public:
     void setAnswer(const QByteArray& answer);
     // How long after each frame its answer goes out; zero (at once) at first.
     void setAnswerDelay(std::chrono::milliseconds delay);
+    // Frame `number` (0 for the first the board ever reads, clearFrames() aside) reaches the
+    // board `delay` after it was written, and the frames behind it after it, as a slow USB
+    // adapter delivers a frame: its time and its answer are taken then.
+    void delayFrame(int number, std::chrono::milliseconds delay);
     // Bytes of the board's own, written now as far as the terminal takes them; the board's thread
     // writes the rest as the program reads, so that any amount (a flood) returns at once.
     void send(const QByteArray& bytes);
@@ -81,12 +86,16 @@ private:
     void run();
     // Reads what the program wrote; false once the terminal has failed.
     bool readFrames(Clock::time_point now);
+    // Takes the whole frames read that have reached the board by `now`; the caller holds the
+    // mutex.
+    void takeFrames(Clock::time_point now);
     // Moves the answers now due to the output and writes what the terminal takes; the caller
     // holds the mutex.
     void writeOutput(Clock::time_point now);
     // Queues bytes to go out at `due`, in the order of falling due; the caller holds the mutex.
     void schedule(Clock::time_point due, const QByteArray& bytes);
-    // Until the next answer is due, in milliseconds rounded up; -1 when none is waiting.
+    // Until the next answer is due, or the delayed frame reaches the board, in milliseconds
+    // rounded up; -1 when neither is waiting.
     int msUntilNextAnswer(Clock::time_point now) const;
     void wakeReader();
     void stopReader();
@@ -104,6 +113,10 @@ private:
     QByteArray output_;             // due now, not yet taken by the terminal
     bool stopping_ = false;
     QByteArray partial_;
+    int framesTaken_ = 0;
+    int delayedFrame_ = -1;
+    std::chrono::milliseconds frameDelay_{0};
+    std::optional<Clock::time_point> heldUntil_; // the delayed frame, read, reaches the board
     QList<QByteArray> frames_;
     std::vector<Clock::time_point> frameTimes_;
     std::thread reader_;
