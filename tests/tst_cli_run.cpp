@@ -1710,6 +1710,14 @@ void CliRunTest::deadTimeInTheFiguresAndTheRecord() {
     wires[0] = QStringLiteral("Voie_1_Moteur_avant");
     wires[1] = QStringLiteral("Voie_2_Moteur_arriere");
     QCOMPARE(record.wires, wires);
+    // The planned timeline names them alike.
+    QCOMPARE(run({"show", "--profile", "%DIR%/p.ini", "--step", "150", "--vcd", "%DIR%/plan.vcd",
+                  "%DIR%/alt.txt"})
+                 .exitCode,
+             0);
+    const WireTimeline plan = readThroughFst(dir_->filePath("plan.vcd"), error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(plan.wires, wires.mid(0, 10));
     // The first frame on the wire, the group off, is every level at 0.
     QCOMPARE(record.initial, QList<int>(11, 0));
     QList<WireTimeline::Edge> relays;
