@@ -6,7 +6,7 @@
 // file dialog has closed to the grid drawn again: median, fastest and slowest of repeated runs.
 
 #include "FormUnderTest.h"
-#include "RunFigures.h"
+#include "RepeatFigures.h"
 #include "TableRow.h"
 #include "ui/StepGrid.h"
 
@@ -83,9 +83,10 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "the runs did not load and save the 1024 steps\n");
         return 1;
     }
-    const RunFigures load =
+    const RepeatFigures load =
         print("load 1024 steps (read, check, refill grid)", figuresOf(loads), Runs);
-    const RunFigures save = print("save 1024 steps (backup, atomic write)", figuresOf(saves), Runs);
+    const RepeatFigures save =
+        print("save 1024 steps (backup, atomic write)", figuresOf(saves), Runs);
     tableRow("Load and save of 1024 steps, median", "under 10 ms each",
              "load %.1f ms (read, check, refill grid), save %.1f ms (backup, atomic write, sync)",
              load.median, save.median);

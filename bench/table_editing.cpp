@@ -8,7 +8,7 @@
 // undo. Median, fastest and slowest of repeated runs.
 
 #include "FormUnderTest.h"
-#include "RunFigures.h"
+#include "RepeatFigures.h"
 #include "StepsOfValues.h"
 #include "TableRow.h"
 #include "core/Sequencer.h"
@@ -89,10 +89,10 @@ int main(int argc, char* argv[]) {
         if (form.Sequencer1->stepCount() != 1)
             return 1;
     }
-    const RunFigures pasteUndo =
+    const RepeatFigures pasteUndo =
         print("undo of a paste up to 1024 steps", figuresOf(pasteUndos), Runs);
-    const RunFigures stroke = print("drag stroke over 10 x 100 cells", figuresOf(strokes), Runs);
-    const RunFigures strokeUndo = print("undo of that stroke", figuresOf(strokeUndos), Runs);
+    const RepeatFigures stroke = print("drag stroke over 10 x 100 cells", figuresOf(strokes), Runs);
+    const RepeatFigures strokeUndo = print("undo of that stroke", figuresOf(strokeUndos), Runs);
     tableRow(
         "Editing: undo of a paste filling the table (1023 steps pasted), a drag stroke over "
         "10 x 100 cells and its undo, each to the grid drawn, median",

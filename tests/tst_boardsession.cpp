@@ -46,7 +46,7 @@ void BoardSessionTest::frameVerdicts_data() {
     QTest::newRow("answered") << QByteArray("U") << 0 << BoardSession::Outcome::Answered
                               << QString();
     QTest::newRow("silent") << QByteArray() << 0 << BoardSession::Outcome::NoAnswer
-                            << "la carte n'a pas répondu à la valeur 155 en 100 ms : vérifiez "
+                            << "la carte n'a pas répondu à la valeur 155 en 600 ms : vérifiez "
                                "qu'elle est sous tension et reliée à PORT, et qu'elle parle à "
                                "9600 bauds 8N1";
     QTest::newRow("wrong byte") << QByteArray("x") << 0 << BoardSession::Outcome::WrongAnswer

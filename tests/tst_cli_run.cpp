@@ -14,6 +14,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -159,6 +160,7 @@ private slots:
     void standardOutputThatCannotBeWritten();
     void sequenceFromStandardInput();
     void progressLineEndsWithTheTotals();
+    void progressLineMovesWithinALongStep();
     void portNotOpenedForLackOfRights();
     void checkFiles_data();
     void checkFiles();
@@ -187,6 +189,9 @@ private slots:
     void sessionEnds();
     void rulesOfTheProfile_data();
     void rulesOfTheProfile();
+    void deadTimeInTheFiguresAndTheRecord();
+    void verboseSaysTheWire();
+    void switchWithoutARuntimeFolder();
     void safeValueOnEachEnd_data();
     void safeValueOnEachEnd();
     void sessionInputClosedMidCommand_data();
@@ -327,9 +332,10 @@ void CliRunTest::framesAndExitCodes_data() {
         << QStringList{"001", "002"} << 0 << QStringList{};
     QTest::newRow("port from ONDAVEL_PORT") << QStringList{"send", "155"} << true << ack << 0
                                             << QStringList{"155"} << 0 << QStringList{};
+    // The time waited: the answer's 100 ms and the watch for a late answer after it.
     QTest::newRow("silent board: the first frame ends it")
         << QStringList{"send", "-p", "%PORT%", "1", "2", "3"} << false << QByteArray() << 0
-        << QStringList{"001"} << 5 << QStringList{"n'a pas répondu", "001", "100 ms"};
+        << QStringList{"001"} << 5 << QStringList{"n'a pas répondu", "001", "600 ms"};
     QTest::newRow("wrong byte") << QStringList{"send", "-p", "%PORT%", "1", "2"} << false
                                 << QByteArray("x") << 0 << QStringList{"001"} << 6
                                 << QStringList{"0x78", "au lieu de « U »"};
@@ -640,28 +646,49 @@ void CliRunTest::sequenceFromStandardInput() {
                                          "par LF sans CR (Erreur 27)\n"));
 }
 
-// On a terminal the progress line is rewritten in place; at a normal end its last state is the
-// totals of the run, not a time left of a second.
-void CliRunTest::progressLineEndsWithTheTotals() {
+namespace {
+
+// What ondavel-cli wrote on its standard error, a terminal of the test's own.
+QString errorOnTerminal(QProcess& process, const QStringList& arguments, int& exitCode) {
+    exitCode = -1;
     const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    QVERIFY(terminal >= 0);
+    if (terminal < 0 || ::grantpt(terminal) != 0 || ::unlockpt(terminal) != 0)
+        return {};
     const auto closeTerminal = qScopeGuard([terminal] { ::close(terminal); });
-    QVERIFY(::grantpt(terminal) == 0 && ::unlockpt(terminal) == 0);
     const QByteArray side = ::ptsname(terminal);
-    process_ = std::make_unique<QProcess>();
-    process_->setChildProcessModifier([side] {
+    process.setChildProcessModifier([side] {
         const int fd = ::open(side.constData(), O_RDWR | O_NOCTTY);
         ::dup2(fd, STDERR_FILENO);
     });
-    process_->start(ONDAVEL_CLI, expanded({"play", "-p", "%PORT%", "--step", "50", "--repeat", "2",
-                                           "--no-realtime", "%DIR%/three.txt"}));
-    QCOMPARE(finish(process_.get()).exitCode, 0);
+    ::fcntl(terminal, F_SETFL, O_NONBLOCK);
     QByteArray shown;
     char buffer[4096];
-    ::fcntl(terminal, F_SETFL, O_NONBLOCK);
-    for (ssize_t got = 0; (got = ::read(terminal, buffer, sizeof buffer)) > 0;)
-        shown.append(buffer, got);
-    const QString text = QString::fromUtf8(shown);
+    const auto drain = [&] {
+        for (ssize_t got = 0; (got = ::read(terminal, buffer, sizeof buffer)) > 0;)
+            shown.append(buffer, got);
+    };
+    process.start(ONDAVEL_CLI, arguments);
+    // Read as it comes: a terminal's buffer holds only so much.
+    while (!process.waitForFinished(100))
+        drain();
+    drain();
+    exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    return QString::fromUtf8(shown);
+}
+
+} // namespace
+
+// On a terminal the progress line is rewritten in place; at a normal end its last state is the
+// totals of the run, not a time left of a second.
+void CliRunTest::progressLineEndsWithTheTotals() {
+    process_ = std::make_unique<QProcess>();
+    int exitCode = -1;
+    const QString text =
+        errorOnTerminal(*process_,
+                        expanded({"play", "-p", "%PORT%", "--step", "50", "--repeat", "2",
+                                  "--no-realtime", "%DIR%/three.txt"}),
+                        exitCode);
+    QCOMPARE(exitCode, 0);
     QVERIFY2(text.contains(u"pas 3/3, passage 2/2"), qPrintable(text));
     // What stays on the screen: the last rewrite of the line.
     QString last = text.section(u'\r', -2, -2, QString::SectionSkipEmpty);
@@ -670,6 +697,25 @@ void CliRunTest::progressLineEndsWithTheTotals() {
                  .match(last)
                  .hasMatch(),
              qPrintable(last));
+}
+
+// Within a long step the line moves on its own, twice a second, its elapsed time with it.
+void CliRunTest::progressLineMovesWithinALongStep() {
+    process_ = std::make_unique<QProcess>();
+    int exitCode = -1;
+    const QString text = errorOnTerminal(*process_,
+                                         expanded({"play", "-p", "%PORT%", "--step", "4000", "--to",
+                                                   "1", "--no-realtime", "%DIR%/three.txt"}),
+                                         exitCode);
+    QCOMPARE(exitCode, 0);
+    QStringList during;
+    for (const QString& line : text.split(u'\r', Qt::SkipEmptyParts)) {
+        if (line.startsWith(u"pas 1/"))
+            during << line;
+    }
+    // About eight in 4 s; fewer only on a machine far too busy to tell.
+    QVERIFY2(during.size() >= 5, qPrintable(text));
+    QVERIFY2(QSet<QString>(during.begin(), during.end()).size() >= 3, qPrintable(text));
 }
 
 void CliRunTest::portNotOpenedForLackOfRights() {
@@ -1408,7 +1454,7 @@ void CliRunTest::sessionThroughPipes_data() {
     // The final value's own missing answer is said on standard error, with its exit code.
     QTest::newRow("silent board: 5, and the session goes on")
         << QByteArray() << QStringList{"--final", "000"} << false << QByteArray("send 1\nstate\n")
-        << QStringList{"erreur 5 la carte n'a pas répondu à la valeur 001 en 100 ms : vérifiez…",
+        << QStringList{"erreur 5 la carte n'a pas répondu à la valeur 001 en 600 ms : vérifiez…",
                        "inconnu"}
         << QStringList{"001", "000"} << 5;
     QTest::newRow("wrong answers: 6, each")
@@ -1425,6 +1471,9 @@ void CliRunTest::sessionThroughPipes_data() {
                        "erreur 3 …group.txt : Pas 2 : Voie 1 et Voie 2 sont du même groupe…",
                        "ok 001"}
         << QStringList{"000", "001", "200"} << 0;
+    QTest::newRow("with a profile: state knows the start value")
+        << QByteArray("U") << QStringList{"--profile", "%DIR%/motor.ini"} << QByteArray("state\n")
+        << QStringList{"ok 000"} << QStringList{"000", "200"} << 0;
     QTest::newRow("--json")
         << QByteArray("U") << QStringList{"--json"} << false
         << QByteArray("send 1\nstate\nsend \"x\"\nquit\n")
@@ -1498,6 +1547,9 @@ void CliRunTest::sessionEnds_data() {
     QTest::newRow("port lost, then the end of input: 7 all the same")
         << QByteArray("send 1\n") << QByteArray() << "unplug" << QStringList{"ok 001"}
         << QStringList{"001"} << 7;
+    QTest::newRow("port lost while idle: said by state")
+        << QByteArray("send 1\n") << QByteArray("state\n") << "unplug"
+        << QStringList{"ok 001", "erreur 7 le port …"} << QStringList{"001"} << 7;
     QTest::newRow("port lost: 7 at the next command")
         << QByteArray("send 1\n") << QByteArray("send 2\n") << "unplug"
         << QStringList{"ok 001", "erreur 7 le port …"} << QStringList{"001"} << 7;
@@ -1658,6 +1710,113 @@ void CliRunTest::rulesOfTheProfile() {
             gap >= std::chrono::milliseconds(leastGapMs),
             qPrintable(QString::number(std::chrono::duration<double, std::milli>(gap).count())));
     }
+}
+
+// A step from one motor relay to the other goes out as two frames, the second held for the
+// dead time: the hold is planned, not late; the steps count as steps; both frames are in the
+// record, named by the rule of every record, as the readers of the field take it.
+void CliRunTest::deadTimeInTheFiguresAndTheRecord() {
+    board_->answerAheadOfOrdinaryWork();
+    useProfile("[voies]\n1=Moteur avant\n2=Moteur arrière\n[groupes]\nmoteur=1,2\n"
+               "[securite]\ntemps_mort=80\n");
+    writeFile(dir_->filePath("alt.txt"), sequenceFileOf({0x001, 0x002, 0x001, 0x002}));
+    // Half a step is 75 ms: a hold taken for lateness would be said as a late step.
+    const Finished finished =
+        run({"play", "-p", "%PORT%", "--no-realtime", "--profile", "%DIR%/p.ini", "--step", "150",
+             "--final", "000", "--record", "%DIR%/run.vcd", "%DIR%/alt.txt"});
+    QCOMPARE(finished.err, QString());
+    QCOMPARE(finished.exitCode, 0);
+    QCOMPARE(framesAtBoard(),
+             (QStringList{"000", "001", "000", "002", "000", "001", "000", "002", "000"}));
+    const auto figures =
+        QRegularExpression(QStringLiteral("^4 pas \\(8 trames\\), retard médian (\\d+(,\\d+)?) ms, "
+                                          "pire (\\d+(,\\d+)?) ms, réponse la plus lente"))
+            .match(finished.out);
+    QVERIFY2(figures.hasMatch(), qPrintable(finished.out));
+    // The hold is 81 ms; what is left is the machine's own lateness.
+    QVERIFY2(QLocale(QLocale::French).toDouble(figures.captured(3)) < 40, qPrintable(finished.out));
+
+    const QByteArray text = readAll(dir_->filePath("run.vcd"));
+    QVERIFY2(!text.contains("$comment"), text.constData());
+    QString error;
+    const WireTimeline record = readRecord(dir_->filePath("run.vcd"), error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QStringList wires = recordWires();
+    wires[0] = QStringLiteral("Voie_1_Moteur_avant");
+    wires[1] = QStringLiteral("Voie_2_Moteur_arriere");
+    QCOMPARE(record.wires, wires);
+    // The planned timeline names them alike.
+    QCOMPARE(run({"show", "--profile", "%DIR%/p.ini", "--step", "150", "--vcd", "%DIR%/plan.vcd",
+                  "%DIR%/alt.txt"})
+                 .exitCode,
+             0);
+    const WireTimeline plan = readThroughFst(dir_->filePath("plan.vcd"), error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(plan.wires, wires.mid(0, 10));
+    // The first frame on the wire, the group off, is every level at 0.
+    QCOMPARE(record.initial, QList<int>(11, 0));
+    QList<WireTimeline::Edge> relays;
+    int rises = 0;
+    int falls = 0;
+    for (const WireTimeline::Edge& edge : record.edges) {
+        if (edge.wire == u"reponse")
+            (edge.level ? rises : falls) += 1;
+        else
+            relays << edge;
+    }
+    // A pulse for each answer, the last one low again by the end of the file.
+    QCOMPARE(rises, 9);
+    QCOMPARE(falls, 9);
+    // Each relay on the dead time after the other went off: both frames of a step, apart.
+    QCOMPARE(relays.size(), 8);
+    for (qsizetype k = 0; k < relays.size(); ++k) {
+        const bool on = k % 2 == 0;
+        QCOMPARE(relays[k].wire, wires[(k / 2) % 2]);
+        QCOMPARE(relays[k].level, on ? 1 : 0);
+        if (on && k > 0)
+            QVERIFY2(relays[k].time - relays[k - 1].time >= 80'000,
+                     qPrintable(QString::number(relays[k].time - relays[k - 1].time)));
+    }
+}
+
+// --verbose says what went out on the wire: under a group, the others off, the wait of the dead
+// time, then the newcomer; never the value asked, which the rules did not send.
+void CliRunTest::verboseSaysTheWire() {
+    useProfile("[groupes]\nmoteur=1,2\n[securite]\ntemps_mort=80\n");
+    QCOMPARE(
+        run({"send", "-p", "%PORT%", "--no-realtime", "--profile", "%DIR%/p.ini", "001"}).exitCode,
+        0);
+    board_->clearFrames();
+    const Finished finished = run({"send", "-p", "%PORT%", "--no-realtime", "--profile",
+                                   "%DIR%/p.ini", "--verbose", "--on", "2"});
+    QCOMPARE(finished.exitCode, 0);
+    QCOMPARE(framesAtBoard(), (QStringList{"000", "002"}));
+    const QStringList lines = finished.err.split(u'\n', Qt::SkipEmptyParts);
+    const QString time = QStringLiteral("\\d+,\\d{3} ms : ");
+    const QStringList expected{
+        time + QStringLiteral("valeur 000 envoyée, réponse « U » en \\d+,\\d{3} ms"),
+        time + QStringLiteral("attente de (\\d+),\\d{3} ms \\(temps mort du groupe\\)"),
+        time + QStringLiteral("valeur 002 envoyée, réponse « U » en \\d+,\\d{3} ms")};
+    QCOMPARE(lines.size(), expected.size());
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        QVERIFY2(QRegularExpression(u'^' + expected[i] + u'$').match(lines[i]).hasMatch(),
+                 qPrintable(lines[i]));
+    const int waited = QRegularExpression(expected[1]).match(lines[1]).captured(1).toInt();
+    QVERIFY2(waited >= 80, qPrintable(lines[1]));
+}
+
+// Under cron there is no runtime folder, and nothing is kept: that is the cause --on says.
+void CliRunTest::switchWithoutARuntimeFolder() {
+    extraEnvironment_.insert("XDG_RUNTIME_DIR", "");
+    const Finished finished = run({"send", "-p", "%PORT%", "--no-realtime", "--on", "3"});
+    QCOMPARE(finished.exitCode, 2);
+    QCOMPARE(finished.err,
+             QStringLiteral("ondavel-cli : --on et --off partent de la valeur que la carte a "
+                            "confirmée en dernier, gardée dans le dossier de XDG_RUNTIME_DIR, et "
+                            "cette variable n'est pas définie ici (sous cron par exemple) : "
+                            "définissez-la, ou envoyez une valeur entière, par exemple "
+                            "« ondavel-cli send 000 »\n"));
+    QCOMPARE(board_->frameCount(), 0);
 }
 
 // The profile's safe value (here 200) on every end of a run where the port remains, the run's

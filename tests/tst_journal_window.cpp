@@ -21,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -29,9 +30,15 @@ class JournalWindowTest : public QObject {
 private slots:
     void initTestCase() { QApplication::setQuitOnLastWindowClosed(false); }
     void recordsWhatHappened();
+    void frameStampedWhenItLeft();
 };
 
 namespace {
+
+// The time a journal's line begins with.
+QTime timeOf(const QString& line) {
+    return QTime::fromString(line.left(12), QStringLiteral("HH:mm:ss.zzz"));
+}
 
 // The journal's lines without their time, each checked to begin with one to the millisecond.
 QStringList linesOf(const QPlainTextEdit* memo) {
@@ -102,6 +109,46 @@ void JournalWindowTest::recordsWhatHappened() {
     chooseInFileDialogs(boxes, path);
     window->findChild<QPushButton*>(QStringLiteral("ButtonEnregistrerJournal"))->click();
     QCOMPARE(QString::fromUtf8(readAll(path)), text);
+}
+
+// A frame whose write brings a box (the frame before it unanswered) is stamped when it left,
+// not when the box was answered, and its line comes before the fault it brought.
+void JournalWindowTest::frameStampedWhenItLeft() {
+    VirtualBoard board;
+    FormUnderTest form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    form.ComPort1->settings().port = board.portPath();
+    form.Button1->click();
+    QVERIFY(form.ComPort1->Connected());
+    QTest::keySequence(&form, QKeySequence(Qt::CTRL | Qt::Key_J));
+    auto* window = form.findChild<QWidget*>(QStringLiteral("JournalWindow"));
+    QVERIFY(window);
+    auto* memo = window->findChild<QPlainTextEdit*>(QStringLiteral("MemoJournal"));
+    window->findChild<QCheckBox*>(QStringLiteral("CheckBoxTrames"))->setChecked(true);
+
+    board.setAnswer({});
+    form.setOptionItemIndex(0); // 000 goes out, unanswered
+    QVERIFY(board.waitForFrames(1));
+    BoxCatcher boxes;
+    // Read for a good while, as a user does.
+    constexpr int BoxOpenMs = 2000;
+    boxes.onBox = [](QMessageBox*) { QTest::qWait(BoxOpenMs); };
+    const QTime before = QTime::currentTime();
+    form.channelToggle(1)->click();
+    QCOMPARE(boxes.captions().size(), 1);
+
+    const QStringList lines = memo->toPlainText().split(u'\n', Qt::SkipEmptyParts);
+    const qsizetype frame = lines.indexOf(
+        QRegularExpression(QStringLiteral("^\\S+  Trame envoyée : 001 \\(valeur 1\\)$")));
+    QVERIFY2(frame >= 0, qPrintable(lines.join(u'|')));
+    // Generous against a busy machine, and still far from the box's answer.
+    const int stampedAfter = before.msecsTo(timeOf(lines.at(frame)));
+    QVERIFY2(stampedAfter >= 0 && stampedAfter < BoxOpenMs / 2, qPrintable(lines.at(frame)));
+    QVERIFY(frame + 1 < lines.size());
+    QCOMPARE(lines.at(frame + 1).mid(14), QStringLiteral("Pas de signal de réception !"));
+    // The newest line in sight from its start, its time first.
+    QCOMPARE(memo->horizontalScrollBar()->value(), memo->horizontalScrollBar()->minimum());
 }
 
 QTEST_MAIN(JournalWindowTest)

@@ -392,6 +392,7 @@ void MqttRunTest::recordedPlay() {
     QCOMPARE(ended.value(u"record").toString(), QStringLiteral("trois.vcd"));
     const QJsonObject figures = ended.value(u"figures").toObject();
     QCOMPARE(figures.value(u"steps").toInt(), 3);
+    QCOMPARE(figures.value(u"frames").toInt(), 3);
     QVERIFY(figures.value(u"slowest_answer_ms").toDouble() > 0);
     QVERIFY(figures.value(u"worst_lateness_ms").toDouble() >=
             figures.value(u"median_lateness_ms").toDouble());
@@ -887,7 +888,7 @@ void MqttRunTest::statusFollowsTheBoard() {
     QVERIFY2(objectOf(probe_->last(errors))
                  .value(u"error")
                  .toString()
-                 .startsWith(u"la carte n'a pas répondu à la valeur 001 en 100 ms"),
+                 .startsWith(u"la carte n'a pas répondu à la valeur 001 en 600 ms"),
              probe_->last(errors));
     QVERIFY(!probe_->has(QStringLiteral("ondavel/s1/value/state")));
 

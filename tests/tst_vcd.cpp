@@ -101,8 +101,9 @@ WireTimeline exactTimeline(const QList<int>& values, qint64 stepUs, Kind kind) {
             const qint64 fall = k + 1 < count ? std::min(rise + VcdWriter::AnswerPulseUs,
                                                          frameTime(kind, k + 1, stepUs))
                                               : rise + VcdWriter::AnswerPulseUs;
-            if (kind == Kind::Recorded && fall < timeline.end)
-                edges.emplace_back(fall, 10, 0);
+            // A closed file has it low again by its end.
+            if (kind == Kind::Recorded)
+                edges.emplace_back(std::min(fall, timeline.end), 10, 0);
             else if (kind == Kind::Cut && k + 1 < count)
                 edges.emplace_back(fall, 10, 0);
         }
@@ -125,6 +126,7 @@ private slots:
     void wireNames_data();
     void wireNames();
     void eachWireNamedOnce();
+    void oneValuePerWireAtTimeZero();
     void answerPulses_data();
     void answerPulses();
     void faultsAfterTheClosingTime();
@@ -150,14 +152,19 @@ void VcdTest::wireNames_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("wire");
     QTest::newRow("none") << QString() << QByteArray("Voie_3");
-    QTest::newRow("plain") << "Pompe_2" << QByteArray("Pompe_2");
-    QTest::newRow("accents and spaces") << "Électrovanne à gaz" << QByteArray("Electrovanne_a_gaz");
+    QTest::newRow("plain") << "Pompe_2" << QByteArray("Voie_3_Pompe_2");
+    QTest::newRow("accents and spaces")
+        << "Électrovanne à gaz" << QByteArray("Voie_3_Electrovanne_a_gaz");
     QTest::newRow("a run of other characters")
-        << "Moteur (avant) #2" << QByteArray("Moteur_avant_2");
-    QTest::newRow("compatibility forms") << "x² ﬁn" << QByteArray("x2_fin");
+        << "Moteur (avant) #2" << QByteArray("Voie_3_Moteur_avant_2");
+    QTest::newRow("compatibility forms") << "x² ﬁn" << QByteArray("Voie_3_x2_fin");
+    QTest::newRow("letters without a plain form")
+        << "Straße Œil €uro" << QByteArray("Voie_3_Strasse_OEil_EURuro");
+    QTest::newRow("other scripts, never dropped")
+        << "Ω вент" << QByteArray("Voie_3_Ohm_U0432U0435U043DU0442");
+    QTest::newRow("beyond the first plane") << "𝐀b" << QByteArray("Voie_3_Ab");
     QTest::newRow("nothing left") << " ($) " << QByteArray("Voie_3");
     QTest::newRow("underscores only") << "__" << QByteArray("Voie_3");
-    QTest::newRow("other scripts") << "Ω ventil" << QByteArray("_ventil");
 }
 
 void VcdTest::wireNames() {
@@ -167,23 +174,29 @@ void VcdTest::wireNames() {
 }
 
 // Readers take a wire's name as the channel's: two of one name would be one channel to them.
+// The channel's number before its name keeps them apart, whatever the names.
 void VcdTest::eachWireNamedOnce() {
     VcdWriter::ChannelNames names;
     names[0] = QStringLiteral("Lampe");
     names[1] = QStringLiteral("Lampe");
     names[2] = QStringLiteral("Voie_4");
-    // Voie 7's own number is taken already.
-    names[4] = QStringLiteral("Pompe_7");
-    names[5] = QStringLiteral("Pompe");
-    names[6] = QStringLiteral("Pompe");
     names[9] = QStringLiteral("réponse");
     VcdWriter writer({names, true, SomeDate}, 0);
     const QByteArray text = writer.take();
-    QVERIFY(text.contains("$var wire 1 ! Lampe $end\n$var wire 1 \" Lampe_2 $end\n"
-                          "$var wire 1 # Voie_4 $end\n$var wire 1 $ Voie_4_4 $end\n"
-                          "$var wire 1 % Pompe_7 $end\n$var wire 1 & Pompe $end\n"
-                          "$var wire 1 ' Pompe_7_7 $end\n$var wire 1 ( Voie_8 $end\n"));
-    QVERIFY(text.contains("$var wire 1 * reponse_10 $end\n$var wire 1 + reponse $end\n"));
+    QVERIFY(text.contains("$var wire 1 ! Voie_1_Lampe $end\n$var wire 1 \" Voie_2_Lampe $end\n"
+                          "$var wire 1 # Voie_3_Voie_4 $end\n$var wire 1 $ Voie_4 $end\n"));
+    QVERIFY(text.contains("$var wire 1 * Voie_10_reponse $end\n$var wire 1 + reponse $end\n"));
+}
+
+// A run's first frame on the wire may differ from the value it was begun with (under a dead
+// time, the step's value without its newcomer): at time 0 it is the levels, not a change.
+void VcdTest::oneValuePerWireAtTimeZero() {
+    VcdWriter writer({{}, true, SomeDate}, 0x003);
+    writer.frame(0, 0x001);
+    writer.frame(5000, 0x201);
+    QCOMPARE(writer.take(), headerOf(defaultVars() + "$var wire 1 + reponse $end\n") +
+                                "#0\n$dumpvars\n1!\n0\"\n0#\n0$\n0%\n0&\n0'\n0(\n0)\n0*\n0+\n$end\n"
+                                "#5000\n1*\n");
 }
 
 void VcdTest::answerPulses_data() {
@@ -202,8 +215,8 @@ void VcdTest::answerPulses_data() {
                                             << "#300 1+ #301 0+ #302 1+ #1302 0+ #6000";
     QTest::newRow("two answers 1 us apart, one pulse") << "a300 a301 e6000"
                                                        << "#300 1+ #1301 0+ #6000";
-    QTest::newRow("the end during a pulse") << "a300 e800"
-                                            << "#300 1+ #800";
+    QTest::newRow("the end during a pulse, low at the end") << "a300 e800"
+                                                            << "#300 1+ #800 0+";
     QTest::newRow("the end at the last change, 1 us later") << "f300=1 e300"
                                                             << "#300 1! #301";
     QTest::newRow("a time gone backwards, written at the last one") << "f500=1 f400=3 e600"

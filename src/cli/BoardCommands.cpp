@@ -13,6 +13,7 @@
 #include "cli/RunProfile.h"
 #include "cli/ScheduleText.h"
 #include "cli/SequenceInput.h"
+#include "cli/WireLog.h"
 #include "core/CountText.h"
 #include "core/DurableFile.h"
 #include "core/LastBoardValue.h"
@@ -66,7 +67,18 @@ std::variant<Switch, int> switchedValue(const Plan& plan, const BoardProfile& pr
             *bits |= BoardProfile::bitOf(channel);
         }
     }
-    const auto known = loadLastBoardValue(devicePath(plan.line.port));
+    const QString device = devicePath(plan.line.port);
+    // Under cron or a bare service, nothing is kept at all: the cause is the environment, not
+    // the board.
+    if (lastBoardValuePath(device).isEmpty()) {
+        printError(QStringLiteral("--on et --off partent de la valeur que la carte a confirmée "
+                                  "en dernier, gardée dans le dossier de XDG_RUNTIME_DIR, et "
+                                  "cette variable n'est pas définie ici (sous cron par "
+                                  "exemple) : définissez-la, ou envoyez une valeur entière, par "
+                                  "exemple « ondavel-cli send 000 »"));
+        return ExitUsage;
+    }
+    const auto known = loadLastBoardValue(device);
     if (!known) {
         printError(QStringLiteral("--on et --off partent de la valeur que la carte a confirmée "
                                   "en dernier, et celle de %1 n'est pas connue (jamais commandée "
@@ -96,6 +108,10 @@ int runSend(const Plan& plan) {
     BoardRun run(plan);
     if (const auto failed = run.open())
         return *failed;
+    // Said from the session: what went out on the wire, not what was asked.
+    std::optional<WireLog> wireLog;
+    if (plan.verbose)
+        wireLog.emplace(run.session(), Clock::now() - run.sinceStart(), WireLog::Frames::Every);
     QList<OutputValue> values = plan.values;
     if (values.isEmpty()) {
         const auto switched = switchedValue(plan, run.session().profile());
@@ -132,10 +148,6 @@ int runSend(const Plan& plan) {
             run.close();
             return code;
         }
-        if (plan.verbose)
-            printErrorRaw(QStringLiteral("%1 : valeur %2 envoyée, réponse « U » en %3\n")
-                              .arg(millisecondsText(run.sinceStart()), outputValueText(value),
-                                   millisecondsText(result->answerDelay)));
     }
     const bool pulsed = run.endPulses();
     const bool lost = !run.portOpen();
@@ -214,6 +226,10 @@ int runPlay(const Plan& plan) {
         }
     }
     ProgressLine progress(schedule, plan.verbose);
+    // The frames a dead time held a step's value behind, and its waits, beside the steps' lines.
+    std::optional<WireLog> wireLog;
+    if (plan.verbose)
+        wireLog.emplace(run.session(), Clock::now() - run.sinceStart(), WireLog::Frames::Held);
     SequencePlay play(run.session());
     std::optional<RunRecorder> recorder;
     if (recordFd >= 0)
@@ -226,10 +242,13 @@ int runPlay(const Plan& plan) {
     int code = ExitDone;
     std::optional<SequencePlay::Ending> ending;
     std::optional<qint64> lastAnswered;
+    // A step answered while the loop below waits: its next redraw is to be reckoned again.
+    bool redrawMoved = false;
     QObject::connect(
         &play, &SequencePlay::stepAnswered,
         [&](qint64 frame, OutputValue value, Clock::time_point, Clock::duration answerDelay) {
             lastAnswered = frame;
+            redrawMoved = true;
             if (code == ExitDone && !progress.sent(frame, value, run.sinceStart(),
                                                    Clock::now() - play.startedAt(), answerDelay)) {
                 code = ExitOutputFailed;
@@ -254,9 +273,13 @@ int runPlay(const Plan& plan) {
         const bool ticking = tick && lastAnswered && play.isStepping() && code == ExitDone;
         const Clock::time_point until =
             ticking ? play.startedAt() + *tick : Clock::now() + BoardRun::NoDeadline;
-        run.events().until(until, [&] { return ending || (run.interrupted() && !stopAsked); });
+        redrawMoved = false;
+        run.events().until(
+            until, [&] { return ending || (run.interrupted() && !stopAsked) || redrawMoved; });
         if (ending)
             break;
+        if (redrawMoved)
+            continue;
         if (run.interrupted() && !stopAsked) {
             stopAsked = true;
             play.stop(run.signalName());

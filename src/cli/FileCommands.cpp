@@ -76,12 +76,12 @@ int runShow(const Plan& plan) {
         printError(displayName(path) + QStringLiteral(" : ") + refusalText(input));
         return ExitFileRefused;
     }
+    const RunProfile profile = runProfile(plan);
+    if (!profile.refusal.isEmpty()) {
+        printError(profile.refusal);
+        return ExitUsage;
+    }
     if (plan.svgOut.isEmpty() && plan.vcdOut.isEmpty()) {
-        const RunProfile profile = runProfile(plan);
-        if (!profile.refusal.isEmpty()) {
-            printError(profile.refusal);
-            return ExitUsage;
-        }
         if (plan.stepGiven)
             printOut(acceptanceText(int(result.steps.size()), plan.stepMs));
         for (const QString& line :
@@ -101,7 +101,7 @@ int runShow(const Plan& plan) {
                                  displayName(path))))
         return 1;
     if (!plan.vcdOut.isEmpty() &&
-        !writeShowOutput(plan.vcdOut, plannedVcd(result.steps, plan.stepMs)))
+        !writeShowOutput(plan.vcdOut, plannedVcd(result.steps, plan.stepMs, profile.profile.names)))
         return 1;
     return ExitDone;
 }

@@ -84,10 +84,7 @@ public:
         if (name == u"wait")
             return wait(words);
         if (name == u"state")
-            return words.isEmpty()
-                       ? said(run_.session().confirmed() ? replies_.ok(*run_.session().confirmed())
-                                                         : replies_.unknown())
-                       : usage(QStringLiteral("« state » ne prend rien"));
+            return state(words);
         if (name == u"play")
             return play(words);
         if (name == u"quit") {
@@ -116,6 +113,23 @@ private:
         if (result->fault)
             return fault(*result->fault);
         return said(replies_.ok(result->frame.value));
+    }
+
+    bool state(const QStringList& words) {
+        if (!words.isEmpty())
+            return usage(QStringLiteral("« state » ne prend rien"));
+        // A frame the session sent of its own (the start value, a turn-off) is answered first:
+        // the board's value is then that frame's.
+        run_.events().until(BoardRun::Clock::now() + BoardRun::NoDeadline, [this] {
+            return run_.session().isIdle() || run_.interrupted() || !run_.portOpen();
+        });
+        if (run_.interrupted())
+            return interrupted();
+        // A board unplugged while the session was idle holds nothing any more.
+        if (!run_.portOpen())
+            return fault(run_.session().lostFault(QStringLiteral("pendant la session")));
+        const auto confirmed = run_.session().confirmed();
+        return said(confirmed ? replies_.ok(*confirmed) : replies_.unknown());
     }
 
     bool wait(const QStringList& words) {

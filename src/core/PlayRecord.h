@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/ChannelStates.h"
+#include "core/RunFigures.h"
 #include "core/VcdWriter.h"
 
 #include <QByteArray>
@@ -15,17 +16,23 @@
 #include <vector>
 
 // A continuous play of the window as it happened, told with plain times in microseconds from
-// the moment the play was started: when each step was due and when its frame went out, when the
-// board answered, what went wrong. It gives the run's figures, the lateness of each step for a
-// plot and the run as a Value Change Dump with its answer wire.
+// the moment the play was started: when each frame was due and when it went out, when the board
+// answered, what went wrong. It keeps the frames for the plot of their lateness and for the run
+// as a Value Change Dump with its answer wire, and takes the run's figures from RunFigures, the
+// engine the programs use too, so that one run gives the same figures in the window and out of
+// it.
+//
+// A step may go out as more than one frame: under a board profile, the others of a group off
+// first, then the step's value the dead time later. Each is told as it left, the later ones
+// with the time the plan gave them (the step's due time plus the hold), so that the hold is no
+// lateness and every frame is in the timeline.
 //
 // Bounded in memory: a loop may play for days. The first KeptFrames frames are kept one by one
-// (64 passes of a full table, 2 MiB); the frames after them still count in the number of steps,
-// the worst lateness, the slowest answer and the drift, while the median, the plot and the
-// timeline cover the kept frames, and the timeline says where it stops.
+// (64 passes of a full table, 2 MiB); the frames after them still count in the figures, while
+// the plot and the timeline cover the kept frames, and the timeline says where it stops.
 class PlayRecord {
 public:
-    static constexpr std::size_t KeptFrames = 65536;
+    static constexpr std::size_t KeptFrames = RunFigures::KeptLateness;
     static constexpr int KeptFaults = 64;
 
     struct Frame {
@@ -33,6 +40,8 @@ public:
         qint64 sentUs = 0;
         qint64 answerUs = -1; // none yet
         OutputValue value = 0;
+        // The first frame of its step; false for one the plan held back after it.
+        bool startsStep = true;
         qint64 latenessUs() const { return sentUs - dueUs; }
     };
 
@@ -42,8 +51,11 @@ public:
 
     int stepMs() const { return stepMs_; }
 
-    // A step's frame went out at `sentUs`; it was due at `dueUs`.
+    // A step's first frame went out at `sentUs`; the step was due at `dueUs`.
     void stepSent(qint64 dueUs, qint64 sentUs, OutputValue value);
+    // Another frame of the last step went out at `sentUs`; the plan gave it `dueUs` (the step's
+    // due time plus the hold before it).
+    void frameSent(qint64 dueUs, qint64 sentUs, OutputValue value);
     // The board answered the last frame that went out.
     void answered(qint64 atUs);
     void fault(qint64 atUs, const QString& text);
@@ -51,16 +63,12 @@ public:
     void finish(qint64 atUs);
     bool isFinished() const { return finished_; }
 
-    qint64 steps() const { return steps_; }
+    qint64 steps() const { return figures_.steps(); }
     const std::vector<Frame>& frames() const { return frames_; }
-    qint64 medianLatenessUs() const;
-    qint64 worstLatenessUs() const { return worstLatenessUs_; }
-    // The trend of the lateness over the run (least squares) times the run's length: how much
-    // later its last step went than its first, the jitter of single steps set aside.
-    qint64 driftUs() const;
+    const RunFigures& figures() const { return figures_; }
 
     // "12 pas, retard médian 0,02 ms, pire 0,9 ms, réponse la plus lente 3,4 ms, dérive 0,01 ms"
-    QString figuresText() const;
+    QString figuresText() const { return figures_.text(); }
     // The run as a timeline with the answer wire; every fault as a comment.
     QByteArray vcd(const VcdWriter::ChannelNames& names = {},
                    const QDateTime& date = QDateTime::currentDateTimeUtc()) const;
@@ -71,18 +79,15 @@ private:
         QString text;
     };
 
+    void add(qint64 dueUs, qint64 sentUs, OutputValue value, bool startsStep);
+
     int stepMs_ = 0;
     OutputValue initial_ = 0;
     std::vector<Frame> frames_;
     std::vector<Fault> faults_;
-    qint64 steps_ = 0;
+    RunFigures figures_;
     qint64 lastSentUs_ = -1;
     bool lastAnswered_ = true;
-    qint64 worstLatenessUs_ = 0;
-    qint64 slowestAnswerUs_ = -1; // -1: no answer came
     qint64 endUs_ = 0;
     bool finished_ = false;
-    // Running sums of (due, lateness) in milliseconds, for the trend over every step.
-    double sumDue_ = 0, sumLate_ = 0, sumDueSquares_ = 0, sumDueLate_ = 0;
-    double firstDue_ = 0, lastDue_ = 0;
 };

@@ -4,6 +4,8 @@
 
 #include "core/RunFigures.h"
 
+#include "core/CountText.h"
+
 #include <QLocale>
 
 #include <algorithm>
@@ -30,6 +32,15 @@ std::size_t RunFigures::binOf(qint64 us) {
 
 void RunFigures::addStep(Duration due, Duration lateness) {
     ++steps_;
+    addLateness(due, lateness);
+}
+
+void RunFigures::addFrame(Duration due, Duration lateness) {
+    addLateness(due, lateness);
+}
+
+void RunFigures::addLateness(Duration due, Duration lateness) {
+    ++frames_;
     worstLateness_ = std::max(worstLateness_, lateness);
     const qint64 us = std::chrono::duration_cast<std::chrono::microseconds>(lateness).count();
     const std::size_t bin = binOf(us);
@@ -45,24 +56,24 @@ void RunFigures::addStep(Duration due, Duration lateness) {
     const double x = milliseconds(due);
     const double y = milliseconds(lateness);
     const double dx = x - meanDue_;
-    meanDue_ += dx / double(steps_);
-    meanLate_ += (y - meanLate_) / double(steps_);
+    meanDue_ += dx / double(frames_);
+    meanLate_ += (y - meanLate_) / double(frames_);
     dueSquares_ += dx * (x - meanDue_);
     dueLateProducts_ += dx * (y - meanLate_);
-    if (steps_ == 1)
+    if (frames_ == 1)
         firstDue_ = x;
     lastDue_ = x;
 }
 
 void RunFigures::addAnswer(Duration delay) {
+    ++answers_;
     slowestAnswer_ = std::max(slowestAnswer_, delay);
 }
 
 RunFigures::Duration RunFigures::medianLateness() const {
-    if (steps_ == 0)
+    if (frames_ == 0)
         return {};
-    // The lower median: a step that did happen, never a mean of two.
-    const qint64 rank = (steps_ + 1) / 2;
+    const qint64 rank = (frames_ + 1) / 2;
     qint64 seen = 0;
     for (std::size_t bin = 0; bin < histogram_.size(); ++bin) {
         seen += histogram_[bin].count;
@@ -74,7 +85,7 @@ RunFigures::Duration RunFigures::medianLateness() const {
 }
 
 RunFigures::Duration RunFigures::drift() const {
-    if (steps_ < 2 || dueSquares_ <= 0)
+    if (frames_ < 2 || dueSquares_ <= 0)
         return {};
     const double slope = dueLateProducts_ / dueSquares_;
     return std::chrono::duration_cast<Duration>(
@@ -98,9 +109,17 @@ QString RunFigures::millisecondsText(Duration duration) {
 }
 
 QString RunFigures::text() const {
-    return QStringLiteral("%1 pas, retard médian %2 ms, pire %3 ms, réponse la plus lente %4 ms, "
-                          "dérive %5 ms")
-        .arg(steps_)
-        .arg(millisecondsText(medianLateness()), millisecondsText(worstLateness_),
-             millisecondsText(slowestAnswer_), millisecondsText(drift()));
+    const QString count =
+        frames_ == steps_
+            ? QStringLiteral("%1 pas").arg(steps_)
+            : QStringLiteral("%1 pas (%2)")
+                  .arg(steps_)
+                  .arg(countText(frames_, QStringLiteral("trame"), QStringLiteral("trames")));
+    const QString answer =
+        answers_ == 0
+            ? QStringLiteral("aucune réponse")
+            : QStringLiteral("réponse la plus lente %1 ms").arg(millisecondsText(slowestAnswer_));
+    return QStringLiteral("%1, retard médian %2 ms, pire %3 ms, %4, dérive %5 ms")
+        .arg(count, millisecondsText(medianLateness()), millisecondsText(worstLateness_), answer,
+             millisecondsText(drift()));
 }

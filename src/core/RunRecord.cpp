@@ -16,8 +16,18 @@ qint64 RunRecord::microseconds(Duration at) {
 void RunRecord::stepSent(int step, int pass, Duration due, Duration at) {
     if (finished_)
         return;
-    const Duration lateness = at - due;
-    figures_.addStep(due, lateness);
+    figures_.addStep(due, at - due);
+    sayIfLate(step, pass, at - due, at);
+}
+
+void RunRecord::heldFrameSent(int step, int pass, Duration due, Duration at) {
+    if (finished_)
+        return;
+    figures_.addFrame(due, at - due);
+    sayIfLate(step, pass, at - due, at);
+}
+
+void RunRecord::sayIfLate(int step, int pass, Duration lateness, Duration at) {
     if (step_ > Duration::zero() && lateness * 2 >= step_)
         note(at,
              QStringLiteral("le pas %1, passage %2 est parti %3 ms après son échéance (pas "

@@ -19,8 +19,9 @@
 // A run as it happened, told by whoever plays it, with every time counted from the moment its
 // first frame went out: its timeline (a Value Change Dump with the answer wire, handed to a sink
 // after each event, so that a run cut short leaves what the sink wrote readable up to that
-// moment) and its figures. A step that went out half a step late or more is said in the
-// timeline, where an edge stands nearer the next step's time than its own.
+// moment) and its figures. A frame that went out half a step later than the plan gave it, or
+// more, is said in the timeline, where an edge stands nearer the next step's time than its own;
+// a hold the plan made (a dead time) is no lateness.
 class RunRecord {
 public:
     using Duration = std::chrono::nanoseconds;
@@ -37,8 +38,11 @@ public:
 
     explicit RunRecord(Start start);
 
-    // Step `step` of pass `pass` went out at `at`; it was due at `due`.
+    // Step `step` of pass `pass` went out at `at` (its first frame); it was due at `due`.
     void stepSent(int step, int pass, Duration due, Duration at);
+    // Another frame of that step, which the plan held back (a dead time), went out at `at`; the
+    // plan gave it `due`, the step's due time plus the hold.
+    void heldFrameSent(int step, int pass, Duration due, Duration at);
     // A frame went out at `at` (a step's, or any other such as a final value).
     void frameSent(Duration at, OutputValue value);
     // The board answered 'U' at `at`, `delay` after its frame went out.
@@ -54,6 +58,7 @@ public:
 
 private:
     static qint64 microseconds(Duration at);
+    void sayIfLate(int step, int pass, Duration lateness, Duration at);
     void flush();
 
     Duration step_;

@@ -28,24 +28,58 @@ QByteArray timeLine(qint64 us) {
     return '#' + QByteArray::number(us) + '\n';
 }
 
+// Letters and signs that no decomposition brings back to ASCII, as a bench writes them.
+struct Spelling {
+    char32_t character;
+    const char* ascii;
+};
+constexpr Spelling Spellings[] = {
+    {U'ß', "ss"},  {U'Æ', "AE"}, {U'æ', "ae"},  {U'Œ', "OE"}, {U'œ', "oe"},  {U'Ø', "O"},
+    {U'ø', "o"},   {U'Ł', "L"},  {U'ł', "l"},   {U'Đ', "D"},  {U'đ', "d"},   {U'Ð', "D"},
+    {U'ð', "d"},   {U'Þ', "TH"}, {U'þ', "th"},  {U'ı', "i"},  {U'€', "EUR"}, {U'£', "GBP"},
+    {U'°', "deg"}, {U'μ', "u"},  {U'Ω', "Ohm"},
+};
+
+// The ASCII of one character of a decomposed name: itself, its usual spelling, or its code
+// ("U03B1") for a letter of another script, so that no letter of a name is ever lost; empty
+// for what separates words.
+QByteArray asciiOf(char32_t c) {
+    if (c < 0x80)
+        return c != U'_' && isWireCharacter(QChar(c)) ? QByteArray(1, char(c)) : QByteArray();
+    for (const Spelling& spelling : Spellings) {
+        if (c == spelling.character)
+            return spelling.ascii;
+    }
+    if (QChar::isLetterOrNumber(c) || QChar::category(c) == QChar::Symbol_Currency)
+        return 'U' + QByteArray::number(uint(c), 16).toUpper().rightJustified(4, '0');
+    return {};
+}
+
 } // namespace
 
 QByteArray vcdWireName(const QString& name, int channel) {
     // Decomposed, "é" is "e" and a combining accent, which is left out.
     const QString decomposed = name.normalized(QString::NormalizationForm_KD);
-    QByteArray wire;
-    bool meaningful = false;
-    for (const QChar c : decomposed) {
-        if (c.category() == QChar::Mark_NonSpacing)
+    // Every wire begins with its channel's number: no two are ever alike, and a reader that
+    // lists them by name lists them in order of their channels.
+    QByteArray wire = "Voie_" + QByteArray::number(channel);
+    QByteArray word;
+    const auto endWord = [&] {
+        if (!word.isEmpty())
+            wire += '_' + word;
+        word.clear();
+    };
+    for (const char32_t c : decomposed.toUcs4()) {
+        if (QChar::category(c) == QChar::Mark_NonSpacing)
             continue;
-        if (isWireCharacter(c)) {
-            wire += char(c.unicode());
-            meaningful = meaningful || c != u'_';
-        } else if (!wire.endsWith('_')) {
-            wire += '_';
-        }
+        const QByteArray ascii = asciiOf(c);
+        if (ascii.isEmpty())
+            endWord();
+        else
+            word += ascii;
     }
-    return meaningful ? wire : "Voie_" + QByteArray::number(channel);
+    endWord();
+    return wire;
 }
 
 VcdWriter::VcdWriter(const Header& header, OutputValue initial)
@@ -54,30 +88,34 @@ VcdWriter::VcdWriter(const Header& header, OutputValue initial)
     text_ += "$version Ondavel " ONDAVEL_VERSION " $end\n";
     text_ += "$timescale 1 us $end\n";
     text_ += "$scope module ondavel $end\n";
-    // Two wires of one name would be one channel to some readers: the later one is told apart by
-    // its channel's number.
-    QList<QByteArray> taken;
-    if (answerWire_)
-        taken << AnswerWireName;
     for (int channel = 0; channel < ChannelCount; ++channel) {
-        QByteArray wire = vcdWireName(header.names[std::size_t(channel)], channel + 1);
-        while (taken.contains(wire))
-            wire += '_' + QByteArray::number(channel + 1);
-        taken << wire;
+        const QByteArray wire = vcdWireName(header.names[std::size_t(channel)], channel + 1);
         text_ += QByteArray("$var wire 1 ") + identifierOf(channel) + ' ' + wire + " $end\n";
     }
     if (answerWire_)
         text_ += QByteArray("$var wire 1 ") + AnswerIdentifier + ' ' + AnswerWireName + " $end\n";
     text_ += "$upscope $end\n$enddefinitions $end\n";
+    dumpPending_ = true;
+}
+
+void VcdWriter::writeDump() {
     text_ += "#0\n$dumpvars\n";
     for (int channel = 0; channel < ChannelCount; ++channel)
         text_ += QByteArray(1, (levels_ >> channel) & 1 ? '1' : '0') + identifierOf(channel) + '\n';
     if (answerWire_)
-        text_ += QByteArray("0") + AnswerIdentifier + '\n';
+        text_ += QByteArray(1, answerHigh_ ? '1' : '0') + AnswerIdentifier + '\n';
     text_ += "$end\n";
+    dumpPending_ = false;
 }
 
 void VcdWriter::writeChange(qint64 us, char level, char identifier) {
+    // A change at time 0 before the levels were handed over is a level of time 0: one value per
+    // wire there, which every reader takes.
+    if (dumpPending_) {
+        if (us <= 0)
+            return;
+        writeDump();
+    }
     if (us > lastTime_) {
         text_ += timeLine(us);
         lastTime_ = us;
@@ -159,8 +197,12 @@ void VcdWriter::finish(qint64 us) {
     if (finished_)
         return;
     us = std::max(us, lastTime_ + 1);
-    if (answerHigh_ && answerFallDue_ < us)
-        lowerAnswer(answerFallDue_);
+    if (dumpPending_)
+        writeDump();
+    // The answer wire ends low, as the line is once its pulse is over: cut at the closing time
+    // if need be.
+    if (answerHigh_)
+        lowerAnswer(std::min(answerFallDue_, us));
     if (us > lastTime_) {
         text_ += timeLine(us);
         lastTime_ = us;
@@ -172,6 +214,8 @@ void VcdWriter::finish(qint64 us) {
 }
 
 QByteArray VcdWriter::take() {
+    if (dumpPending_)
+        writeDump();
     return std::exchange(text_, QByteArray());
 }
 

@@ -31,7 +31,7 @@ public:
     // How long the answer wire stays high after a 'U', unless the next frame comes first.
     static constexpr qint64 AnswerPulseUs = 1000;
 
-    // Voie 1 first; an empty name is "Voie_N".
+    // Voie 1 first; see vcdWireName() for the wires' names.
     using ChannelNames = std::array<QString, ChannelCount>;
 
     struct Header {
@@ -41,7 +41,8 @@ public:
         QDateTime date = QDateTime::currentDateTimeUtc();
     };
 
-    // The header, and `initial` as every channel's level at time 0.
+    // The header, and `initial` as every channel's level at time 0 (a frame at time 0 given
+    // before the first take() changes that level, rather than giving a wire two values there).
     VcdWriter(const Header& header, OutputValue initial);
 
     // A frame went out at `us`: the channels whose level it changes.
@@ -52,14 +53,15 @@ public:
     // dropped). The comments come after the closing time: a comment among the changes makes
     // some readers drop the changes after it.
     void fault(qint64 us, const QString& text);
-    // The closing time (at least 1 µs after the last change, so that it shows), then the
-    // comments. What comes after it is not written, but for comments.
+    // The closing time (at least 1 µs after the last change, so that it shows), with the answer
+    // wire low by then, then the comments. What comes after it is not written, but for comments.
     void finish(qint64 us);
 
     // The text made since the last call.
     QByteArray take();
 
 private:
+    void writeDump();
     void writeChange(qint64 us, char level, char identifier);
     void lowerAnswer(qint64 us);
     static QByteArray commentLine(qint64 us, const QString& text);
@@ -73,10 +75,15 @@ private:
     qint64 answerFallDue_ = 0;
     QList<QByteArray> comments_;
     bool finished_ = false;
+    // The levels of time 0 are still to be written.
+    bool dumpPending_ = false;
 };
 
-// The wire's name for a channel's name: letters without their accents, digits and '_', every run
-// of anything else one '_'; "Voie_<channel>" when nothing of it is left but '_'.
+// The wire's name for a channel and its name, the same in every file the programs write:
+// "Voie_<channel>", then each word of the name after a '_' ("Voie_1_Moteur_avant"). Letters
+// lose their accents, those with no plain form are spelt in ASCII ("ß" "ss", "€" "EUR") and any
+// other letter or digit is written as its code ("U03B1"): nothing of a name is dropped, and no
+// two channels share a wire's name.
 QByteArray vcdWireName(const QString& name, int channel);
 
 // The planned timeline of a sequence: step k (from 0) at k × stepMs, closed at the end of the

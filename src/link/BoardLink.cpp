@@ -55,6 +55,7 @@ void BoardLink::write(OutputValue value) {
     line_->Write(frame.data(), qint64(frame.size()));
     wrongAnswerReported_ = false;
     lastWritten_ = value;
+    emit frameWritten(value);
 
     // Every earlier frame must have had exactly one answer by now: missing answers and surplus
     // ones are reported alike. Answers that come while the report is shown are absorbed.

@@ -56,6 +56,10 @@ public:
 signals:
     // The line's receive event: bytes are waiting (count >= 1).
     void bytesWaiting(int count);
+    // A frame went out on the line just now: said from inside write(), before anything the
+    // frame brings (answerMissing() and the boxes it opens), so that whoever records it has the
+    // time it left and the order things happened in.
+    void frameWritten(OutputValue value);
     void answered();
     void answerMissing();
     // Said once until the next frame goes out.

@@ -119,6 +119,14 @@ void BoardSession::sendNext() {
         settle(Outcome::Refused, BoardFault{BoardFault::Kind::Refused, plan.refusal});
         return;
     }
+    planHolds_.clear();
+    nextHold_ = 0;
+    Duration hold{};
+    for (const PlannedFrame& planned : plan.frames) {
+        if (planned.delayBefore > Duration::zero())
+            hold += planned.delayBefore + GuardedOutput::HeldFrameMargin;
+        planHolds_.push_back(hold);
+    }
     guarded_.follow(plan);
 }
 
@@ -132,6 +140,9 @@ void BoardSession::writeGuarded(OutputValue value) {
         frame.answerWithin = answerTimeout_;
         inFlight_ = frame;
         inFlightId_ = ++lastId_;
+        plannedHold_ = {};
+    } else if (due_.reason == OutputGuard::DueFrame::Reason::Command && !planHolds_.empty()) {
+        plannedHold_ = planHolds_[std::min(nextHold_++, planHolds_.size() - 1)];
     }
     writeWire(value);
 }
@@ -139,6 +150,7 @@ void BoardSession::writeGuarded(OutputValue value) {
 void BoardSession::writeFrame(quint64 id, const Frame& frame) {
     inFlight_ = frame;
     inFlightId_ = id;
+    plannedHold_ = {};
     writeWire(frame.value);
 }
 
@@ -249,6 +261,9 @@ void BoardSession::onDeadline() {
 void BoardSession::onLateDeadline() {
     if (!inFlight_ || wait_ == Wait::None)
         return;
+    // The wait as it was: the answer's time, and the watch for a late one after it.
+    const Duration waited =
+        wait_ == Wait::LateAnswer ? lateDeadline_.due() - writtenAt_ : inFlight_->answerWithin;
     wait_ = Wait::LateAnswer;
     const Clock::time_point judged = writtenAt_;
     lookAtTheLine();
@@ -256,7 +271,7 @@ void BoardSession::onLateDeadline() {
         return; // settled by the answer that was there; a newer frame is not judged here
     const Frame& frame = *inFlight_;
     const QString awaited = frame.awaitedText.isEmpty()
-                                ? QStringLiteral("en ") + roundedMsText(frame.answerWithin)
+                                ? QStringLiteral("en ") + roundedMsText(waited)
                                 : frame.awaitedText;
     settle(Outcome::NoAnswer,
            BoardFault{BoardFault::Kind::NoAnswer, noAnswerText(frame.name, awaited, settings())});

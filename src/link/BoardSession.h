@@ -17,6 +17,7 @@
 #include <chrono>
 #include <deque>
 #include <optional>
+#include <vector>
 
 // The board as a program without a window talks to it: frames go out one at a time, each
 // answer is awaited before the next frame, and every frame ends in one verdict that says what
@@ -56,7 +57,8 @@ public:
         // How long its answer is waited for, from the moment it went out; zero: the session's
         // answer time-out.
         Duration answerWithin{};
-        // The wait as a message says it when no answer came; empty: "en 100 ms".
+        // The wait as a message says it when no answer came; empty: the time waited, the watch
+        // for a late answer included ("en 600 ms").
         QString awaitedText;
         // Whether the line is watched a while past the wait, to tell a board that answers late
         // from one that does not answer at all.
@@ -119,6 +121,11 @@ public:
     quint64 nextId() const { return lastId_ + 1; }
     int queuedCount() const { return int(queue_.size()); }
 
+    // While frameSent() is said: the hold the board profile's plan put before that frame on the
+    // wire, from its frame's first (a dead time, with the guard's margin); zero for a frame
+    // sent without one.
+    Duration plannedHold() const { return plannedHold_; }
+
     // The value the board last answered 'U' to, since this session began.
     std::optional<OutputValue> confirmed() const { return confirmed_; }
     // The port's loss, said `when` ("pendant le pas 3, passage 1"), with the system's cause
@@ -164,6 +171,10 @@ private:
     OutputGuard::DueFrame due_;
     // The value of the last frame on the wire.
     OutputValue wireValue_ = 0;
+    // The holds of the plan in flight before each of its frames, from its first; the next one's.
+    std::vector<Duration> planHolds_;
+    std::size_t nextHold_ = 0;
+    Duration plannedHold_{};
     std::chrono::milliseconds answerTimeout_ = BoardLink::UsualAnswerTime;
     std::deque<std::pair<quint64, Frame>> queue_;
     std::optional<Frame> inFlight_;

@@ -9,6 +9,10 @@ RunRecorder::RunRecorder(SequencePlay& play, Sink sink, const VcdWriter::Channel
     : QObject(parent), play_(play), sink_(std::move(sink)), names_(names) {
     BoardSession& session = play.session();
     connect(&play, &SequencePlay::stepSent, this, &RunRecorder::onStepSent);
+    connect(&play, &SequencePlay::heldFrameSent, this,
+            [this](qint64 frame, OutputValue, Clock::time_point due, Clock::time_point at) {
+                onHeldFrameSent(frame, due, at);
+            });
     connect(&play, &SequencePlay::ended, this, &RunRecorder::onPlayEnded);
     connect(&session, &BoardSession::frameSent, this,
             [this](OutputValue value, Clock::time_point at, quint64) {
@@ -31,7 +35,8 @@ const RunFigures& RunRecorder::figures() const {
     return record_ ? record_->figures() : none;
 }
 
-void RunRecorder::onStepSent(qint64 frame, Clock::time_point due, Clock::time_point writtenAt) {
+void RunRecorder::onStepSent(qint64 frame, OutputValue value, Clock::time_point due,
+                             Clock::time_point writtenAt) {
     if (finished_)
         return;
     const StepSchedule& schedule = play_.request().schedule;
@@ -39,11 +44,21 @@ void RunRecorder::onStepSent(qint64 frame, Clock::time_point due, Clock::time_po
         if (frame != 0)
             return; // a play that began before this recorder
         origin_ = writtenAt;
-        record_.emplace(RunRecord::Start{play_.request().steps[std::size_t(schedule.stepOf(0) - 1)],
-                                         schedule.step(), std::move(sink_), names_});
+        // The levels at time 0 are those of the first frame on the wire, which under a dead
+        // time is the step's value without its newcomer.
+        record_.emplace(RunRecord::Start{value, schedule.step(), std::move(sink_), names_});
     }
     record_->stepSent(schedule.stepOf(frame), schedule.passOf(frame), sinceStart(due),
                       sinceStart(writtenAt));
+}
+
+void RunRecorder::onHeldFrameSent(qint64 frame, Clock::time_point due,
+                                  Clock::time_point writtenAt) {
+    if (finished_ || !record_)
+        return;
+    const StepSchedule& schedule = play_.request().schedule;
+    record_->heldFrameSent(schedule.stepOf(frame), schedule.passOf(frame), sinceStart(due),
+                           sinceStart(writtenAt));
 }
 
 void RunRecorder::onPlayEnded(const SequencePlay::Ending& ending) {

@@ -12,7 +12,8 @@
 #include <optional>
 
 // The record of one play, taken from the board session it plays on: every frame that went out
-// (the final value's too) and every 'U' that came back, at their times on the monotonic clock
+// (the final value's too, and both frames of a step held back for a dead time, each against the
+// time the plan gave it) and every 'U' that came back, at their times on the monotonic clock
 // from the moment the play's first frame went out, with the faults and the end said as notes;
 // the record itself is a RunRecord.
 class RunRecorder : public QObject {
@@ -40,7 +41,9 @@ signals:
     void finished();
 
 private:
-    void onStepSent(qint64 frame, Clock::time_point due, Clock::time_point writtenAt);
+    void onStepSent(qint64 frame, OutputValue value, Clock::time_point due,
+                    Clock::time_point writtenAt);
+    void onHeldFrameSent(qint64 frame, Clock::time_point due, Clock::time_point writtenAt);
     void onPlayEnded(const SequencePlay::Ending& ending);
     RunRecord::Duration sinceStart(Clock::time_point at) const { return at - origin_; }
 

@@ -13,12 +13,19 @@ SequencePlay::SequencePlay(BoardSession& session, QObject* parent)
     connect(&session_, &BoardSession::frameEnded, this, &SequencePlay::onFrameEnded);
     connect(&session_, &BoardSession::portLost, this, &SequencePlay::onPortLost);
     connect(&session_, &BoardSession::frameSent, this,
-            [this](OutputValue, Clock::time_point at, quint64 id) {
+            [this](OutputValue value, Clock::time_point at, quint64 id) {
                 if (phase_ != Phase::Stepping || id != awaited_)
                     return;
                 ++ending_.framesSent;
-                emit stepSent(frame_, frame_ == 0 ? at : start_ + request_.schedule.dueOf(frame_),
-                              at);
+                // A frame held back by the plan is due when the plan has it go: the dead time
+                // is no lateness.
+                const Duration hold = session_.plannedHold();
+                if (wireFrames_++ == 0) {
+                    stepBase_ = frame_ == 0 ? at - hold : start_ + request_.schedule.dueOf(frame_);
+                    emit stepSent(frame_, value, stepBase_ + hold, at);
+                } else {
+                    emit heldFrameSent(frame_, value, stepBase_ + hold, at);
+                }
             });
     connect(&stepTimer_, &DeadlineTimer::timeout, this, [this] {
         if (phase_ == Phase::LastStep)
@@ -66,6 +73,7 @@ void SequencePlay::sendStep() {
                     std::chrono::duration_cast<std::chrono::milliseconds>(schedule.step()).count());
     step_ = schedule.stepOf(frame_);
     pass_ = schedule.passOf(frame_);
+    wireFrames_ = 0;
     emit stateChanged();
     awaited_ = session_.nextId();
     session_.send(frame);
@@ -91,7 +99,7 @@ void SequencePlay::onFrameEnded(const BoardSession::Result& result) {
     // Steps are counted from the moment the first frame was handed to the system, so that
     // however long that first write took, step 1 lasts its full time like the others.
     if (frame_ == 0)
-        start_ = result.writtenAt;
+        start_ = stepBase_;
     emit stepAnswered(frame_, result.frame.value, result.writtenAt, result.answerDelay);
     if (phase_ != Phase::Stepping)
         return; // stopped from a slot of stepAnswered

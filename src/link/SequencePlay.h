@@ -83,10 +83,15 @@ public:
     static QString frameName(const StepSchedule& schedule, qint64 frame, OutputValue value);
 
 signals:
-    // Frame k went out at `writtenAt`; it was due at `due` (frame 0 is due when it goes out:
-    // the play's clock starts there).
-    void stepSent(qint64 frame, SequencePlay::Clock::time_point due,
+    // Frame k went out at `writtenAt`, its first frame on the wire `value`; it was due at `due`
+    // (frame 0 is due when it goes out: the play's clock starts there).
+    void stepSent(qint64 frame, OutputValue value, SequencePlay::Clock::time_point due,
                   SequencePlay::Clock::time_point writtenAt);
+    // Another frame on the wire for frame k, `value`, which the board profile's plan held back
+    // (the others of a group off first, the newcomer a dead time later), went out at
+    // `writtenAt`; the plan gave it `due`, the step's due time plus the hold.
+    void heldFrameSent(qint64 frame, OutputValue value, SequencePlay::Clock::time_point due,
+                       SequencePlay::Clock::time_point writtenAt);
     // Frame k went out and the board answered it.
     void stepAnswered(qint64 frame, OutputValue value, SequencePlay::Clock::time_point writtenAt,
                       SequencePlay::Duration answerDelay);
@@ -111,6 +116,9 @@ private:
     quint64 awaited_ = 0;
     int step_ = 0;
     int pass_ = 0;
+    // The frames on the wire of the step in flight so far, and the time its plan counts from.
+    int wireFrames_ = 0;
+    Clock::time_point stepBase_;
     Clock::time_point start_;
     DeadlineTimer stepTimer_;
     Ending ending_;

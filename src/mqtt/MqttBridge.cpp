@@ -50,6 +50,7 @@ double milliseconds(RunFigures::Duration duration) {
 
 QJsonObject figuresObject(const RunFigures& figures) {
     return {{QStringLiteral("steps"), double(figures.steps())},
+            {QStringLiteral("frames"), double(figures.frames())},
             {QStringLiteral("median_lateness_ms"), milliseconds(figures.medianLateness())},
             {QStringLiteral("worst_lateness_ms"), milliseconds(figures.worstLateness())},
             {QStringLiteral("slowest_answer_ms"), milliseconds(figures.slowestAnswer())},

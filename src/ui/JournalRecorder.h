@@ -25,6 +25,8 @@ public:
     void portOpened();
     void portClosed();
     void portLost();
+    // A frame left on the line just now: connected to the link's own write, so that its line
+    // has the time the frame left whatever box is open, and comes before what it brought.
     void frameWritten(OutputValue value);
     void answered();
     void answerMissing();

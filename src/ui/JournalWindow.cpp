@@ -17,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 JournalWindow::JournalWindow(Journal& journal, QWidget* parent)
@@ -53,6 +54,7 @@ JournalWindow::JournalWindow(Journal& journal, QWidget* parent)
 
     for (const QString& line : journal.lines())
         MemoJournal->appendPlainText(line);
+    showStartOfLines();
 
     connect(CheckBoxTrames, &QCheckBox::toggled, this,
             [this](bool detailed) { journal_.setFramesDetailed(detailed); });
@@ -64,6 +66,15 @@ JournalWindow::JournalWindow(Journal& journal, QWidget* parent)
 
 void JournalWindow::appendLine(const QString& line) {
     MemoJournal->appendPlainText(line);
+    showStartOfLines();
+}
+
+void JournalWindow::showStartOfLines() {
+    // The last line, from its time on: the cursor left at the end of a long line would scroll
+    // the times out of sight.
+    MemoJournal->moveCursor(QTextCursor::End);
+    MemoJournal->moveCursor(QTextCursor::StartOfBlock);
+    MemoJournal->horizontalScrollBar()->setValue(MemoJournal->horizontalScrollBar()->minimum());
 }
 
 void JournalWindow::ButtonCopierJournalClick() {

@@ -26,6 +26,9 @@ public:
     void ButtonEnregistrerJournalClick();
 
 private:
+    // The newest line in sight from its start, its time first.
+    void showStartOfLines();
+
     Journal& journal_;
     QPlainTextEdit* MemoJournal = nullptr;
     QCheckBox* CheckBoxTrames = nullptr;

@@ -150,7 +150,8 @@ void TForm1::connectHandlers() {
     connect(BoardLink1, &BoardLink::opened, recorder, &JournalRecorder::portOpened);
     connect(BoardLink1, &BoardLink::closed, recorder, &JournalRecorder::portClosed);
     connect(BoardLink1, &BoardLink::portLost, recorder, &JournalRecorder::portLost);
-    connect(Outputs1, &OutputModel::written, recorder, &JournalRecorder::frameWritten);
+    // Every frame on the wire, the held ones of a dead time too, at the moment it left.
+    connect(BoardLink1, &BoardLink::frameWritten, recorder, &JournalRecorder::frameWritten);
     connect(BoardLink1, &BoardLink::answered, recorder, &JournalRecorder::answered);
     connect(BoardLink1, &BoardLink::answerMissing, recorder, &JournalRecorder::answerMissing);
     connect(BoardLink1, &BoardLink::wrongAnswer, recorder, &JournalRecorder::wrongAnswer);
