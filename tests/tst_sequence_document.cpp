@@ -6,7 +6,7 @@
 // taken back and made again, and the unsaved state that follows the stack's clean state.
 #include "StepsOfValues.h"
 #include "core/Sequencer.h"
-#include "ui/SequenceEditor.h"
+#include "ui/SequenceDocument.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -25,40 +25,40 @@ QList<int> valuesOf(const Sequencer& sequencer) {
 const QString One = QStringLiteral("1");
 
 // Voie 10, 9 and 8 of step 1 painted "1".
-void paintThreeCells(SequenceEditor& editor, bool oneStroke) {
+void paintThreeCells(SequenceDocument& document, bool oneStroke) {
     for (int col = 1; col <= 3; ++col) {
         if (!oneStroke || col == 1)
-            editor.startStroke();
-        editor.paintCell(col, 1, One);
+            document.startStroke();
+        document.paintCell(col, 1, One);
     }
 }
 
-void edit(SequenceEditor& editor, Op op) {
+void edit(SequenceDocument& document, Op op) {
     switch (op) {
     case Op::Append:
-        return editor.appendStep();
+        return document.appendStep();
     case Op::RemoveLast:
-        return editor.removeLastStep();
+        return document.removeLastStep();
     case Op::Insert:
-        editor.insertSteps(2, {StepTable::Step{}});
+        document.insertSteps(2, {StepTable::Step{}});
         return;
     case Op::Delete:
-        return editor.deleteSteps({1, 3});
+        return document.deleteSteps({1, 3});
     case Op::Paste:
-        editor.insertSteps(1, stepsOfValues({0x3FF, 0x155}));
+        document.insertSteps(1, stepsOfValues({0x3FF, 0x155}));
         return;
     case Op::Load:
-        return editor.loaded(stepsOfValues({0x0F0}), QStringLiteral("/tmp/dossier/autre.txt"));
+        return document.loaded(stepsOfValues({0x0F0}), QStringLiteral("/tmp/dossier/autre.txt"));
     case Op::Stroke:
-        return paintThreeCells(editor, true);
+        return paintThreeCells(document, true);
     case Op::Keys:
-        return paintThreeCells(editor, false);
+        return paintThreeCells(document, false);
     }
 }
 
 } // namespace
 
-class SequenceEditorTest : public QObject {
+class SequenceDocumentTest : public QObject {
     Q_OBJECT
 private slots:
     void commandsTakenBackAndMadeAgain_data();
@@ -69,7 +69,7 @@ private slots:
     void insertThatDoesNotFit();
 };
 
-void SequenceEditorTest::commandsTakenBackAndMadeAgain_data() {
+void SequenceDocumentTest::commandsTakenBackAndMadeAgain_data() {
     QTest::addColumn<Op>("op");
     QTest::addColumn<int>("commands");
     QTest::addColumn<QList<int>>("after");
@@ -83,97 +83,97 @@ void SequenceEditorTest::commandsTakenBackAndMadeAgain_data() {
     QTest::newRow("three cells by keys") << Op::Keys << 3 << QList<int>{0x381, 0x002, 0x003};
 }
 
-void SequenceEditorTest::commandsTakenBackAndMadeAgain() {
+void SequenceDocumentTest::commandsTakenBackAndMadeAgain() {
     QFETCH(Op, op);
     QFETCH(int, commands);
     QFETCH(QList<int>, after);
     Sequencer sequencer;
-    SequenceEditor editor(sequencer);
-    editor.loaded(stepsOfValues({0x001, 0x002, 0x003}), QStringLiteral("seq.txt"));
-    QUndoStack& stack = editor.undoStack();
+    SequenceDocument document(sequencer);
+    document.loaded(stepsOfValues({0x001, 0x002, 0x003}), QStringLiteral("seq.txt"));
+    QUndoStack& stack = document.undoStack();
     const int start = stack.count();
-    QVERIFY(!editor.hasUnsavedChanges());
+    QVERIFY(!document.hasUnsavedChanges());
 
-    edit(editor, op);
+    edit(document, op);
     QCOMPARE(stack.count() - start, commands);
     QCOMPARE(valuesOf(sequencer), after);
-    QCOMPARE(editor.hasUnsavedChanges(), op != Op::Load);
+    QCOMPARE(document.hasUnsavedChanges(), op != Op::Load);
 
     for (int i = 0; i < commands; ++i)
         stack.undo();
     QCOMPARE(valuesOf(sequencer), (QList<int>{0x001, 0x002, 0x003}));
     // Back to the table as it was loaded: nothing to save, unless a load was taken back.
-    QCOMPARE(editor.hasUnsavedChanges(), op == Op::Load);
+    QCOMPARE(document.hasUnsavedChanges(), op == Op::Load);
 
     for (int i = 0; i < commands; ++i)
         stack.redo();
     QCOMPARE(valuesOf(sequencer), after);
 }
 
-void SequenceEditorTest::editsThatChangeNothingMakeNoCommand() {
+void SequenceDocumentTest::editsThatChangeNothingMakeNoCommand() {
     Sequencer sequencer;
-    SequenceEditor editor(sequencer);
-    editor.startStroke();
-    editor.paintCell(1, 1, QStringLiteral("0")); // already "0"
-    editor.paintCell(1, 2, One);                 // past the last step
-    editor.removeLastStep();                     // the only step is zeros already
-    editor.deleteSteps({5});
-    QCOMPARE(editor.undoStack().count(), 0);
-    QVERIFY(!editor.hasUnsavedChanges());
+    SequenceDocument document(sequencer);
+    document.startStroke();
+    document.paintCell(1, 1, QStringLiteral("0")); // already "0"
+    document.paintCell(1, 2, One);                 // past the last step
+    document.removeLastStep();                     // the only step is zeros already
+    document.deleteSteps({5});
+    QCOMPARE(document.undoStack().count(), 0);
+    QVERIFY(!document.hasUnsavedChanges());
 }
 
-void SequenceEditorTest::unsavedFollowsTheSavedPoint() {
+void SequenceDocumentTest::unsavedFollowsTheSavedPoint() {
     Sequencer sequencer;
-    SequenceEditor editor(sequencer);
-    QSignalSpy unsaved(&editor, &SequenceEditor::unsavedChangesChanged);
-    QSignalSpy named(&editor, &SequenceEditor::fileNameChanged);
-    QUndoStack& stack = editor.undoStack();
+    SequenceDocument document(sequencer);
+    QSignalSpy unsaved(&document, &SequenceDocument::unsavedChangesChanged);
+    QSignalSpy named(&document, &SequenceDocument::fileNameChanged);
+    QUndoStack& stack = document.undoStack();
 
-    editor.appendStep();
-    QVERIFY(editor.hasUnsavedChanges());
-    editor.saved(QStringLiteral("/home/user/séquences/essai.txt"));
-    QVERIFY(!editor.hasUnsavedChanges());
-    QCOMPARE(editor.fileName(), QStringLiteral("essai.txt"));
-    editor.appendStep();
-    QVERIFY(editor.hasUnsavedChanges());
+    document.appendStep();
+    QVERIFY(document.hasUnsavedChanges());
+    document.saved(QStringLiteral("/home/user/séquences/essai.txt"));
+    QVERIFY(!document.hasUnsavedChanges());
+    QCOMPARE(document.fileName(), QStringLiteral("essai.txt"));
+    document.appendStep();
+    QVERIFY(document.hasUnsavedChanges());
     stack.undo();
-    QVERIFY(!editor.hasUnsavedChanges()); // back to what was saved
+    QVERIFY(!document.hasUnsavedChanges()); // back to what was saved
     stack.undo();
-    QVERIFY(editor.hasUnsavedChanges()); // before it
+    QVERIFY(document.hasUnsavedChanges()); // before it
     stack.redo();
-    QVERIFY(!editor.hasUnsavedChanges());
+    QVERIFY(!document.hasUnsavedChanges());
     QCOMPARE(unsaved.count(), 6);
     QCOMPARE(named.count(), 1);
 }
 
 // A load taken back gives the table and the name before it; the table differs from the file
 // last loaded.
-void SequenceEditorTest::loadTakenBack() {
+void SequenceDocumentTest::loadTakenBack() {
     Sequencer sequencer;
-    SequenceEditor editor(sequencer);
-    editor.loaded(stepsOfValues({0x001}), QStringLiteral("un.txt"));
-    editor.loaded(stepsOfValues({0x002, 0x003}), QStringLiteral("deux.txt"));
-    QCOMPARE(editor.undoStack().count(), 2);
-    editor.undoStack().undo();
+    SequenceDocument document(sequencer);
+    document.loaded(stepsOfValues({0x001}), QStringLiteral("un.txt"));
+    document.loaded(stepsOfValues({0x002, 0x003}), QStringLiteral("deux.txt"));
+    QCOMPARE(document.undoStack().count(), 2);
+    document.undoStack().undo();
     QCOMPARE(valuesOf(sequencer), QList<int>{0x001});
-    QVERIFY(editor.hasUnsavedChanges());
-    QCOMPARE(editor.fileName(), QStringLiteral("un.txt"));
+    QVERIFY(document.hasUnsavedChanges());
+    QCOMPARE(document.fileName(), QStringLiteral("un.txt"));
     // The same steps loaded again: nothing to take back, and saved.
-    editor.undoStack().redo();
-    editor.loaded(stepsOfValues({0x002, 0x003}), QStringLiteral("deux.txt"));
-    QCOMPARE(editor.undoStack().count(), 2);
-    QVERIFY(!editor.hasUnsavedChanges());
+    document.undoStack().redo();
+    document.loaded(stepsOfValues({0x002, 0x003}), QStringLiteral("deux.txt"));
+    QCOMPARE(document.undoStack().count(), 2);
+    QVERIFY(!document.hasUnsavedChanges());
 }
 
-void SequenceEditorTest::insertThatDoesNotFit() {
+void SequenceDocumentTest::insertThatDoesNotFit() {
     Sequencer sequencer;
-    SequenceEditor editor(sequencer);
-    QVERIFY(editor.insertSteps(1, std::vector<StepTable::Step>(1023)));
+    SequenceDocument document(sequencer);
+    QVERIFY(document.insertSteps(1, std::vector<StepTable::Step>(1023)));
     QCOMPARE(sequencer.stepCount(), 1024);
-    QVERIFY(!editor.insertSteps(1, {StepTable::Step{}}));
+    QVERIFY(!document.insertSteps(1, {StepTable::Step{}}));
     QCOMPARE(sequencer.stepCount(), 1024);
-    QCOMPARE(editor.undoStack().count(), 1);
+    QCOMPARE(document.undoStack().count(), 1);
 }
 
-QTEST_GUILESS_MAIN(SequenceEditorTest)
-#include "tst_sequence_editor.moc"
+QTEST_GUILESS_MAIN(SequenceDocumentTest)
+#include "tst_sequence_document.moc"
