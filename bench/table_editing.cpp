@@ -12,7 +12,7 @@
 #include "StepsOfValues.h"
 #include "TableRow.h"
 #include "core/Sequencer.h"
-#include "ui/SequenceEditor.h"
+#include "ui/SequenceDocument.h"
 #include "ui/StepGrid.h"
 
 #include <QApplication>
@@ -56,7 +56,7 @@ int main(int argc, char* argv[]) {
         return 1;
     form.GroupBoxSequenceur->setEnabled(true);
     StepGrid* grid = form.StringGrid1;
-    SequenceEditor& editor = *form.SequenceEditor1;
+    SequenceDocument& editor = *form.SequenceDocument1;
     QUndoStack& history = editor.undoStack();
 
     QList<int> values;

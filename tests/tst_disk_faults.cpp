@@ -13,7 +13,7 @@
 #include "StepValues.h"
 #include "TestFiles.h"
 #include "core/StepTable.h"
-#include "ui/SequenceEditor.h"
+#include "ui/SequenceDocument.h"
 #include "ui/StepGrid.h"
 
 #include <QApplication>
@@ -101,7 +101,7 @@ void DiskFaultsTest::saveThroughTheWindow(BoxCatcher& catcher, const QString& pa
     QVERIFY(form_);
     setStepValues(*form_, {0x201, 0x201, 0x201});
     // The file open, as after an earlier save: it is replaced without a question.
-    form_->SequenceEditor1->saved(path);
+    form_->SequenceDocument1->saved(path);
     chooseInFileDialogs(catcher, path);
     form_->ButtonEnregistrer->click();
 }

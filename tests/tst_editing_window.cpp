@@ -14,7 +14,7 @@
 #include "core/Sequencer.h"
 #include "link/BoardLink.h"
 #include "link/ComPort.h"
-#include "ui/SequenceEditor.h"
+#include "ui/SequenceDocument.h"
 #include "ui/StepGrid.h"
 
 #include <QAction>
@@ -136,7 +136,7 @@ void EditingWindowTest::init() {
 void EditingWindowTest::cleanup() {
     // The window goes without its question: its unsaved work is the test's own.
     if (form_)
-        form_->SequenceEditor1->saved(QString());
+        form_->SequenceDocument1->saved(QString());
     form_.reset();
 }
 
@@ -219,7 +219,7 @@ void EditingWindowTest::labelsSelectStepsWithoutPainting() {
     clickLabel(grid, 1, Qt::ControlModifier);
     QCOMPARE(grid->selectedSteps(), (std::vector<qint32>{1, 2, 3, 4}));
     QCOMPARE(valuesOf(*form_), (QList<int>{0x001, 0x002, 0x003, 0x004, 0x005}));
-    QCOMPARE(form_->SequenceEditor1->undoStack().count(), 0);
+    QCOMPARE(form_->SequenceDocument1->undoStack().count(), 0);
 
     key(QKeySequence(Qt::CTRL | Qt::Key_Delete));
     QCOMPARE(valuesOf(*form_), QList<int>{0x005});
@@ -264,7 +264,7 @@ void EditingWindowTest::rightClickAndSelectAll() {
     QCOMPARE(grid->selectedSteps(), (std::vector<qint32>{1, 2, 3, 4, 5}));
     QVERIFY(form_->ActionSupprimerPas->isEnabled());
     QCOMPARE(valuesOf(*form_), values);
-    QCOMPARE(form_->SequenceEditor1->undoStack().count(), 0);
+    QCOMPARE(form_->SequenceDocument1->undoStack().count(), 0);
 }
 
 void EditingWindowTest::copyPasteAsFileText() {
@@ -293,7 +293,7 @@ void EditingWindowTest::copyPasteAsFileText() {
     for (int i = 0; i < 3; ++i)
         key(QKeySequence::Undo);
     QCOMPARE(valuesOf(*form_), (QList<int>{0x201, 0x002, 0x3FF}));
-    QVERIFY(!form_->SequenceEditor1->undoStack().canUndo());
+    QVERIFY(!form_->SequenceDocument1->undoStack().canUndo());
 }
 
 void EditingWindowTest::pasteRefusals_data() {
@@ -328,7 +328,7 @@ void EditingWindowTest::pasteRefusals() {
     QCOMPARE(catcher.boxes().first().caption, caption);
     QCOMPARE(catcher.boxes().first().buttons, QStringList{"OK"});
     QCOMPARE(valuesOf(*form_), QList<int>{0x001});
-    QCOMPARE(form_->SequenceEditor1->undoStack().count(), 0);
+    QCOMPARE(form_->SequenceDocument1->undoStack().count(), 0);
 }
 
 void EditingWindowTest::tableFullBox_data() {
@@ -351,7 +351,7 @@ void EditingWindowTest::tableFullBox() {
     QCOMPARE(catcher.boxes().first().text, fullText);
     QCOMPARE(catcher.boxes().first().caption, QStringLiteral("Erreur"));
     QCOMPARE(valuesOf(*form_), full);
-    QVERIFY(!form_->SequenceEditor1->hasUnsavedChanges());
+    QVERIFY(!form_->SequenceDocument1->hasUnsavedChanges());
 }
 
 void EditingWindowTest::contextMenu() {
@@ -458,7 +458,7 @@ void EditingWindowTest::quitWithUnsavedChanges() {
         QVERIFY(box.buttons.contains(QString::fromUtf8(text)));
     QCOMPARE(box.defaultButton, QStringLiteral("Enregistrer"));
     QCOMPARE(QFileInfo::exists(path), written);
-    QCOMPARE(form_->SequenceEditor1->hasUnsavedChanges(), !written);
+    QCOMPARE(form_->SequenceDocument1->hasUnsavedChanges(), !written);
 }
 
 void EditingWindowTest::openAsksFirst() {
@@ -483,7 +483,7 @@ void EditingWindowTest::openAsksFirst() {
     answerUnsavedBox(catcher, QStringLiteral("Ne pas enregistrer"));
     form_->ButtonOuvrir->click();
     QCOMPARE(valuesOf(*form_), QList<int>{0x3FF});
-    QVERIFY(!form_->SequenceEditor1->hasUnsavedChanges());
+    QVERIFY(!form_->SequenceDocument1->hasUnsavedChanges());
     QCOMPARE(form_->StringGrid1->currentRow(), 1);
     // A wrong file opened can be taken back.
     key(QKeySequence::Undo);

@@ -18,7 +18,7 @@
 #include "link/BoardLink.h"
 #include "link/PortList.h"
 #include "link/SimulatedBoard.h"
-#include "ui/SequenceEditor.h"
+#include "ui/SequenceDocument.h"
 
 #include <QAction>
 #include <QApplication>
@@ -154,7 +154,7 @@ void ExportWindowTest::exportNeverOverTheOpenSequence() {
     writeFile(sequence, "1000000001\r\n");
     QVERIFY(QFile::link(sequence, dir.filePath(QStringLiteral("lien.svg"))));
     setStepValues(*form_, {0x201});
-    form_->SequenceEditor1->saved(sequence);
+    form_->SequenceDocument1->saved(sequence);
     for (const QString& name : {QStringLiteral("seq.txt"), QStringLiteral("lien.svg")}) {
         BoxCatcher catcher;
         chooseInFileDialogs(catcher, dir.filePath(name));
@@ -290,7 +290,7 @@ void ExportWindowTest::recordOfAPlayHaltedByAFault() {
     QTemporaryDir dir;
     const QString sequence = dir.filePath(QStringLiteral("seq.txt"));
     writeFile(sequence, "1000000001\r\n");
-    form_->SequenceEditor1->saved(sequence);
+    form_->SequenceDocument1->saved(sequence);
 
     form_->ActionReleve->trigger();
     auto* dialog = form_->findChild<QDialog*>(QStringLiteral("PlayRecordDialog1"));

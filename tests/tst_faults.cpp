@@ -18,7 +18,7 @@
 #include "link/BoardLink.h"
 #include "link/ComPort.h"
 #include "ui/ComLed.h"
-#include "ui/SequenceEditor.h"
+#include "ui/SequenceDocument.h"
 #include "ui/StepGrid.h"
 
 #include <QApplication>
@@ -590,7 +590,7 @@ void FaultsTest::saveOntoAFullFileSystem() {
     setStepValues(*form_, QList<int>(steps, 0x201));
     const QStringList table = tableOf(*form_);
     // The file open, as after an earlier save: it is replaced without a question.
-    form_->SequenceEditor1->saved(path);
+    form_->SequenceDocument1->saved(path);
     BoxCatcher catcher;
     chooseInFileDialogs(catcher, path);
     form_->ButtonEnregistrer->click();

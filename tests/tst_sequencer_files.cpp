@@ -10,7 +10,7 @@
 #include "core/StepTable.h"
 #include "link/BoardLink.h"
 #include "link/ComPort.h"
-#include "ui/SequenceEditor.h"
+#include "ui/SequenceDocument.h"
 #include "ui/StepGrid.h"
 
 #include <QApplication>
@@ -207,7 +207,7 @@ private slots:
         auto form = openSequencerWindow();
         QVERIFY(form);
         // The file open, as after an earlier save: it is replaced without a question.
-        form->SequenceEditor1->saved(path);
+        form->SequenceDocument1->saved(path);
         appendSteps(*form, 1);
         BoxCatcher catcher;
         QStringList dialogs;
@@ -293,7 +293,7 @@ private slots:
             QCOMPARE(readAll(target), QByteArray("1000000001\r\n0000000000\r\n"));
         else
             QCOMPARE(readAll(target), notes);
-        QCOMPARE(form->SequenceEditor1->hasUnsavedChanges(), !written);
+        QCOMPARE(form->SequenceDocument1->hasUnsavedChanges(), !written);
     }
 
     void refusedLoadChangesNothing_data() {
@@ -370,7 +370,7 @@ private slots:
         auto form = openSequencerWindow();
         QVERIFY(form);
         // The file open, as after an earlier save: it is replaced without a question.
-        form->SequenceEditor1->saved(dir.filePath(QStringLiteral("seq.txt")));
+        form->SequenceDocument1->saved(dir.filePath(QStringLiteral("seq.txt")));
         appendSteps(*form, 2);
         const QStringList table = allCells(form->StringGrid1);
         BoxCatcher catcher;

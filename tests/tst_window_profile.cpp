@@ -16,7 +16,7 @@
 #include "link/BoardLink.h"
 #include "link/ComPort.h"
 #include "link/PortList.h"
-#include "ui/SequenceEditor.h"
+#include "ui/SequenceDocument.h"
 #include "ui/StepGrid.h"
 
 #include <QAccessible>
@@ -242,10 +242,10 @@ void WindowProfileTest::faultsMarkedInTheGrid() {
 
     // Every marked cell painted to 0 leaves nothing to mark.
     for (const QPoint& cell : marked)
-        form_->SequenceEditor1->paintCell(cell.x(), cell.y(), QStringLiteral("0"));
+        form_->SequenceDocument1->paintCell(cell.x(), cell.y(), QStringLiteral("0"));
     QCOMPARE(markedCells(), QList<QPoint>());
     QVERIFY(!grid->data(first, Qt::BackgroundRole).isValid());
-    form_->SequenceEditor1->undoStack().undo();
+    form_->SequenceDocument1->undoStack().undo();
     QVERIFY(!markedCells().isEmpty());
 }
 

@@ -41,11 +41,12 @@ constexpr int DeferredItem = 1;
 
 } // namespace
 
-ManualPanel::ManualPanel(QWidget* client, OutputModel& outputs, WindowOutput& output)
-    : outputs_(outputs), output_(output) {
-    place(GroupBoxCommande10voies, "GroupBoxCommande10voies", client, 8, 48, 681, 257,
-          QStringLiteral("Commande manuelle des 10 voies"));
-    QGroupBox* panel = GroupBoxCommande10voies;
+ManualPanel::ManualPanel(OutputModel& outputs, WindowOutput& output, QWidget* parent)
+    : QGroupBox(QStringLiteral("Commande manuelle des 10 voies"), parent), outputs_(outputs),
+      output_(output) {
+    setObjectName(QStringLiteral("GroupBoxCommande10voies"));
+    setGeometry(8, 48, 681, 257);
+    QGroupBox* const panel = this;
     fillBackground(panel, tooltipBackColour());
 
     const QFont bold = pixelFont(11, true);
@@ -142,10 +143,6 @@ ManualPanel::ManualPanel(QWidget* client, OutputModel& outputs, WindowOutput& ou
     showOutputs();
 }
 
-QWidget* ManualPanel::area() const {
-    return GroupBoxCommande10voies;
-}
-
 bool ManualPanel::isDeferred() const {
     return RadioGroupOptionItems->checkedId() == DeferredItem;
 }
@@ -155,7 +152,7 @@ void ManualPanel::selectDeferred() {
 }
 
 void ManualPanel::applyLocks(const ControlLocks& locks) {
-    GroupBoxCommande10voies->setEnabled(locks.manualPanel);
+    setEnabled(locks.manualPanel);
     ButtonValidation->setEnabled(locks.commandValidation);
 }
 

@@ -9,32 +9,30 @@
 #include "core/ControlLocks.h"
 #include "core/OutputGuard.h"
 
-#include <QObject>
+#include <QGroupBox>
 
 #include <array>
 
 class WindowOutput;
 class OutputModel;
 class QButtonGroup;
-class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QWidget;
 
-// The manual panel: the ten channels with their headings, states and "Comp." buttons, the
-// commands on all of them, the send option, and the two values in hexadecimal. Its commands
-// change the outputs model, which its captions are drawn from, and send its value.
-class ManualPanel : public QObject {
+// The manual panel, "Commande manuelle des 10 voies": the ten channels with their headings, states
+// and "Comp." buttons, the commands on all of them, the send option, and the two values in
+// hexadecimal. Its commands change the outputs model, which its captions are drawn from, and send
+// its value.
+class ManualPanel : public QGroupBox {
     Q_OBJECT
 public:
     static constexpr int ChannelCount = 10;
 
-    ManualPanel(QWidget* client, OutputModel& outputs, WindowOutput& output);
+    ManualPanel(OutputModel& outputs, WindowOutput& output, QWidget* parent);
 
-    // The panel as one stop of the window's tab order.
-    QWidget* area() const;
     // "Commande différée" is the send option.
     bool isDeferred() const;
     // Selects "Commande différée" through its handler, which sends nothing.
@@ -84,7 +82,6 @@ private:
     BoardProfile profile_;
 
     template <typename Widget> using Channels = std::array<Widget*, ChannelCount>;
-    QGroupBox* GroupBoxCommande10voies = nullptr;
     Channels<QLineEdit> Edit{};            // Edit1..Edit10, the headings
     Channels<QGroupBox> GroupBoxVoie{};    // GroupBoxVoie1..GroupBoxVoie10
     Channels<QLabel> Labelv{};             // Labelv1..Labelv10, the states

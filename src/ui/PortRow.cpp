@@ -17,7 +17,7 @@
 #include <QPushButton>
 #include <QScopedValueRollback>
 
-PortRow::PortRow(QWidget* client, BoardLink& link) : link_(link) {
+PortRow::PortRow(BoardLink& link, QWidget* client) : QObject(client), link_(link) {
     const QFont bold = pixelFont(11, true);
     place(Button9, "Button9", client, 8, 8, 177, 33, QStringLiteral("Configuration RS232"));
     place(Button1, "Button1", client, 192, 8, 113, 33, QStringLiteral("Ouverture du port"));

@@ -16,10 +16,12 @@ class QWidget;
 
 // The window's top row: the port's buttons and its three lights, and the boxes that tell the
 // board link's reports. What a report means for the playback and the panels is said as signals.
+// The row has no frame of its own: its controls lie in the window's client area, which owns them
+// and the row alike.
 class PortRow : public QObject {
     Q_OBJECT
 public:
-    PortRow(QWidget* client, BoardLink& link);
+    PortRow(BoardLink& link, QWidget* client);
 
     // The last of the row's controls in the window's tab order.
     QWidget* lastInTabOrder() const;

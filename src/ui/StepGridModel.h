@@ -27,7 +27,6 @@ public:
     qint32 stepCount() const;
 
     // The step last put on the board during a playback, marked on the grid; 0 for none.
-    int playingRow() const { return playingRow_; }
     void setPlayingRow(int row);
 
     // The profile's names, shown on the channels' headings as a tooltip and a description.

@@ -8,6 +8,7 @@
 #include "core/ControlLocks.h"
 #include "core/Journal.h"
 #include "core/OutputModel.h"
+#include "core/PlaybackRunner.h"
 #include "core/Sequencer.h"
 #include "link/BoardLink.h"
 #include "link/SystemErrorText.h"
@@ -26,8 +27,10 @@
 #include "ui/QuitConfirmation.h"
 #include "ui/ScreenCentre.h"
 #include "ui/SendOutputs.h"
-#include "ui/SequenceEditor.h"
+#include "ui/SequenceDocument.h"
+#include "ui/SequenceFiles.h"
 #include "ui/SequencerPanel.h"
+#include "ui/WindowActions.h"
 #include "ui/WindowTitle.h"
 
 #include <QClipboard>
@@ -78,10 +81,9 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
 
     createComponents();
     // Created in the window's tab order.
-    portRow_ = std::make_unique<PortRow>(client, *BoardLink1);
-    manualPanel_ = std::make_unique<ManualPanel>(client, *Outputs1, *Output1);
-    sequencerPanel_ = std::make_unique<SequencerPanel>(client, *this, *Sequencer1, *SequenceEditor1,
-                                                       *Outputs1, *Output1);
+    portRow_ = new PortRow(*BoardLink1, client);
+    manualPanel_ = new ManualPanel(*Outputs1, *Output1, client);
+    sequencerPanel_ = new SequencerPanel(*Sequencer1, *SequenceDocument1, *actions_, client);
     createBottomLabel(client);
     narrowCaptionsToFit(client);
     setTabOrders();
@@ -105,8 +107,8 @@ void TForm1::createComponents() {
     Sequencer1 = new Sequencer(this);
     Sequencer1->setObjectName(QStringLiteral("Sequencer1"));
     Sequencer1->timer().setObjectName(QStringLiteral("Timer1"));
-    SequenceEditor1 = new SequenceEditor(*Sequencer1, this);
-    SequenceEditor1->setObjectName(QStringLiteral("SequenceEditor1"));
+    SequenceDocument1 = new SequenceDocument(*Sequencer1, this);
+    SequenceDocument1->setObjectName(QStringLiteral("SequenceDocument1"));
     BoardLink1 = new BoardLink(this);
     BoardLink1->setObjectName(QStringLiteral("BoardLink1"));
     BoardLink1->port().setObjectName(QStringLiteral("ComPort1"));
@@ -120,6 +122,12 @@ void TForm1::createComponents() {
     Journal1->setObjectName(QStringLiteral("Journal1"));
     JournalRecorder1 = new JournalRecorder(*Journal1, *BoardLink1, *Sequencer1);
     JournalRecorder1->setParent(this);
+    PlaybackRunner1 = new PlaybackRunner(
+        *Sequencer1, *Outputs1, [this](OutputValue value) { return SendOutputs(*Output1, value); },
+        PlaybackRunner::steadyClock(), this);
+    PlaybackRunner1->setObjectName(QStringLiteral("PlaybackRunner1"));
+    files_ = new SequenceFiles(*SequenceDocument1, *this);
+    actions_ = new WindowActions(*this, SequenceDocument1->undoStack());
 }
 
 void TForm1::createBottomLabel(QWidget* client) {
@@ -131,118 +139,8 @@ void TForm1::createBottomLabel(QWidget* client) {
 }
 
 void TForm1::setTabOrders() {
-    setTabOrder(portRow_->lastInTabOrder(), manualPanel_->area());
-    setTabOrder(manualPanel_->area(), sequencerPanel_->area());
-}
-
-// Every connection between the components and the panels, panel by panel; each panel connects
-// its own controls to its handlers. The port's receive event and the timer's tick are the board
-// link's and the sequencer's own: their slots report their failures themselves.
-void TForm1::connectHandlers() {
-    QObject* const here = &connections_;
-    PortRow* const portRow = portRow_.get();
-    ManualPanel* const manualPanel = manualPanel_.get();
-    SequencerPanel* const sequencerPanel = sequencerPanel_.get();
-
-    // The journal: first, so that a line is written when its fault comes, not once its box has
-    // been answered.
-    JournalRecorder* const recorder = JournalRecorder1;
-    connect(BoardLink1, &BoardLink::opened, recorder, &JournalRecorder::portOpened);
-    connect(BoardLink1, &BoardLink::closed, recorder, &JournalRecorder::portClosed);
-    connect(BoardLink1, &BoardLink::portLost, recorder, &JournalRecorder::portLost);
-    // Every frame on the wire, the held ones of a dead time too, at the moment it left.
-    connect(BoardLink1, &BoardLink::frameWritten, recorder, &JournalRecorder::frameWritten);
-    connect(BoardLink1, &BoardLink::answered, recorder, &JournalRecorder::answered);
-    connect(BoardLink1, &BoardLink::answerMissing, recorder, &JournalRecorder::answerMissing);
-    connect(BoardLink1, &BoardLink::wrongAnswer, recorder, &JournalRecorder::wrongAnswer);
-    connect(BoardLink1, &BoardLink::receiveFailed, recorder, &JournalRecorder::receiveFailed);
-    connect(Sequencer1, &Sequencer::modeChanged, recorder, &JournalRecorder::modeChanged);
-    connect(Sequencer1, &Sequencer::sequenceEnded, recorder, &JournalRecorder::sequenceEnded);
-    connect(Sequencer1, &Sequencer::passEnded, recorder, &JournalRecorder::passEnded);
-    connect(sequencerPanel, &SequencerPanel::journalRequested, here, [this] { openJournal(); });
-    connect(sequencerPanel, &SequencerPanel::playRefused, recorder, &JournalRecorder::playRefused);
-    connect(Output1, &WindowOutput::turnedOff, recorder, &JournalRecorder::outputsTurnedOff);
-
-    // The record of a continuous play: before the boxes too, so that a fault is taken at its
-    // time and before the halt it brings ends the record.
-    connect(BoardLink1, &BoardLink::answered, sequencerPanel, &SequencerPanel::recordAnswer);
-    connect(BoardLink1, &BoardLink::answerMissing, sequencerPanel,
-            [sequencerPanel] { sequencerPanel->recordFault(answerMissingText()); });
-    connect(BoardLink1, &BoardLink::wrongAnswer, sequencerPanel,
-            [sequencerPanel] { sequencerPanel->recordFault(transmissionErrorText()); });
-    connect(BoardLink1, &BoardLink::receiveFailed, sequencerPanel,
-            [sequencerPanel] { sequencerPanel->recordFault(receptionErrorText()); });
-    connect(BoardLink1, &BoardLink::portLost, sequencerPanel,
-            [sequencerPanel](const QString& reason) {
-                sequencerPanel->recordFault(
-                    QStringLiteral("Liaison perdue avec la carte : %1").arg(reason));
-            });
-
-    // The port
-    connect(portRow, &PortRow::portOpened, here, [this] { afterPortOpened(); });
-    connect(portRow, &PortRow::portClosed, here, [this] { afterPortClosed(); });
-    connect(portRow, &PortRow::playbackMustHalt, Sequencer1, &Sequencer::halt);
-    connect(portRow, &PortRow::playbackMustHalt, sequencerPanel,
-            &SequencerPanel::showStepOnTheLine);
-    connect(portRow, &PortRow::boardFaultAnswered, sequencerPanel,
-            &SequencerPanel::focusStopIfHalted);
-    connect(portRow, &PortRow::receiveFailureAnswered, here, [this] { afterReceiveFailure(); });
-    connect(BoardLink1, &BoardLink::opened, here, [this] { showTitle(); });
-    connect(BoardLink1, &BoardLink::closed, here, [this] { showTitle(); });
-    connect(BoardLink1, &BoardLink::connLightChanged, portRow, &PortRow::showPortOpen);
-    connect(BoardLink1, &BoardLink::txLightChanged, portRow, &PortRow::showSending);
-    connect(BoardLink1, &BoardLink::rxLightChanged, portRow, &PortRow::showReceiving);
-    connect(BoardLink1, &BoardLink::portLost, portRow,
-            guarded([portRow](const QString& reason) { portRow->ComPort1Lost(reason); }));
-    connect(BoardLink1, &BoardLink::answerMissing, portRow, &PortRow::BoardLink1AnswerMissing);
-    connect(BoardLink1, &BoardLink::wrongAnswer, portRow, &PortRow::BoardLink1WrongAnswer);
-    connect(BoardLink1, &BoardLink::receiveFailed, portRow, &PortRow::BoardLink1ReceiveFailed);
-
-    // The manual panel
-    connect(Outputs1, &OutputModel::changed, manualPanel, &ManualPanel::showOutputs);
-    connect(manualPanel, &ManualPanel::optionChanged, here, [this] { applyControlLocks(); });
-
-    // The sequencer panel
-    connect(sequencerPanel, &SequencerPanel::paintStrokeStarted, SequenceEditor1,
-            &SequenceEditor::startStroke);
-    connect(sequencerPanel, &SequencerPanel::playbackStopped, here,
-            [this](bool halted) { afterPlaybackStopped(halted); });
-    // Which editing commands can apply follows the history, the clipboard and the selection.
-    const auto applyEditingLocks = [this] {
-        sequencerPanel_->applyLocks(controlLocksFor(lockState()),
-                                    SequencerPanel::LockScope::EditingCommands);
-    };
-    connect(sequencerPanel, &SequencerPanel::selectionChanged, here, applyEditingLocks);
-    connect(&SequenceEditor1->undoStack(), &QUndoStack::indexChanged, here, applyEditingLocks);
-    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, here, applyEditingLocks);
-    connect(SequenceEditor1, &SequenceEditor::unsavedChangesChanged, here, [this] { showTitle(); });
-    connect(SequenceEditor1, &SequenceEditor::fileNameChanged, here, [this] { showTitle(); });
-    connect(Sequencer1, &Sequencer::stepDue, sequencerPanel,
-            guarded([sequencerPanel](int number, OutputValue value) {
-                sequencerPanel->Sequencer1StepDue(number, value);
-            }));
-    // The safe value goes out at the end, before the box that says it.
-    connect(Sequencer1, &Sequencer::sequenceEnded, here, guarded([this] { sendSafeValue(); }));
-    connect(Sequencer1, &Sequencer::sequenceEnded, sequencerPanel,
-            &SequencerPanel::Sequencer1SequenceEnded);
-    connect(Sequencer1, &Sequencer::modeChanged, sequencerPanel,
-            &SequencerPanel::Sequencer1ModeChanged);
-    connect(Sequencer1, &Sequencer::modeChanged, here,
-            [this](Sequencer::Mode mode) { afterModeChanged(mode); });
-
-    // The board profile
-    connect(Profile1, &BoardProfileInUse::changed, Output1, &WindowOutput::setProfile);
-    connect(Output1, &WindowOutput::turnedOff, here, [this](const QString& text) {
-        showErrorBox(withChannelNames(text, Profile1->profile()), QStringLiteral("Avertissement"));
-    });
-    connect(Profile1, &BoardProfileInUse::changed, manualPanel, &ManualPanel::setProfile);
-    connect(Profile1, &BoardProfileInUse::changed, sequencerPanel, &SequencerPanel::setProfile);
-    connect(sequencerPanel, &SequencerPanel::profileDialogRequested, here,
-            guarded([this] { openProfileDialog(); }));
-
-    // The session
-    connect(qApp, &QGuiApplication::commitDataRequest, here,
-            [this](QSessionManager& manager) { commitSessionData(manager); });
+    setTabOrder(portRow_->lastInTabOrder(), manualPanel_);
+    setTabOrder(manualPanel_, sequencerPanel_);
 }
 
 LockState TForm1::lockState() const {
@@ -251,12 +149,12 @@ LockState TForm1::lockState() const {
     state.portOpen = BoardLink1->isConnected();
     state.manualPanelGivenBack = manualPanelGivenBack_;
     state.deferredCommand = manualPanel_->isDeferred();
-    const QUndoStack& history = SequenceEditor1->undoStack();
+    const QUndoStack& history = SequenceDocument1->undoStack();
     state.canUndo = history.canUndo();
     state.canRedo = history.canRedo();
     state.stepsSelected = sequencerPanel_->stepsSelected();
     state.clipboardHoldsText = clipboardHoldsText();
-    state.playRecorded = sequencerPanel_->playRecorded();
+    state.playRecorded = PlaybackRunner1->playRecorded();
     return state;
 }
 
@@ -265,6 +163,7 @@ void TForm1::applyControlLocks() {
     portRow_->applyLocks(locks);
     manualPanel_->applyLocks(locks);
     sequencerPanel_->applyLocks(locks);
+    actions_->applyLocks(locks);
 }
 
 void TForm1::afterPortOpened() {
@@ -327,6 +226,14 @@ void TForm1::afterReceiveFailure() {
     applyControlLocks();
 }
 
+void TForm1::showStepOnTheLine() {
+    const int step = PlaybackRunner1->stepOnTheLine();
+    if (step == 0)
+        return;
+    sequencerPanel_->showStepNumber(step);
+    sequencerPanel_->showPlayingStep(step);
+}
+
 void TForm1::openJournal() {
     if (!JournalWindow1) {
         JournalWindow1 = new JournalWindow(*Journal1, this);
@@ -371,15 +278,15 @@ void TForm1::openProfileDialog() {
 }
 
 void TForm1::showTitle() {
-    showWindowTitle(*this, SequenceEditor1->fileName(), SequenceEditor1->hasUnsavedChanges(),
+    showWindowTitle(*this, SequenceDocument1->fileName(), SequenceDocument1->hasUnsavedChanges(),
                     BoardLink1->isConnected() && BoardLink1->isSimulation(),
                     Sequencer1->mode() == Sequencer::Mode::Halted);
 }
 
 void TForm1::FormCloseQuery(bool& CanClose) {
     // Unsaved work is asked about instead: a second question after it would be one too many.
-    if (SequenceEditor1->hasUnsavedChanges())
-        CanClose = sequencerPanel_->mayDropUnsavedChanges(
+    if (SequenceDocument1->hasUnsavedChanges())
+        CanClose = files_->mayDropUnsavedChanges(
             QStringLiteral("Voulez-vous l'enregistrer avant de quitter ?"));
     else if (!confirmQuit(this))
         CanClose = false;

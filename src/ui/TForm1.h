@@ -9,8 +9,6 @@
 #include <QMainWindow>
 #include <QObject>
 
-#include <memory>
-
 class BoardLink;
 class BoardProfileInUse;
 class Journal;
@@ -18,19 +16,25 @@ class JournalRecorder;
 class JournalWindow;
 class ManualPanel;
 class OutputModel;
+class PlaybackRunner;
 class PortRow;
-class SequenceEditor;
+class SequenceDocument;
+class SequenceFiles;
 class SequencerPanel;
+class WindowActions;
 class WindowOutput;
 class QCloseEvent;
 class QScrollArea;
 class QSessionManager;
 
-// The program's one window. It builds the components (the board link, the sequencer and the
-// table's editing history, the outputs model) and the three panels (PortRow, ManualPanel,
-// SequencerPanel), each of which owns and names its controls, and it makes every connection
-// between them here. Each component and control carries an objectName by which tests and
-// accessibility tools find it ("BoardLink1", "Button1", "StringGrid1"…).
+// The program's one window. It builds the components (the board link, the sequencer, the sequence
+// document and its files, the playback runner, the outputs model, the profile and the journal),
+// the window's actions and the three panels (PortRow, ManualPanel, SequencerPanel), each of which
+// owns and names its controls, and it makes every connection between them (WindowConnections.cpp).
+// It keeps the title, the locks, the port's and the playback's consequences for the rest of the
+// window, the profile's dialog, the journal's window and the questions before quitting. Each
+// component and control carries an objectName by which tests and accessibility tools find it
+// ("BoardLink1", "Button1", "StringGrid1"…).
 class TForm1 : public QMainWindow {
     Q_OBJECT
 public:
@@ -49,6 +53,10 @@ private:
     void createBottomLabel(QWidget* client);
     void setTabOrders();
     void connectHandlers();
+    void connectJournal();
+    void connectPort();
+    void connectSequencer();
+    void connectProfile();
     // What the locks follow, read from the components and the panels.
     LockState lockState() const;
     // Sets what the user may use from the state, through each panel's own part.
@@ -64,6 +72,8 @@ private:
     void afterModeChanged(Sequencer::Mode mode);
     void afterPlaybackStopped(bool halted);
     void afterReceiveFailure();
+    // The step whose frame was on its way when a fault halted the play is shown.
+    void showStepOnTheLine();
     // The profile's safe value, when the port is open and the profile has one.
     void sendSafeValue();
     // Shows the journal's window, made the first time.
@@ -76,8 +86,12 @@ private:
 
     BoardLink* BoardLink1 = nullptr;
     Sequencer* Sequencer1 = nullptr;
-    // The user's edits of the table, undone and redone, and whether it holds unsaved changes.
-    SequenceEditor* SequenceEditor1 = nullptr;
+    // The sequence: its table's edits, undone and redone, its file and whether it holds unsaved
+    // changes; its dialogs and questions.
+    SequenceDocument* SequenceDocument1 = nullptr;
+    SequenceFiles* files_ = nullptr;
+    // Plays the table on the outputs and keeps the record of the last continuous play.
+    PlaybackRunner* PlaybackRunner1 = nullptr;
     OutputModel* Outputs1 = nullptr;
     // Where every frame of the window goes out, through the profile's rules when there is one.
     WindowOutput* Output1 = nullptr;
@@ -89,15 +103,17 @@ private:
     JournalWindow* JournalWindow1 = nullptr;
 
     QScrollArea* scrollArea_ = nullptr;
-    std::unique_ptr<PortRow> portRow_;
-    std::unique_ptr<ManualPanel> manualPanel_;
-    std::unique_ptr<SequencerPanel> sequencerPanel_;
+    PortRow* portRow_ = nullptr;
+    ManualPanel* manualPanel_ = nullptr;
+    SequencerPanel* sequencerPanel_ = nullptr;
+    WindowActions* actions_ = nullptr;
     // A receive failure gave the manual panel back during a playback, until the mode or the port
     // changes.
     bool manualPanelGivenBack_ = false;
     // Set once the user has answered "OK", so that a quit that follows is not asked twice.
     bool quitConfirmed_ = false;
-    // The context of every connection made here. Declared last, it goes first: what the
-    // components and controls still say as the window comes apart reaches nothing of it.
+    // The context of every connection whose slot is the window's own. Declared last, it goes
+    // first: what the components and controls still say as QWidget's destructor deletes them
+    // reaches nothing of the window, whose own part is gone by then.
     QObject connections_;
 };

@@ -10,7 +10,7 @@
 #include "link/ComPort.h"
 #include "ui/ComLed.h"
 #include "ui/SendOutputs.h"
-#include "ui/SequenceEditor.h"
+#include "ui/SequenceDocument.h"
 #include "ui/StepGrid.h"
 #include "ui/WindowTitle.h"
 
@@ -43,7 +43,7 @@ FormUnderTest::FormUnderTest() {
     ComPort1 = &BoardLink1->port();
     Sequencer1 = found<Sequencer>(*this, "Sequencer1");
     Timer1 = &Sequencer1->timer();
-    SequenceEditor1 = found<SequenceEditor>(*this, "SequenceEditor1");
+    SequenceDocument1 = found<SequenceDocument>(*this, "SequenceDocument1");
     Outputs1 = found<OutputModel>(*this, "Outputs1");
     Output1 = found<WindowOutput>(*this, "Output1");
     Button9 = found<QPushButton>(*this, "Button9");

@@ -13,7 +13,7 @@ class ComLed;
 class ComPort;
 class OutputModel;
 class PlaybackTimer;
-class SequenceEditor;
+class SequenceDocument;
 class Sequencer;
 class StepGrid;
 class WindowOutput;
@@ -52,7 +52,7 @@ public:
     ComPort* ComPort1 = nullptr;
     Sequencer* Sequencer1 = nullptr;
     PlaybackTimer* Timer1 = nullptr;
-    SequenceEditor* SequenceEditor1 = nullptr;
+    SequenceDocument* SequenceDocument1 = nullptr;
     OutputModel* Outputs1 = nullptr;
     WindowOutput* Output1 = nullptr;
 

@@ -2,7 +2,7 @@
 //
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "ui/SequenceEditor.h"
+#include "ui/SequenceDocument.h"
 
 #include "core/Sequencer.h"
 #include "core/TableEdit.h"
@@ -77,36 +77,36 @@ void push(QUndoStack& stack, Sequencer& sequencer, TableEdit edit, int stroke = 
 
 } // namespace
 
-SequenceEditor::SequenceEditor(Sequencer& sequencer, QObject* parent)
+SequenceDocument::SequenceDocument(Sequencer& sequencer, QObject* parent)
     : QObject(parent), sequencer_(sequencer) {
     connect(&stack_, &QUndoStack::cleanChanged, this,
             [this](bool clean) { emit unsavedChangesChanged(!clean); });
 }
 
-void SequenceEditor::paintCell(int col, int row, const QString& text) {
+void SequenceDocument::paintCell(int col, int row, const QString& text) {
     push(stack_, sequencer_, sequencer_.paintCell(col, row, text), stroke_);
 }
 
-void SequenceEditor::appendStep() {
+void SequenceDocument::appendStep() {
     push(stack_, sequencer_, sequencer_.appendStep());
 }
 
-void SequenceEditor::removeLastStep() {
+void SequenceDocument::removeLastStep() {
     push(stack_, sequencer_, sequencer_.removeLastStep());
 }
 
-bool SequenceEditor::insertSteps(qint32 row, const std::vector<StepTable::Step>& steps) {
+bool SequenceDocument::insertSteps(qint32 row, const std::vector<StepTable::Step>& steps) {
     if (!sequencer_.hasRoomFor(qsizetype(steps.size())))
         return false;
     push(stack_, sequencer_, sequencer_.insertSteps(row, steps));
     return true;
 }
 
-void SequenceEditor::deleteSteps(const std::vector<qint32>& rows) {
+void SequenceDocument::deleteSteps(const std::vector<qint32>& rows) {
     push(stack_, sequencer_, sequencer_.deleteSteps(rows));
 }
 
-void SequenceEditor::loaded(const std::vector<StepTable::Step>& steps, const QString& path) {
+void SequenceDocument::loaded(const std::vector<StepTable::Step>& steps, const QString& path) {
     TableEdit edit = sequencer_.load(steps);
     if (!edit.isEmpty())
         stack_.push(new LoadCommand(
@@ -115,12 +115,41 @@ void SequenceEditor::loaded(const std::vector<StepTable::Step>& steps, const QSt
     saved(path);
 }
 
-void SequenceEditor::saved(const QString& path) {
+void SequenceDocument::saved(const QString& path) {
     stack_.setClean();
     setFileName(path);
 }
 
-void SequenceEditor::setFileName(const QString& path) {
+std::vector<StepTable::Step> SequenceDocument::steps() const {
+    return sequencer_.table().steps(sequencer_.stepCount());
+}
+
+int SequenceDocument::stepDuration() const {
+    return sequencer_.stepDuration();
+}
+
+void SequenceDocument::setStepDuration(int milliseconds) {
+    sequencer_.setStepDuration(milliseconds);
+}
+
+SequenceFile::Verdict SequenceDocument::open(const QString& path) {
+    const SequenceFile::ReadResult read = SequenceFile::read(path);
+    if (read.verdict == SequenceFile::Verdict::Valid) {
+        loaded(read.steps, path);
+        emit opened();
+    }
+    return read.verdict;
+}
+
+SequenceFile::SaveFailure SequenceDocument::saveAs(const QString& path) {
+    const SequenceFile::SaveFailure failure =
+        SequenceFile::save(path, SequenceFile::write(steps()));
+    if (failure == SequenceFile::SaveFailure::None)
+        saved(path);
+    return failure;
+}
+
+void SequenceDocument::setFileName(const QString& path) {
     filePath_ = path;
     const QString name = QFileInfo(path).fileName();
     if (name == fileName_)
