@@ -1472,8 +1472,8 @@ void CliRunTest::sessionThroughPipes_data() {
                        "ok 001"}
         << QStringList{"000", "001", "200"} << 0;
     QTest::newRow("with a profile: state knows the start value")
-        << QByteArray("U") << QStringList{"--profile", "%DIR%/motor.ini"} << QByteArray("state\n")
-        << QStringList{"ok 000"} << QStringList{"000", "200"} << 0;
+        << QByteArray("U") << QStringList{"--profile", "%DIR%/motor.ini"} << false
+        << QByteArray("state\n") << QStringList{"ok 000"} << QStringList{"000", "200"} << 0;
     QTest::newRow("--json")
         << QByteArray("U") << QStringList{"--json"} << false
         << QByteArray("send 1\nstate\nsend \"x\"\nquit\n")
