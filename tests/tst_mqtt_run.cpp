@@ -78,7 +78,8 @@ private slots:
     void badPayloadsRefused();
     void sequencePlaysOnThroughBrokerRestart();
     void recordedPlay();
-    void commandsKeptWhileTheDaemonIsAway();
+    void commandsWhileAwayNeverRun_data();
+    void commandsWhileAwayNeverRun();
     void boardStoppedAndStartedAgain();
     void discoveryDocuments_data();
     void discoveryDocuments();
@@ -90,8 +91,8 @@ private slots:
     void twoDaemonsStartedTogether();
     void settingsCheckedBeforeStart_data();
     void settingsCheckedBeforeStart();
-    void signalBeforeTheNameIsTaken_data();
-    void signalBeforeTheNameIsTaken();
+    void boardKeptBeforeTheBrokerAnswers_data();
+    void boardKeptBeforeTheBrokerAnswers();
     void brokerLateAtStartAndEndBySigterm();
     void statusFollowsTheBoard();
     void initialValue_data();
@@ -101,6 +102,9 @@ private slots:
     void endsSendTheFinalValue();
     void busyPortSaidAsTheCommandLineSaysIt();
     void boardProfileFollowed();
+    void togglesTakenInTurn();
+    void oneIdUnderTwoPrefixes();
+    void replacedPlayEndsWithItsFinal();
 
 private:
     // A daemon of its own for board `id` on this test's broker, without discovery.
@@ -148,6 +152,10 @@ void MqttRunTest::initTestCase() {
              0);
     QVERIFY(QFile::link(dir_.filePath(QStringLiteral("outside.txt")),
                         sequences_ + QStringLiteral("/dehors.txt")));
+
+    writeFile(dir_.filePath(QStringLiteral("groupes-depart.ini")),
+              "[groupes]\nmoteur=1,2\npompe=9,10\n");
+    writeFile(dir_.filePath(QStringLiteral("repli.ini")), "[securite]\nrepli=200\n");
 
     // Each file's verdict, as ondavel-cli check gives it, is what refuses its play.
     writeFile(sequences_ + QStringLiteral("/lf.txt"), "0000000001\n0000000010\n");
@@ -429,22 +437,42 @@ void MqttRunTest::recordedPlay() {
              QStringLiteral("relevé « trois.vcd » refusé : aucun dossier de relevés (--records)"));
 }
 
-// The daemon is pushed off the broker (another client takes its session); a command published
-// while it is away is kept by the broker for its session and reaches the board when it is back.
-void MqttRunTest::commandsKeptWhileTheDaemonIsAway() {
-    sendAndAwait("000");
-    const QString status = topic("b1", QStringLiteral("status"));
-    const int statusBefore = probe_->count(status);
-    QVERIFY(pushOff(broker_.port(), QStringLiteral("ondavel-b1")));
+void MqttRunTest::commandsWhileAwayNeverRun_data() {
+    QTest::addColumn<bool>("restarted"); // else only pushed off the broker for a moment
+    QTest::newRow("pushed off the broker") << false;
+    QTest::newRow("stopped, then started again") << true;
+}
 
-    // The daemon tries again a second after it was pushed off.
-    const int atBoard = board1_.frameCount();
-    probe_->publish(topic("b1", QStringLiteral("value/set")), "0F0");
-    QVERIFY(probe_->waitForNew(status, statusBefore, 10000));
-    QVERIFY(probe_->waitFor(status, "online"));
-    QVERIFY(board1_.waitForFrames(atBoard + 1, 5000));
-    QCOMPARE(board1_.frames().last(), frameOf(0x0F0));
-    QVERIFY(probe_->waitFor(topic("b1", QStringLiteral("value/state")), "0F0"));
+// A command published while the daemon is not on the broker (QoS 1, as Home Assistant sends
+// them) is not meant any more once it is back: the board gets its start value and nothing else.
+void MqttRunTest::commandsWhileAwayNeverRun() {
+    QFETCH(bool, restarted);
+    VirtualBoard board;
+    const QString base = QStringLiteral("ondavel/k1/");
+    auto daemon = startDaemon(board.portPath(), QStringLiteral("k1"), {"--initial", "000"});
+    QVERIFY2(probe_->waitFor(base + "status", "online"), daemon->log());
+    QVERIFY(probe_->waitFor(base + "value/state", "000"));
+    const int statusBefore = probe_->count(base + "status");
+    if (restarted)
+        QCOMPARE(daemon->terminate(), 0);
+    else
+        QVERIFY(pushOff(broker_.port(), QStringLiteral("ondavel-k1")));
+
+    for (const QByteArray value : {"004", "3FF"})
+        probe_->publish(base + "value/set", value);
+    probe_->publish(base + "voie/2/set", "ON");
+    if (restarted)
+        daemon = startDaemon(board.portPath(), QStringLiteral("k1"), {"--initial", "000"});
+    QVERIFY(probe_->waitForNew(base + "status", statusBefore + (restarted ? 1 : 0), 10000));
+    QVERIFY2(probe_->waitFor(base + "status", "online"), daemon->log());
+    QTest::qWait(500);
+    QCOMPARE(board.frames(), framesOf(restarted ? QList<int>{0x000, 0x000} : QList<int>{0x000}));
+    QCOMPARE(probe_->last(base + "value/state"), QByteArray("000"));
+
+    // What is published now is taken.
+    probe_->publish(base + "value/set", "005");
+    QVERIFY(probe_->waitFor(base + "value/state", "005"));
+    QCOMPARE(daemon->terminate(), 0);
 }
 
 // The board goes away (adapter pulled, board powered off) and comes back under the same name.
@@ -760,6 +788,14 @@ void MqttRunTest::settingsCheckedBeforeStart_data() {
         << QStringList{"--username", "u", "--password-file", "%DIR%/absent"}
         << "ondavel-mqtt : --password-file : le fichier « %DIR%/absent » ne se lit pas : fichier "
            "ou dossier introuvable\n";
+    QTest::newRow("--initial breaks a group")
+        << QStringList{"--profile", "%DIR%/groupes-depart.ini", "--initial", "003"}
+        << "ondavel-mqtt : valeur de départ (--initial) 003 refusée : Voie 1 et Voie 2 sont du "
+           "même groupe\n";
+    QTest::newRow("--final breaks a group")
+        << QStringList{"--profile", "%DIR%/groupes-depart.ini", "--final", "300"}
+        << "ondavel-mqtt : valeur finale (--final) 300 refusée : Voie 9 et Voie 10 sont du même "
+           "groupe\n";
     QTest::newRow("password file is a folder")
         << QStringList{"--username", "u", "--password-file", "%DIR%"}
         << "ondavel-mqtt : --password-file : le fichier « %DIR% » ne se lit pas : c'est un "
@@ -786,7 +822,7 @@ void MqttRunTest::settingsCheckedBeforeStart() {
     QCOMPARE(board.frameCount(), 0);
 }
 
-void MqttRunTest::signalBeforeTheNameIsTaken_data() {
+void MqttRunTest::boardKeptBeforeTheBrokerAnswers_data() {
     QTest::addColumn<int>("signalNumber");
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("exitCode");
@@ -794,25 +830,29 @@ void MqttRunTest::signalBeforeTheNameIsTaken_data() {
     QTest::newRow("SIGHUP: the terminal lost") << int(SIGHUP) << "SIGHUP" << 129;
 }
 
-// While the broker has not said whether the name is free, nothing is open: a signal ends the
-// daemon at once, with the code it has after a run, and the board sees nothing (not even
-// --initial).
-void MqttRunTest::signalBeforeTheNameIsTaken() {
+// Before the broker has said whether the name is free, no command is taken, but the board is
+// already the daemon's: it gets --initial at once, its maximum on-times are kept, and a signal
+// ends the daemon with its --final value and the code it has after a run.
+void MqttRunTest::boardKeptBeforeTheBrokerAnswers() {
     QFETCH(int, signalNumber);
     QFETCH(QString, name);
     QFETCH(int, exitCode);
     VirtualBoard board;
     MqttBroker silent; // never started: the name is never known
+    writeFile(dir_.filePath(QStringLiteral("heater.ini")), "[securite]\nduree_max_3=300\n");
     Daemon daemon({QStringLiteral("-p"), board.portPath(), QStringLiteral("--broker"),
                    silent.address(), QStringLiteral("--id"), QStringLiteral("b8"),
-                   QStringLiteral("--initial"), QStringLiteral("3FF"), QStringLiteral("--final"),
-                   QStringLiteral("000")});
-    QVERIFY(QTest::qWaitFor([&] { return daemon.isRunning(); }, 5000));
-    QTest::qWait(500); // past the start, into the wait for the broker
+                   QStringLiteral("--profile"), dir_.filePath(QStringLiteral("heater.ini")),
+                   QStringLiteral("--initial"), QStringLiteral("005"), QStringLiteral("--final"),
+                   QStringLiteral("100")});
+    QVERIFY2(board.waitForFrames(2, 5000), daemon.log().constData());
+    QCOMPARE(board.frames(), framesOf({0x005, 0x001}));
+    QVERIFY(board.frameTime(1) - board.frameTime(0) >= std::chrono::milliseconds(300));
     QCOMPARE(daemon.stop(signalNumber), exitCode);
     QVERIFY(QString::fromUtf8(daemon.log())
                 .contains(name + QStringLiteral(" reçu avant que le nom soit pris")));
-    QCOMPARE(board.frameCount(), 0);
+    QVERIFY(board.waitForFrames(3, 2000));
+    QCOMPARE(board.frames(), framesOf({0x005, 0x001, 0x100}));
 }
 
 // A daemon started before its broker connects once the broker is there, takes commands, and at
@@ -1005,6 +1045,10 @@ void MqttRunTest::endsSendTheFinalValue_data() {
     QTest::newRow("SIGHUP: the play's final value, offline, 129")
         << "f2"
         << "SIGHUP" << QStringList{} << 0x000 << 129 << "";
+    QTest::newRow("SIGTERM with a safe value: the play's own final value")
+        << "f4"
+        << "SIGTERM" << QStringList{"--profile", dir_.filePath(QStringLiteral("repli.ini"))}
+        << 0x000 << 0 << "";
     QTest::newRow("SIGTERM with --final: the daemon's")
         << "f3"
         << "SIGTERM" << QStringList{"--final", "3FF"} << 0x3FF << 0 << "";
@@ -1141,6 +1185,106 @@ void MqttRunTest::boardProfileFollowed() {
     QVERIFY(probe_->waitFor(base + "value/state", "001"));
     QCOMPARE(daemon.terminate(), 0);
     QTRY_COMPARE_WITH_TIMEOUT(board.frames().last(), frameOf(0x200), 2000);
+}
+
+// Toggles come faster than the board answers: each toggles what the one before left, so an even
+// number of them leaves the output as it was, and every frame differs from the one before.
+void MqttRunTest::togglesTakenInTurn() {
+    VirtualBoard board;
+    const auto daemon = startDaemon(board.portPath(), QStringLiteral("t1"), {"--initial", "000"});
+    const QString base = QStringLiteral("ondavel/t1/");
+    QVERIFY2(probe_->waitFor(base + "value/state", "000"), daemon->log());
+    constexpr int Toggles = 300;
+    for (int i = 0; i < Toggles; ++i)
+        probe_->publish(base + "voie/1/set", "TOGGLE");
+    QVERIFY2(board.waitForFrames(1 + Toggles, 20000),
+             qPrintable(QString::number(board.frameCount())));
+    QTest::qWait(300);
+    const QList<QByteArray> frames = board.frames();
+    QCOMPARE(frames.size(), 1 + Toggles);
+    for (int i = 0; i < frames.size(); ++i)
+        QCOMPARE(frames[i], frameOf(i % 2));
+    QVERIFY(probe_->waitFor(base + "voie/1/state", "OFF"));
+    QCOMPARE(daemon->terminate(), 0);
+}
+
+// Two boards of one id under two topic prefixes are two daemons on the broker, each with its
+// connection and its Home Assistant device: neither pushes the other off, both obey.
+void MqttRunTest::oneIdUnderTwoPrefixes() {
+    VirtualBoard first;
+    VirtualBoard second;
+    const QStringList common = {"--id",      "same", "--broker",           broker_.address(),
+                                "--initial", "000",  "--discovery-prefix", "hap"};
+    Daemon a(QStringList{"-p", first.portPath()} + common);
+    Daemon b(QStringList{"-p", second.portPath(), "--topic-prefix", "maison/relais"} + common);
+    QVERIFY2(probe_->waitFor(QStringLiteral("ondavel/same/status"), "online"), a.log());
+    QVERIFY2(probe_->waitFor(QStringLiteral("maison/relais/same/status"), "online"), b.log());
+    const int statusA = probe_->count(QStringLiteral("ondavel/same/status"));
+    const int statusB = probe_->count(QStringLiteral("maison/relais/same/status"));
+
+    QList<int> toFirst;
+    QList<int> toSecond;
+    for (int i = 1; i <= 6; ++i) {
+        probe_->publish(QStringLiteral("ondavel/same/value/set"), hex(i));
+        probe_->publish(QStringLiteral("maison/relais/same/value/set"), hex(0x100 + i));
+        toFirst << i;
+        toSecond << 0x100 + i;
+        QTest::qWait(300); // long enough for a client pushed off to be missed
+    }
+    QVERIFY(first.waitForFrames(7, 5000));
+    QVERIFY(second.waitForFrames(7, 5000));
+    QCOMPARE(first.frames().mid(1), framesOf(toFirst));
+    QCOMPARE(second.frames().mid(1), framesOf(toSecond));
+    QCOMPARE(probe_->count(QStringLiteral("ondavel/same/status")), statusA);
+    QCOMPARE(probe_->count(QStringLiteral("maison/relais/same/status")), statusB);
+
+    QStringList ids;
+    for (const QString& config : probe_->topicsMatching(
+             QRegularExpression(QStringLiteral("^hap/switch/.*/voie_1/config$"))))
+        ids << objectOf(probe_->last(config)).value(u"unique_id").toString();
+    QCOMPARE(ids.size(), 2);
+    QVERIFY2(ids[0] != ids[1], qPrintable(ids.join(u' ')));
+    QCOMPARE(a.terminate(), 0);
+    QCOMPARE(b.terminate(), 0);
+}
+
+// A play asked for while another plays ends that one first, with its own final value; a
+// final value the rules refuse stops a play before its first frame.
+void MqttRunTest::replacedPlayEndsWithItsFinal() {
+    VirtualBoard board;
+    writeFile(dir_.filePath(QStringLiteral("groupes.ini")), "[groupes]\npompe=9,10\n");
+    const auto daemon = startDaemon(board.portPath(), QStringLiteral("rp"),
+                                    {"--profile", dir_.filePath(QStringLiteral("groupes.ini"))});
+    const QString base = QStringLiteral("ondavel/rp/");
+    QVERIFY2(probe_->waitFor(base + "status", "online"), daemon->log());
+
+    const int errors = probe_->count(base + "error");
+    probe_->publish(base + "sequence/play", R"({"file": "trois.txt", "step": 20, "final": "300"})");
+    QVERIFY(probe_->waitForNew(base + "error", errors));
+    QCOMPARE(objectOf(probe_->last(base + "error")).value(u"error").toString(),
+             "séquence « trois.txt » refusée : valeur finale 300 : Voie 9 et Voie 10 sont du même "
+             "groupe");
+    QTest::qWait(100);
+    QCOMPARE(board.frameCount(), 0);
+
+    probe_->publish(base + "sequence/play",
+                    R"({"file": "long.txt", "step": 100, "loop": true, "final": "0F8"})");
+    QVERIFY(board.waitForFrames(2, 5000));
+    probe_->publish(base + "sequence/play", R"({"file": "trois.txt", "step": 20, "final": "000"})");
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            const QJsonObject state = objectOf(probe_->last(base + "sequence/state"));
+            return state.value(u"file").toString() == u"trois.txt" &&
+                   state.value(u"ended").toString() == u"terminée";
+        },
+        5000));
+    const QList<QByteArray> frames = board.frames();
+    const int replaced = int(frames.indexOf(frameOf(0x0F8)));
+    QVERIFY2(replaced >= 2, qPrintable(QString::number(replaced)));
+    for (int i = 0; i < replaced; ++i)
+        QCOMPARE(frames[i], frameOf(i % 20 + 1));
+    QCOMPARE(frames.mid(replaced + 1), framesOf({0x001, 0x002, 0x200, 0x000}));
+    QCOMPARE(daemon->terminate(), 0);
 }
 
 QTEST_GUILESS_MAIN(MqttRunTest)

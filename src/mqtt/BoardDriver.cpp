@@ -73,7 +73,6 @@ void BoardDriver::tryOpen() {
 }
 
 void BoardDriver::submit(OutputValue value, OutputGuard::Command kind) {
-    commanded_ = value;
     BoardSession::Frame frame{value, QStringLiteral("la valeur ") + outputValueText(value)};
     frame.command = kind;
     session_.send(frame);
@@ -97,6 +96,7 @@ void BoardDriver::onFrameEnded(const BoardSession::Result& result) {
     }
     if (result.fault && result.outcome != BoardSession::Outcome::PortLost && !play_->isPlaying())
         emit frameFailed(*result.fault);
+    emit frameDone(result.id);
 }
 
 void BoardDriver::setStatus(const QString& status) {

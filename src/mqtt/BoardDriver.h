@@ -33,9 +33,12 @@ public:
     // Opens the port; when it cannot be opened now, portUnavailable() is said and it is tried
     // again every two seconds.
     void start();
-    // Sends `value` after the frames already waiting; it becomes the commanded value. A
-    // channel's command (Manual) wins over the others of its group, a whole value does not.
+    // Sends `value` after the frames already waiting. A channel's command (Manual) wins over
+    // the others of its group, a whole value does not.
     void submit(OutputValue value, OutputGuard::Command kind = OutputGuard::Command::Exact);
+    // The number frameDone() will say the next submitted frame under (its verdict may come
+    // before submit() returns).
+    quint64 nextFrameId() const { return session_.nextId(); }
     // Ends the play if one is going (with its final value, unless `finalValue` is given), then
     // sends `finalValue` if given, as after `signalName`, and closes the port; bounded in time.
     void finish(std::optional<OutputValue> finalValue, const QString& signalName);
@@ -53,11 +56,14 @@ public:
     bool isOpen() const { return session_.isOpen(); }
     // The value last answered by the board, if any since start.
     std::optional<OutputValue> confirmed() const { return session_.confirmed(); }
-    // The value last asked for or sent, answered or not.
+    // The value last sent, answered or not: what the last frame left on the board, as far as
+    // anything is known.
     std::optional<OutputValue> commanded() const { return commanded_; }
 
 signals:
     void answered(OutputValue value);
+    // The frame submit() numbered `id` has its verdict, whatever it is.
+    void frameDone(quint64 id);
     // A frame outside a play that the board did not take (a play says its own end).
     void frameFailed(const BoardFault& fault);
     void portOpened();

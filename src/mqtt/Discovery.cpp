@@ -27,7 +27,7 @@ const QString AvailabilityTemplate =
     QStringLiteral("{{ 'online' if value == 'online' else 'offline' }}");
 
 QString nodeId(const Board& board) {
-    return QStringLiteral("ondavel_") + entityKey(board.id);
+    return QStringLiteral("ondavel_") + entityKey(board.name);
 }
 
 QJsonObject common(const Board& board, const QString& name, const QString& key) {
@@ -45,7 +45,7 @@ QJsonObject common(const Board& board, const QString& name, const QString& key) 
         {QStringLiteral("qos"), 1},
         {QStringLiteral("device"),
          QJsonObject{{QStringLiteral("identifiers"), QJsonArray{node}},
-                     {QStringLiteral("name"), QStringLiteral("Ondavel ") + board.id},
+                     {QStringLiteral("name"), QStringLiteral("Ondavel ") + board.name},
                      {QStringLiteral("manufacturer"), QStringLiteral("Ondavel")},
                      {QStringLiteral("model"), QStringLiteral("Carte de dix sorties")},
                      {QStringLiteral("sw_version"), board.version}}},

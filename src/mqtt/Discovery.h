@@ -22,7 +22,8 @@ struct Message {
 struct Board {
     QString discoveryPrefix; // "homeassistant"
     QString topicBase;       // "ondavel/ID/"
-    QString id;
+    // "ID", or "PREFIX/ID" under another topic prefix: its entities' ids and its device.
+    QString name;
     QString version;
     // The switches' names, "Voie 3 (Moteur)", channel 1 first; "Voie N" for those missing.
     QStringList channelNames;

@@ -30,13 +30,18 @@ MqttConnection connectionOf(const BridgeOptions& options) {
     MqttConnection connection;
     connection.host = options.brokerHost;
     connection.port = options.brokerPort;
-    connection.clientId = IdClaim::clientId(options.id);
+    connection.clientId = IdClaim::clientId(options);
     connection.username = options.username;
     connection.password = options.password;
     connection.tlsCaFile = options.tlsCaFile;
     connection.willTopic = options.topicBase() + QStringLiteral("status");
     connection.willPayload = Offline.toUtf8();
     return connection;
+}
+
+QString portGoneRefusal(const QString& port) {
+    return QStringLiteral("le port %1 a été perdu : commande refusée tant qu'il n'est pas revenu")
+        .arg(port);
 }
 
 QByteArray json(const QJsonObject& object) {
@@ -62,12 +67,13 @@ QJsonObject figuresObject(const RunFigures& figures) {
 MqttBridge::MqttBridge(const BridgeOptions& options, const BoardProfile& profile, QObject* parent)
     : QObject(parent), options_(options), base_(options.topicBase()),
       client_(connectionOf(options)),
-      ownerMarker_(IdClaim::ownerMarker(IdClaim::clientId(options.id))),
+      ownerMarker_(IdClaim::ownerMarker(IdClaim::clientId(options))),
       driver_(options.line, options.answerTimeoutMs, options.initialValue, profile) {
     context_.sequencesDir = options.sequencesDir;
     context_.recordsDir = options.recordsDir;
     context_.shortestStepMs = int(std::ceil(exchangeMilliseconds(options.line)));
-    board_ = {options.discoveryPrefix, base_, options.id, QStringLiteral(ONDAVEL_VERSION), {}};
+    board_ = {
+        options.discoveryPrefix, base_, options.brokerName(), QStringLiteral(ONDAVEL_VERSION), {}};
     for (int channel = 1; channel <= BoardProfile::ChannelCount; ++channel)
         board_.channelNames << profile.channelLabel(channel);
 
@@ -82,6 +88,12 @@ MqttBridge::MqttBridge(const BridgeOptions& options, const BoardProfile& profile
     connect(&client_, &MqttClient::messageReceived, this, &MqttBridge::onMessage);
 
     connect(&driver_, &BoardDriver::answered, this, &MqttBridge::onAnswered);
+    connect(&driver_, &BoardDriver::frameDone, this, [this](quint64 id) {
+        if (id != awaitedFrame_)
+            return;
+        awaitedFrame_ = 0;
+        runPending();
+    });
     connect(&driver_, &BoardDriver::frameSent, this, [](OutputValue value) {
         Log::debug(QStringLiteral("trame %1").arg(outputValueText(value)));
     });
@@ -98,6 +110,10 @@ MqttBridge::MqttBridge(const BridgeOptions& options, const BoardProfile& profile
     connect(&driver_, &BoardDriver::portUnavailable, this, [this](const QString& text) {
         reportBoardFault(text + QStringLiteral(" ; nouvel essai toutes les %1 s")
                                     .arg(BoardDriver::ReopenIntervalMs / 1000));
+        // A lost port drops the frames still queued without a verdict: the commands waiting
+        // are refused in turn.
+        awaitedFrame_ = 0;
+        runPending();
     });
 
     connect(&driver_.play(), &SequencePlay::stateChanged, this, &MqttBridge::publishSequenceState);
@@ -107,9 +123,12 @@ MqttBridge::MqttBridge(const BridgeOptions& options, const BoardProfile& profile
     connect(&watcher_, &QFileSystemWatcher::fileChanged, this, &MqttBridge::rescanSequences);
 }
 
-bool MqttBridge::start(QString* error) {
+void MqttBridge::openBoard() {
     status_ = PortGone;
     driver_.start();
+}
+
+bool MqttBridge::start(QString* error) {
     if (!options_.sequencesDir.isEmpty())
         watcher_.addPath(options_.sequencesDir);
     Log::info(QStringLiteral("carte « %1 » sur %2, broker %3:%4, sujets %5#")
@@ -120,10 +139,25 @@ bool MqttBridge::start(QString* error) {
 }
 
 void MqttBridge::shutdown(const QString& signalName) {
-    driver_.finish(driver_.finalValue(options_.finalValue), signalName);
+    pending_.clear();
+    nextPlay_.reset();
+    // A play still stepping ends with its own final value, which already falls back to the
+    // safe value, unless the daemon has one of its own.
+    std::optional<OutputValue> endValue = options_.finalValue;
+    if (!endValue && !driver_.play().isStepping())
+        endValue = driver_.profile().safeValue;
+    driver_.finish(endValue, signalName);
+    const bool connected = client_.isConnected();
     client_.finish(base_ + QStringLiteral("status"), Offline.toUtf8(),
                    std::chrono::milliseconds(2000));
-    Log::info(QStringLiteral("arrêt : « offline » publié, port %1 fermé").arg(options_.line.port));
+    Log::info(
+        connected
+            ? QStringLiteral("arrêt : « offline » publié, port %1 fermé").arg(options_.line.port)
+            : QStringLiteral("arrêt : port %1 fermé").arg(options_.line.port));
+}
+
+void MqttBridge::closeBoard() {
+    driver_.finish(std::nullopt, {});
 }
 
 void MqttBridge::onConnected() {
@@ -170,22 +204,37 @@ void MqttBridge::onMessage(const QString& topic, const QByteArray& payload, bool
         refuse(topic, payload, refusal->text);
         return;
     }
-    execute(std::get<BoardCommand::Command>(parsed), topic);
+    pending_.push_back({std::get<BoardCommand::Command>(parsed), topic});
+    runPending();
+}
+
+// A command is worked out from the value the one before it left (a toggle toggles what the
+// last toggle made), so it waits for that one's frame rather than for its own turn in the
+// session's queue.
+void MqttBridge::runPending() {
+    if (runningPending_)
+        return;
+    runningPending_ = true;
+    while (awaitedFrame_ == 0 && !pending_.empty()) {
+        const PendingCommand next = std::move(pending_.front());
+        pending_.pop_front();
+        execute(next.command, next.topic);
+    }
+    runningPending_ = false;
 }
 
 void MqttBridge::execute(const BoardCommand::Command& command, const QString& topic) {
     using namespace BoardCommand;
     SequencePlay& player = driver_.play();
     if (const auto* stop = std::get_if<Stop>(&command)) {
+        if (nextPlay_ && (stop->name.isEmpty() || stop->name == nextPlay_->name))
+            nextPlay_.reset();
         if (player.isStepping() && (stop->name.isEmpty() || stop->name == playName_))
             player.stop();
         return;
     }
     if (!driver_.isOpen()) {
-        refuse(topic, {},
-               QStringLiteral("le port %1 a été perdu : commande refusée tant qu'il n'est pas "
-                              "revenu")
-                   .arg(options_.line.port));
+        refuse(topic, {}, portGoneRefusal(options_.line.port));
         return;
     }
     if (const auto* playCommand = std::get_if<Play>(&command)) {
@@ -227,6 +276,7 @@ void MqttBridge::execute(const BoardCommand::Command& command, const QString& to
         refuse(topic, {}, refusal);
         return;
     }
+    awaitedFrame_ = driver_.nextFrameId();
     driver_.submit(value, kind);
 }
 
@@ -237,24 +287,17 @@ void MqttBridge::play(const BoardCommand::Play& command, const QString& topic) {
                QStringLiteral("fichier « %1 » refusé : %2").arg(command.name, file.refusal));
         return;
     }
-    // The record's file before anything changes: a refusal leaves a play going on as it was.
-    std::unique_ptr<RecordFile> record;
-    if (!command.record.isEmpty()) {
-        record = std::make_unique<RecordFile>();
-        if (const auto refusal =
-                record->open(options_.recordsDir, command.record, command.filePath)) {
-            refuse(topic, {}, *refusal);
-            return;
-        }
-    }
-    SequencePlay::Request request;
+    PreparedPlay prepared;
+    prepared.name = command.name;
+    prepared.topic = topic;
+    SequencePlay::Request& request = prepared.request;
     for (const auto& step : file.result.steps)
         request.steps.push_back(valueOfStep(step));
     request.schedule = StepSchedule(1, int(request.steps.size()), command.loop ? 0 : command.repeat,
                                     std::chrono::milliseconds(command.stepMs));
     request.finalValue = driver_.finalValue(command.finalValue);
-    // Checked before the first step: a sequence the rules stop halfway leaves the outputs in a
-    // state nobody chose.
+    // Checked before the first step: a sequence the rules stop halfway, or an end value they
+    // refuse once it is over, leaves the outputs in a state nobody chose.
     const auto faults = checkSequence(file.result.steps, driver_.profile(), command.stepMs,
                                       command.loop ? 0 : command.repeat);
     if (!faults.empty()) {
@@ -263,22 +306,54 @@ void MqttBridge::play(const BoardCommand::Play& command, const QString& topic) {
                    .arg(command.name, faults.front().text()));
         return;
     }
-    Log::info(QStringLiteral("séquence « %1 » : %2 pas de %3 ms, %4")
-                  .arg(command.name)
-                  .arg(request.steps.size())
-                  .arg(command.stepMs)
-                  .arg(command.loop ? QStringLiteral("en boucle")
-                                    : countText(command.repeat, QStringLiteral("passage"),
-                                                QStringLiteral("passages"))));
-    // A play still going ends first, under its own name, and closes its own record.
-    driver_.play().cancel();
+    if (request.finalValue) {
+        if (const QString refusal =
+                driver_.refusalOf(*request.finalValue, OutputGuard::Command::Exact);
+            !refusal.isEmpty()) {
+            refuse(topic, {},
+                   QStringLiteral("séquence « %1 » refusée : valeur finale %2 : %3")
+                       .arg(command.name, outputValueText(*request.finalValue), refusal));
+            return;
+        }
+    }
+    // The record's file before anything changes: a refusal leaves a play going on as it was.
+    if (!command.record.isEmpty()) {
+        prepared.record = std::make_unique<RecordFile>();
+        if (const auto refusal =
+                prepared.record->open(options_.recordsDir, command.record, command.filePath)) {
+            refuse(topic, {}, *refusal);
+            return;
+        }
+        prepared.recordName = command.record;
+    }
+    prepared.description =
+        QStringLiteral("%1 pas de %2 ms, %3")
+            .arg(request.steps.size())
+            .arg(command.stepMs)
+            .arg(command.loop ? QStringLiteral("en boucle")
+                              : countText(command.repeat, QStringLiteral("passage"),
+                                          QStringLiteral("passages")));
+    // A play still going ends first, under its own name, with its own final value and record;
+    // this one starts once it has ended.
+    SequencePlay& player = driver_.play();
+    if (player.isPlaying()) {
+        nextPlay_ = std::move(prepared);
+        if (player.isStepping())
+            player.stop();
+        return;
+    }
+    startPlay(std::move(prepared));
+}
+
+void MqttBridge::startPlay(PreparedPlay prepared) {
+    Log::info(QStringLiteral("séquence « %1 » : %2").arg(prepared.name, prepared.description));
     recorder_.reset();
-    recordFile_ = std::move(record);
-    recordName_ = command.record;
+    recordFile_ = std::move(prepared.record);
+    recordName_ = prepared.recordName;
     RunRecorder::Sink sink;
     if (recordFile_) {
         if (const int error = recordFile_->truncate(); error != 0) {
-            refuse(topic, {},
+            refuse(prepared.topic, {},
                    QStringLiteral("relevé « %1 » impossible à écrire dans %2 (%3)")
                        .arg(recordName_, options_.recordsDir, systemErrorText(error)));
             recordFile_.reset();
@@ -290,9 +365,9 @@ void MqttBridge::play(const BoardCommand::Play& command, const QString& topic) {
     recorder_ =
         std::make_unique<RunRecorder>(driver_.play(), std::move(sink), driver_.profile().names);
     connect(recorder_.get(), &RunRecorder::finished, this, &MqttBridge::onRecordFinished);
-    playName_ = command.name;
+    playName_ = prepared.name;
     playEnded_.clear();
-    driver_.play().start(std::move(request));
+    driver_.play().start(std::move(prepared.request));
 }
 
 void MqttBridge::onRecordFinished() {
@@ -337,6 +412,23 @@ void MqttBridge::onPlayEnded(const SequencePlay::Ending& ending) {
     // The recorder is told of the end after this: the state goes out once its record is closed.
     if (!recorder_ || recorder_->isFinished())
         publishSequenceState();
+    // The play that replaces it starts once the record of this one is closed.
+    if (nextPlay_) {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (!nextPlay_ || driver_.play().isPlaying())
+                    return;
+                PreparedPlay next = std::move(*nextPlay_);
+                nextPlay_.reset();
+                if (!driver_.isOpen()) {
+                    refuse(next.topic, {}, portGoneRefusal(options_.line.port));
+                    return;
+                }
+                startPlay(std::move(next));
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 void MqttBridge::refuse(const QString& topic, const QByteArray& payload, const QString& text) {

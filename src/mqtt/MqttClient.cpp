@@ -51,7 +51,7 @@ MqttClient::MqttClient(MqttConnection connection, QObject* parent)
     : QObject(parent), connection_(std::move(connection)) {
     initialiseLibraryOnce();
     const QByteArray id = utf8(connection_.clientId);
-    mosq_ = mosquitto_new(orNull(id), !connection_.persistentSession || id.isEmpty(), this);
+    mosq_ = mosquitto_new(orNull(id), true, this);
     mosquitto_connect_callback_set(mosq_, &MqttClient::onConnect);
     mosquitto_disconnect_callback_set(mosq_, &MqttClient::onDisconnect);
     mosquitto_message_callback_set(mosq_, &MqttClient::onMessage);

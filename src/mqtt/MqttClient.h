@@ -26,9 +26,6 @@ struct MqttConnection {
     QString tlsCaFile;
     QString willTopic;
     QByteArray willPayload;
-    // A persistent session: the broker keeps QoS 1 messages of the subscriptions while the
-    // client is away, and hands them over when it is back.
-    bool persistentSession = true;
 };
 
 // One MQTT client on libmosquitto, driven by Qt's event loop on the thread that owns it: the
@@ -37,6 +34,8 @@ struct MqttConnection {
 // happens on one thread, so nothing is locked and the order of events is the order of handling.
 // A connection that fails or breaks is tried again after a back-off that doubles from one
 // second up to thirty, and starts again from one second once the broker has accepted it.
+// Every connection is a clean session: the broker keeps nothing for the client while it is
+// away, so a message published then is never handed over later, when nobody means it any more.
 class MqttClient : public QObject {
     Q_OBJECT
 public:
