@@ -105,6 +105,7 @@ private slots:
     void togglesTakenInTurn();
     void oneIdUnderTwoPrefixes();
     void replacedPlayEndsWithItsFinal();
+    void fastPlayBoundedInRecordAndStates();
 
 private:
     // A daemon of its own for board `id` on this test's broker, without discovery.
@@ -144,6 +145,7 @@ void MqttRunTest::initTestCase() {
     records_ = dir_.filePath(QStringLiteral("records"));
     QVERIFY(QDir().mkpath(records_));
     writeFile(dir_.filePath(QStringLiteral("outside.vcd")), "kept");
+    writeFile(records_ + QStringLiteral("/notes.vcd"), "$date notes $end\n");
     QVERIFY(QFile::link(dir_.filePath(QStringLiteral("outside.vcd")),
                         records_ + QStringLiteral("/lien.vcd")));
     // The sequence itself under another name: a hard link, which no path rule sees.
@@ -153,6 +155,7 @@ void MqttRunTest::initTestCase() {
     QVERIFY(QFile::link(dir_.filePath(QStringLiteral("outside.txt")),
                         sequences_ + QStringLiteral("/dehors.txt")));
 
+    QVERIFY(QDir().mkpath(sequences_ + QStringLiteral("/releves")));
     writeFile(dir_.filePath(QStringLiteral("groupes-depart.ini")),
               "[groupes]\nmoteur=1,2\npompe=9,10\n");
     writeFile(dir_.filePath(QStringLiteral("repli.ini")), "[securite]\nrepli=200\n");
@@ -306,6 +309,9 @@ void MqttRunTest::badPayloadsRefused_data() {
     QTest::newRow("record over the sequence")
         << "sequence/play" << QByteArray(R"({"file": "trois.txt", "record": "copie.vcd"})")
         << "relevé « copie.vcd » refusé : c'est le fichier de la séquence jouée";
+    QTest::newRow("record over a file that is not one")
+        << "sequence/play" << QByteArray(R"({"file": "trois.txt", "record": "notes.vcd"})")
+        << "relevé « notes.vcd » refusé : un fichier qui n'est pas un relevé porte ce nom";
     QTest::newRow("record not a name")
         << "sequence/play" << QByteArray(R"({"file": "trois.txt", "record": 3})")
         << "« record » : le nom d'un fichier";
@@ -425,6 +431,7 @@ void MqttRunTest::recordedPlay() {
     // The refused names of badPayloadsRefused wrote nothing where they pointed.
     QVERIFY(!QFile::exists(dir_.filePath(QStringLiteral("x.vcd"))));
     QCOMPARE(readAll(dir_.filePath(QStringLiteral("outside.vcd"))), QByteArray("kept"));
+    QCOMPARE(readAll(records_ + QStringLiteral("/notes.vcd")), QByteArray("$date notes $end\n"));
     QCOMPARE(readAll(sequences_ + QStringLiteral("/trois.txt")),
              sequenceFileOf({0x001, 0x002, 0x200}));
 
@@ -788,6 +795,18 @@ void MqttRunTest::settingsCheckedBeforeStart_data() {
         << QStringList{"--username", "u", "--password-file", "%DIR%/absent"}
         << "ondavel-mqtt : --password-file : le fichier « %DIR%/absent » ne se lit pas : fichier "
            "ou dossier introuvable\n";
+    const QString overlap = "ondavel-mqtt : --records « %1 » et --sequences « %2 » se recouvrent : "
+                            "un relevé pourrait prendre la place d'une séquence ; donnez deux "
+                            "dossiers séparés\n";
+    QTest::newRow("records in the sequences' folder")
+        << QStringList{"--sequences", "%DIR%/sequences", "--records", "%DIR%/sequences/"}
+        << overlap.arg("%DIR%/sequences/", "%DIR%/sequences");
+    QTest::newRow("records inside the sequences' folder")
+        << QStringList{"--sequences", "%DIR%/sequences", "--records", "%DIR%/sequences/releves"}
+        << overlap.arg("%DIR%/sequences/releves", "%DIR%/sequences");
+    QTest::newRow("sequences inside the records' folder")
+        << QStringList{"--sequences", "%DIR%/sequences", "--records", "%DIR%"}
+        << overlap.arg("%DIR%", "%DIR%/sequences");
     QTest::newRow("--initial breaks a group")
         << QStringList{"--profile", "%DIR%/groupes-depart.ini", "--initial", "003"}
         << "ondavel-mqtt : valeur de départ (--initial) 003 refusée : Voie 1 et Voie 2 sont du "
@@ -1285,6 +1304,75 @@ void MqttRunTest::replacedPlayEndsWithItsFinal() {
         QCOMPARE(frames[i], frameOf(i % 20 + 1));
     QCOMPARE(frames.mid(replaced + 1), framesOf({0x001, 0x002, 0x200, 0x000}));
     QCOMPARE(daemon->terminate(), 0);
+}
+
+// A fast loop with a record: the states go out about ten times a second, the last one always;
+// the record stops at its bound with a last comment while the play goes on; a play the profile
+// refuses leaves no record behind. (Steps of 25 ms rather than 4: a busy machine must not end
+// the play with a late answer, and 40 steps a second already tell ten states from forty.)
+void MqttRunTest::fastPlayBoundedInRecordAndStates() {
+    VirtualBoard board;
+    board.answerAheadOfOrdinaryWork();
+    const QString folder = dir_.filePath(QStringLiteral("rapide"));
+    const QString records = dir_.filePath(QStringLiteral("releves-rapides"));
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(QDir().mkpath(records));
+    writeFile(folder + QStringLiteral("/rapide.txt"), sequenceFileOf({0x001, 0x004, 0x010}));
+    writeFile(folder + QStringLiteral("/paire.txt"), sequenceFileOf({0x003}));
+    Daemon daemon({"-p", board.portPath(), "--id", "fast", "--broker", broker_.address(),
+                   "--sequences", folder, "--records", records, "--record-limit", "4",
+                   "--no-discovery", "--initial", "000", "--profile",
+                   dir_.filePath(QStringLiteral("groupes-depart.ini"))});
+    const QString base = QStringLiteral("ondavel/fast/");
+    QVERIFY2(probe_->waitFor(base + "value/state", "000"), daemon.log());
+
+    const int errors = probe_->count(base + "error");
+    probe_->publish(base + "sequence/play", R"({"file": "paire.txt", "record": "refus.vcd"})");
+    QVERIFY(probe_->waitForNew(base + "error", errors));
+    QVERIFY(!QFile::exists(records + QStringLiteral("/refus.vcd")));
+
+    const int statesBefore = probe_->count(base + "value/state");
+    const int sequenceBefore = probe_->count(base + "sequence/state");
+    probe_->publish(base + "sequence/play",
+                    R"({"file": "rapide.txt", "step": 25, "loop": true, "record": "rapide.vcd"})");
+    QVERIFY(board.waitForFrames(10, 5000));
+    QTest::qWait(2000);
+    const int frames = board.frameCount();
+    const int states = probe_->count(base + "value/state") - statesBefore;
+    const int sequenceStates = probe_->count(base + "sequence/state") - sequenceBefore;
+    QVERIFY2(frames > 50, probe_->last(base + "sequence/state").constData());
+    QVERIFY2(states >= 5 && states <= 30 && states < frames / 2,
+             qPrintable(QString::number(states)));
+    QVERIFY2(sequenceStates >= 5 && sequenceStates <= 30,
+             qPrintable(QString::number(sequenceStates)));
+
+    QByteArray log;
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     return (log += daemon.log())
+                         .contains("relevé « rapide.vcd » arrêté à sa taille maximale (4 Kio) : "
+                                   "la séquence continue");
+                 },
+                 20000),
+             log.constData());
+    QVERIFY(objectOf(probe_->last(base + "sequence/state")).value(u"playing").toBool());
+    const QByteArray record = readAll(records + QStringLiteral("/rapide.vcd"));
+    QVERIFY2(record.size() <= 4096, qPrintable(QString::number(record.size())));
+    QVERIFY2(record.endsWith("$comment releve arrete : taille maximale de 4096 octets atteinte "
+                             "$end\n"),
+             record.right(200).constData());
+
+    probe_->publish(base + "sequence/stop", {});
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            return objectOf(probe_->last(base + "sequence/state")).value(u"ended").toString() ==
+                   u"arrêtée";
+        },
+        5000));
+    QTest::qWait(300);
+    // The last state is the board's last value, however soon after another it came.
+    QCOMPARE(frameOf(probe_->last(base + "value/state").toInt(nullptr, 16)), board.frames().last());
+    QCOMPARE(daemon.terminate(), 0);
 }
 
 QTEST_GUILESS_MAIN(MqttRunTest)

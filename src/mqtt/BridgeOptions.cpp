@@ -37,6 +37,7 @@ const QMap<QString, Takes>& knownOptions() {
         {QStringLiteral("password-file"), Takes::Value},
         {QStringLiteral("sequences"), Takes::Value},
         {QStringLiteral("records"), Takes::Value},
+        {QStringLiteral("record-limit"), Takes::Value},
         {QStringLiteral("discovery-prefix"), Takes::Value},
         {QStringLiteral("no-discovery"), Takes::Nothing},
         {QStringLiteral("final"), Takes::Value},
@@ -133,6 +134,8 @@ public:
             options_.sequencesDir = s.value;
         } else if (k == u"records") {
             options_.recordsDir = s.value;
+        } else if (k == u"record-limit") {
+            return wholeNumber(s, 4, 1024 * 1024 * 1024, options_.recordLimitKiB);
         } else if (k == u"no-discovery") {
             options_.discovery = false;
         } else if (k == u"final" || k == u"initial") {

@@ -32,6 +32,9 @@ struct BridgeOptions {
     QString sequencesDir;
     // Where sequence/play may write its record; empty: nowhere.
     QString recordsDir;
+    // The size a record may reach, in KiB, after which it is closed and the play goes on: a
+    // fast play left looping must not fill the disk.
+    int recordLimitKiB = 10 * 1024;
     QString discoveryPrefix = QStringLiteral("homeassistant");
     bool discovery = true;
     std::optional<OutputValue> finalValue;

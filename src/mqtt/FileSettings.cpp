@@ -7,6 +7,8 @@
 #include "core/LocalText.h"
 #include "link/SystemErrorText.h"
 
+#include <QFileInfo>
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -36,6 +38,24 @@ int folderError(const QString& path) {
     return 0;
 }
 
+// A record written among the sequences would stand for a sequence, or take a sequence's name:
+// the two folders are kept apart, whatever names lead to them.
+std::optional<QString> foldersOverlap(const QString& records, const QString& sequences) {
+    if (records.isEmpty() || sequences.isEmpty())
+        return std::nullopt;
+    const QString recordsPath = QFileInfo(records).canonicalFilePath();
+    const QString sequencesPath = QFileInfo(sequences).canonicalFilePath();
+    const auto within = [](const QString& inner, const QString& outer) {
+        return inner == outer || inner.startsWith(outer + u'/') || outer == u"/";
+    };
+    if (!within(recordsPath, sequencesPath) && !within(sequencesPath, recordsPath))
+        return std::nullopt;
+    return QStringLiteral("--records « %1 » et --sequences « %2 » se recouvrent : un relevé "
+                          "pourrait prendre la place d'une séquence ; donnez deux dossiers "
+                          "séparés")
+        .arg(records, sequences);
+}
+
 } // namespace
 
 std::optional<QString> missingSettingFile(const BridgeOptions& options) {
@@ -55,6 +75,8 @@ std::optional<QString> missingSettingFile(const BridgeOptions& options) {
                 .arg(options.recordsDir, error == ENOTDIR ? QStringLiteral("n'est pas un dossier")
                                                           : systemErrorText(error));
     }
+    if (const auto overlap = foldersOverlap(options.recordsDir, options.sequencesDir))
+        return *overlap;
     if (!options.tlsCaFile.isEmpty()) {
         if (const int error = regularFileError(options.tlsCaFile))
             return QStringLiteral("--tls-ca « %1 » : %2")

@@ -28,6 +28,7 @@ QString bridgeHelpText() {
         "      --password-file F    mot de passe lu dans F (ou ONDAVEL_MQTT_PASSWORD)\n"
         "      --sequences DOSSIER  fichiers de séquence jouables à distance\n"
         "      --records DOSSIER    où sequence/play écrit ses relevés (« record »)\n"
+        "      --record-limit KIO   taille d'un relevé au plus (10240 Kio)\n"
         "      --discovery-prefix P découverte Home Assistant sous P (homeassistant)\n"
         "      --no-discovery       sans découverte Home Assistant\n"
         "      --initial VALEUR     valeur envoyée à chaque ouverture du port\n"

@@ -20,6 +20,7 @@
 #include <QJsonObject>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -116,7 +117,18 @@ MqttBridge::MqttBridge(const BridgeOptions& options, const BoardProfile& profile
         runPending();
     });
 
-    connect(&driver_.play(), &SequencePlay::stateChanged, this, &MqttBridge::publishSequenceState);
+    connect(&driver_.play(), &SequencePlay::stateChanged, this, [this] {
+        sequenceChanged_ = true;
+        publishChangesSoon();
+    });
+    stateInterval_.setSingleShot(true);
+    stateInterval_.setInterval(StateInterval);
+    connect(&stateInterval_, &QTimer::timeout, this, [this] {
+        if (statesChanged_ || sequenceChanged_) {
+            publishChanges();
+            stateInterval_.start();
+        }
+    });
     connect(&driver_.play(), &SequencePlay::ended, this, &MqttBridge::onPlayEnded);
 
     connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, &MqttBridge::rescanSequences);
@@ -360,7 +372,17 @@ void MqttBridge::startPlay(PreparedPlay prepared) {
             recordName_.clear();
             return;
         }
-        sink = [file = recordFile_.get()](QByteArrayView bytes) { return file->write(bytes); };
+        recordFile_->setLimit(qint64(options_.recordLimitKiB) * 1024);
+        sink = [this, file = recordFile_.get()](QByteArrayView bytes) {
+            const bool wasFull = file->reachedLimit();
+            const int error = file->write(bytes);
+            if (!wasFull && file->reachedLimit())
+                Log::warning(QStringLiteral("relevé « %1 » arrêté à sa taille maximale (%2 Kio) : "
+                                            "la séquence continue")
+                                 .arg(recordName_)
+                                 .arg(options_.recordLimitKiB));
+            return error;
+        };
     }
     recorder_ =
         std::make_unique<RunRecorder>(driver_.play(), std::move(sink), driver_.profile().names);
@@ -446,7 +468,22 @@ void MqttBridge::reportBoardFault(const QString& text) {
 
 void MqttBridge::onAnswered(OutputValue value) {
     Log::debug(QStringLiteral("réponse « U » à %1").arg(outputValueText(value)));
-    publishStates(false);
+    statesChanged_ = true;
+    publishChangesSoon();
+}
+
+void MqttBridge::publishChangesSoon() {
+    if (stateInterval_.isActive())
+        return;
+    publishChanges();
+    stateInterval_.start();
+}
+
+void MqttBridge::publishChanges() {
+    if (std::exchange(statesChanged_, false))
+        publishStates(false);
+    if (std::exchange(sequenceChanged_, false))
+        publishSequenceState();
 }
 
 void MqttBridge::publishStates(bool all) {
@@ -483,6 +520,7 @@ void MqttBridge::publishStatus() {
 }
 
 void MqttBridge::publishSequenceState() {
+    sequenceChanged_ = false;
     const SequencePlay& player = driver_.play();
     QJsonObject object{{QStringLiteral("playing"), player.isPlaying()}};
     object.insert(QStringLiteral("file"),

@@ -15,6 +15,7 @@
 #include <QFileSystemWatcher>
 #include <QMap>
 #include <QObject>
+#include <QTimer>
 
 #include <array>
 #include <deque>
@@ -70,6 +71,11 @@ private:
     void onRecordFinished();
 
     void onAnswered(OutputValue value);
+    // The states that changed, at once when none went out lately, else at the end of the
+    // interval: a fast play says where it is ten times a second, not a thousand, and its last
+    // state always.
+    void publishChangesSoon();
+    void publishChanges();
     void publishStates(bool all);
     void publishNames();
     void publishStatus();
@@ -111,4 +117,8 @@ private:
     // What the broker holds of the channel states, to publish only those that changed.
     std::optional<OutputValue> publishedValue_;
     QString status_;
+    static constexpr std::chrono::milliseconds StateInterval{100};
+    QTimer stateInterval_;
+    bool statesChanged_ = false;
+    bool sequenceChanged_ = false;
 };
