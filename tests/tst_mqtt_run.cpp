@@ -106,6 +106,8 @@ private slots:
     void oneIdUnderTwoPrefixes();
     void replacedPlayEndsWithItsFinal();
     void fastPlayBoundedInRecordAndStates();
+    void brokerRefusalsEndTheDaemon_data();
+    void brokerRefusalsEndTheDaemon();
 
 private:
     // A daemon of its own for board `id` on this test's broker, without discovery.
@@ -863,14 +865,16 @@ void MqttRunTest::boardKeptBeforeTheBrokerAnswers() {
                    silent.address(), QStringLiteral("--id"), QStringLiteral("b8"),
                    QStringLiteral("--profile"), dir_.filePath(QStringLiteral("heater.ini")),
                    QStringLiteral("--initial"), QStringLiteral("005"), QStringLiteral("--final"),
-                   QStringLiteral("100")});
+                   QStringLiteral("100"), QStringLiteral("--verbose")});
     QVERIFY2(board.waitForFrames(2, 5000), daemon.log().constData());
     QCOMPARE(board.frames(), framesOf({0x005, 0x001}));
-    QVERIFY(board.frameTime(1) - board.frameTime(0) >= std::chrono::milliseconds(300));
+    // Counted from the write, as the rules count it: the board may read the first frame late.
+    QVERIFY(board.frameTime(1) - board.frameTime(0) >= std::chrono::milliseconds(250));
     QCOMPARE(daemon.stop(signalNumber), exitCode);
-    QVERIFY(QString::fromUtf8(daemon.log())
-                .contains(name + QStringLiteral(" reçu avant que le nom soit pris")));
-    QVERIFY(board.waitForFrames(3, 2000));
+    const QString log = QString::fromUtf8(daemon.log());
+    QVERIFY2(log.contains(name + QStringLiteral(" reçu avant que le nom soit pris")),
+             qPrintable(log));
+    QVERIFY2(board.waitForFrames(3, 2000), qPrintable(log));
     QCOMPARE(board.frames(), framesOf({0x005, 0x001, 0x100}));
 }
 
@@ -1373,6 +1377,76 @@ void MqttRunTest::fastPlayBoundedInRecordAndStates() {
     // The last state is the board's last value, however soon after another it came.
     QCOMPARE(frameOf(probe_->last(base + "value/state").toInt(nullptr, 16)), board.frames().last());
     QCOMPARE(daemon.terminate(), 0);
+}
+
+void MqttRunTest::brokerRefusalsEndTheDaemon_data() {
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QByteArray>("passwordMode"); // "600", "644"; empty: no password file
+    QTest::addColumn<int>("exitCode");            // -1: still running, connected
+    QTest::addColumn<QString>("said");
+
+    QTest::newRow("the right password") << QStringList{"--username", "ondavel"} << QByteArray("600")
+                                        << -1 << "connecté au broker %ADDRESS%";
+    QTest::newRow("a wrong password")
+        << QStringList{"--username", "ondavel"} << QByteArray("600-faux") << 2
+        << "réglages du broker %ADDRESS% refusés : connexion non autorisée par le broker "
+           "(utilisateur, mot de passe ou droits)";
+    QTest::newRow("no user name")
+        << QStringList{} << QByteArray() << 2
+        << "réglages du broker %ADDRESS% refusés : connexion non autorisée par le broker "
+           "(utilisateur, mot de passe ou droits)";
+    QTest::newRow("a password file others may read")
+        << QStringList{"--username", "ondavel"} << QByteArray("644") << 2
+        << "ondavel-mqtt : --password-file « %FILE% » : d'autres utilisateurs peuvent le lire "
+           "(droits 0644) ; faites « chmod 600 %FILE% »";
+}
+
+// A broker with a password file and an ACL: what it refuses ends the daemon at once with 2
+// (the service is then not started again for nothing), in one line; a port nobody listens on
+// is still tried again (brokerLateAtStartAndEndBySigterm).
+void MqttRunTest::brokerRefusalsEndTheDaemon() {
+    QFETCH(QStringList, options);
+    QFETCH(QByteArray, passwordMode);
+    QFETCH(int, exitCode);
+    QFETCH(QString, said);
+
+    MqttBroker secured;
+    QVERIFY(
+        secured.requirePassword(QStringLiteral("ondavel"), QStringLiteral("secret"),
+                                "topic readwrite ondavel/#\ntopic readwrite homeassistant/#\n"));
+    QVERIFY(secured.start());
+    const QString passwordFile = dir_.filePath(QStringLiteral("mot-de-passe"));
+    if (!passwordMode.isEmpty()) {
+        QFile::remove(passwordFile);
+        writeFile(passwordFile, passwordMode.endsWith("faux") ? "faux\n" : "secret\n");
+        QFile::setPermissions(passwordFile, passwordMode.startsWith("644")
+                                                ? QFile::ReadOwner | QFile::WriteOwner |
+                                                      QFile::ReadGroup | QFile::ReadOther
+                                                : QFile::ReadOwner | QFile::WriteOwner);
+        options << "--password-file" << passwordFile;
+    }
+    said.replace(QStringLiteral("%ADDRESS%"), secured.address());
+    said.replace(QStringLiteral("%FILE%"), passwordFile);
+
+    VirtualBoard board;
+    Daemon daemon(QStringList{"-p", board.portPath(), "--id", "secure", "--broker",
+                              secured.address(), "--initial", "000"} +
+                  options);
+    QByteArray log;
+    if (exitCode < 0) {
+        QVERIFY2(
+            QTest::qWaitFor([&] { return (log += daemon.log()).contains(said.toUtf8()); }, 10000),
+            log.constData());
+        QVERIFY(daemon.isRunning());
+        QCOMPARE(daemon.terminate(), 0);
+        return;
+    }
+    const bool ended = daemon.waitForEnd(5000);
+    log = daemon.log();
+    QVERIFY2(ended, log.constData());
+    QCOMPARE(daemon.exitCode(), exitCode);
+    QVERIFY2(log.contains(said.toUtf8()), log.constData());
+    QVERIFY2(!log.contains("nouvel essai"), log.constData());
 }
 
 QTEST_GUILESS_MAIN(MqttRunTest)

@@ -27,8 +27,12 @@ struct BridgeOptions {
     QString id; // empty until chosen from the port
     QString topicPrefix = DefaultTopicPrefix;
     QString tlsCaFile;
+    // The client's certificate and its key, for a broker that asks for one.
+    QString tlsCertFile;
+    QString tlsKeyFile;
     QString username;
     QString password; // from --password-file or ONDAVEL_MQTT_PASSWORD only
+    QString passwordFile;
     QString sequencesDir;
     // Where sequence/play may write its record; empty: nowhere.
     QString recordsDir;

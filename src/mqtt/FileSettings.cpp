@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <utility>
 
 namespace {
 
@@ -56,6 +57,21 @@ std::optional<QString> foldersOverlap(const QString& records, const QString& seq
         .arg(records, sequences);
 }
 
+// A secret other users can read is no longer a secret: refused, as ssh refuses such a key,
+// before it is sent anywhere.
+std::optional<QString> secretFileRefusal(const QString& option, const QString& path) {
+    if (path.isEmpty())
+        return std::nullopt;
+    if (const int error = regularFileError(path))
+        return QStringLiteral("%1 « %2 » : %3").arg(option, path, systemErrorText(error));
+    struct stat info {};
+    if (::stat(toLocalBytes(path).constData(), &info) != 0 || (info.st_mode & 0077) == 0)
+        return std::nullopt;
+    return QStringLiteral("%1 « %2 » : d'autres utilisateurs peuvent le lire (droits %3) ; "
+                          "faites « chmod 600 %2 »")
+        .arg(option, path, QString::number(info.st_mode & 0777, 8).rightJustified(4, u'0'));
+}
+
 } // namespace
 
 std::optional<QString> missingSettingFile(const BridgeOptions& options) {
@@ -83,6 +99,25 @@ std::optional<QString> missingSettingFile(const BridgeOptions& options) {
                 .arg(options.tlsCaFile, error == EISDIR
                                             ? QStringLiteral("est un dossier, pas un certificat")
                                             : systemErrorText(error));
+    }
+    if (options.tlsCertFile.isEmpty() != options.tlsKeyFile.isEmpty())
+        return QStringLiteral("--tls-cert et --tls-key vont ensemble : le certificat du client et "
+                              "sa clé");
+    if (!options.tlsCertFile.isEmpty() && options.tlsCaFile.isEmpty())
+        return QStringLiteral("--tls-cert demande aussi --tls-ca, le certificat de l'autorité du "
+                              "broker");
+    if (!options.tlsCertFile.isEmpty()) {
+        if (const int error = regularFileError(options.tlsCertFile))
+            return QStringLiteral("--tls-cert « %1 » : %2")
+                .arg(options.tlsCertFile, error == EISDIR
+                                              ? QStringLiteral("est un dossier, pas un certificat")
+                                              : systemErrorText(error));
+    }
+    for (const auto& [option, path] :
+         {std::pair{QStringLiteral("--password-file"), options.passwordFile},
+          std::pair{QStringLiteral("--tls-key"), options.tlsKeyFile}}) {
+        if (const auto refusal = secretFileRefusal(option, path))
+            return refusal;
     }
     return std::nullopt;
 }

@@ -24,6 +24,8 @@ QString bridgeHelpText() {
         "                           /dev/serial/by-id, sinon celui du port)\n"
         "      --topic-prefix P     début des sujets (ondavel) : P/NOM/...\n"
         "      --tls-ca FICHIER     certificat de l'autorité du broker (TLS)\n"
+        "      --tls-cert FICHIER   certificat du client, si le broker en demande un\n"
+        "      --tls-key FICHIER    sa clé (lisible de son seul propriétaire)\n"
         "      --username NOM       utilisateur du broker\n"
         "      --password-file F    mot de passe lu dans F (ou ONDAVEL_MQTT_PASSWORD)\n"
         "      --sequences DOSSIER  fichiers de séquence jouables à distance\n"

@@ -69,6 +69,8 @@ MqttConnection checkConnection(const BridgeOptions& options, const QByteArray& t
     connection.username = options.username;
     connection.password = options.password;
     connection.tlsCaFile = options.tlsCaFile;
+    connection.tlsCertFile = options.tlsCertFile;
+    connection.tlsKeyFile = options.tlsKeyFile;
     return connection;
 }
 
@@ -91,6 +93,12 @@ IdClaimCheck::IdClaimCheck(const BridgeOptions& options, QObject* parent)
     client_ = std::make_unique<MqttClient>(checkConnection(options, token_));
     connect(client_.get(), &MqttClient::connected, this, &IdClaimCheck::onConnected);
     connect(client_.get(), &MqttClient::messageReceived, this, &IdClaimCheck::onMessage);
+    connect(client_.get(), &MqttClient::refused, this, [this](const QString& reason) {
+        if (done_)
+            return;
+        end();
+        emit refused(reason);
+    });
     connect(client_.get(), &MqttClient::disconnected, this, [this, options](const QString& reason) {
         Log::warning(QStringLiteral("broker %1:%2 injoignable (%3) : nouvel essai dans %4 s")
                          .arg(options.brokerHost)

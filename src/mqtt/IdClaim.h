@@ -61,7 +61,7 @@ signals:
     void free();
     // `owner` in words, from its marker.
     void taken(const QString& owner);
-    // The broker settings are refused by the MQTT library itself.
+    // The broker settings are refused, by the MQTT library itself or by the broker.
     void refused(const QString& error);
 
 private:

@@ -35,6 +35,8 @@ MqttConnection connectionOf(const BridgeOptions& options) {
     connection.username = options.username;
     connection.password = options.password;
     connection.tlsCaFile = options.tlsCaFile;
+    connection.tlsCertFile = options.tlsCertFile;
+    connection.tlsKeyFile = options.tlsKeyFile;
     connection.willTopic = options.topicBase() + QStringLiteral("status");
     connection.willPayload = Offline.toUtf8();
     return connection;
@@ -87,6 +89,7 @@ MqttBridge::MqttBridge(const BridgeOptions& options, const BoardProfile& profile
                          .arg(client_.currentRetry().count() / 1000));
     });
     connect(&client_, &MqttClient::messageReceived, this, &MqttBridge::onMessage);
+    connect(&client_, &MqttClient::refused, this, &MqttBridge::brokerRefused);
 
     connect(&driver_, &BoardDriver::answered, this, &MqttBridge::onAnswered);
     connect(&driver_, &BoardDriver::frameDone, this, [this](quint64 id) {

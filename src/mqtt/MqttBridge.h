@@ -46,6 +46,10 @@ public:
     // value, but for outputs with a maximum on-time, which go off; the port is closed.
     void closeBoard();
 
+signals:
+    // The broker refused the daemon's settings: it cannot run with them.
+    void brokerRefused(const QString& reason);
+
 private:
     // A play checked and ready to start, with its record's file if one was asked for.
     struct PreparedPlay {

@@ -24,6 +24,8 @@ struct MqttConnection {
     QString username;
     QString password;
     QString tlsCaFile;
+    QString tlsCertFile;
+    QString tlsKeyFile;
     QString willTopic;
     QByteArray willPayload;
 };
@@ -69,6 +71,9 @@ signals:
     void connected();
     // `reason` is the library's text; a retry is scheduled.
     void disconnected(const QString& reason);
+    // The broker refused the settings themselves (credentials, authorisation, a certificate
+    // that does not verify): trying again would change nothing, so the client stops.
+    void refused(const QString& reason);
     // `retained`: the broker kept it from before this subscription.
     void messageReceived(const QString& topic, const QByteArray& payload, bool retained);
 
@@ -87,6 +92,7 @@ private:
     void runLoopStep(int (*step)(mosquitto*, int));
     void updateWriteWatch();
     void lose(const QString& reason);
+    void refuse(const QString& reason);
     void scheduleRetry();
 
     MqttConnection connection_;

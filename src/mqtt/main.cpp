@@ -120,7 +120,10 @@ int claimName(QCoreApplication& app, const BridgeOptions& options, const int& ca
         app.quit();
     });
     QObject::connect(&check, &IdClaimCheck::refused, &app, [&](const QString& error) {
-        Log::error(QStringLiteral("réglages du broker refusés : %1").arg(error));
+        Log::error(QStringLiteral("réglages du broker %1:%2 refusés : %3")
+                       .arg(options.brokerHost)
+                       .arg(options.brokerPort)
+                       .arg(error));
         refusal = ExitUsage;
         app.quit();
     });
@@ -209,7 +212,23 @@ int main(int argc, char** argv) {
         bridge.closeBoard();
         return ExitUsage;
     }
+    // Settings the broker refuses later (a password changed on it) end the daemon as at start:
+    // the service manager does not restart it for that.
+    QString brokerRefusal;
+    QObject::connect(&bridge, &MqttBridge::brokerRefused, &app, [&](const QString& reason) {
+        brokerRefusal = reason;
+        app.quit();
+    });
     app.exec();
+    if (!brokerRefusal.isEmpty()) {
+        Log::error(QStringLiteral("réglages du broker %1:%2 refusés : %3")
+                       .arg(options.brokerHost)
+                       .arg(options.brokerPort)
+                       .arg(brokerRefusal));
+        bridge.shutdown({});
+        ::close(signalFd);
+        return ExitUsage;
+    }
     Log::info(QStringLiteral("%1 reçu").arg(signalName(caught)));
     bridge.shutdown(signalName(caught));
     ::close(signalFd);
