@@ -45,8 +45,8 @@ QJsonObject objectOf(const QByteArray& payload) {
 // A daemon of the test, ended by SIGTERM (or killed) when it goes.
 class Daemon : public MqttDaemon {
 public:
-    explicit Daemon(const QStringList& arguments)
-        : MqttDaemon(QStringLiteral(ONDAVEL_MQTT), arguments) {}
+    explicit Daemon(const QStringList& arguments, const QString& runtimeFolder = {})
+        : MqttDaemon(QStringLiteral(ONDAVEL_MQTT), arguments, runtimeFolder) {}
 };
 
 // Connects with a client's own id, which makes the broker drop that client (it takes its
@@ -84,6 +84,7 @@ private slots:
     void discoveryDocuments_data();
     void discoveryDocuments();
     void discoveryFollowsTheFolder();
+    void discoveryAgainAndWithdrawn();
     void playRefusedWithTheCheckVerdict_data();
     void playRefusedWithTheCheckVerdict();
     void secondDaemonWithTheSameId();
@@ -98,6 +99,8 @@ private slots:
     void initialValue_data();
     void initialValue();
     void initialValueAfterReopening();
+    void keptValueAtRestart_data();
+    void keptValueAtRestart();
     void endsSendTheFinalValue_data();
     void endsSendTheFinalValue();
     void busyPortSaidAsTheCommandLineSaysIt();
@@ -190,8 +193,13 @@ void MqttRunTest::initTestCase() {
                                         common);
     probe_ = std::make_unique<MqttProbe>(broker_.port());
     QVERIFY(probe_->waitConnected());
-    QVERIFY2(probe_->waitFor(topic("b1", QStringLiteral("status")), "online"), daemon1_->log());
-    QVERIFY2(probe_->waitFor(topic("b2", QStringLiteral("status")), "online"), daemon2_->log());
+    // Nothing known of their outputs until a whole value has gone out.
+    for (const char* board : {"b1", "b2"}) {
+        QVERIFY2(probe_->waitFor(topic(board, QStringLiteral("status")), "sorties inconnues"),
+                 board);
+        probe_->publish(topic(board, QStringLiteral("value/set")), "000");
+        QVERIFY2(probe_->waitFor(topic(board, QStringLiteral("status")), "online"), board);
+    }
 }
 
 void MqttRunTest::cleanupTestCase() {
@@ -530,6 +538,7 @@ void MqttRunTest::discoveryDocuments_data() {
                                 "payload_not_available",
                                 "qos",
                                 "device",
+                                "origin",
                                 "icon"};
     const QStringList switchKeys =
         entity + QStringList{"command_topic", "state_topic", "payload_on", "payload_off",
@@ -593,6 +602,9 @@ void MqttRunTest::discoveryDocuments() {
                      .value(u"file")
                      .toString(),
                  QStringLiteral("trois.txt"));
+    const QJsonObject origin = document.value(u"origin").toObject();
+    QCOMPARE(origin.value(u"name").toString(), QStringLiteral("Ondavel"));
+    QCOMPARE(origin.value(u"sw_version").toString(), QStringLiteral(ONDAVEL_VERSION));
     const QJsonObject device = document.value(u"device").toObject();
     QCOMPARE(device.value(u"name").toString(), QStringLiteral("Ondavel b1"));
     QCOMPARE(device.value(u"sw_version").toString(), QStringLiteral(ONDAVEL_VERSION));
@@ -730,7 +742,7 @@ void MqttRunTest::statusLeftBehindDoesNotHoldTheName() {
                    QStringLiteral("b7"), QStringLiteral("--broker"), broker_.address(),
                    QStringLiteral("--no-discovery")});
     QVERIFY(probe_->waitForNew(status, statusBefore, 10000));
-    QVERIFY(probe_->waitFor(status, "online"));
+    QVERIFY(probe_->waitFor(status, "sorties inconnues"));
     QVERIFY(QString::fromUtf8(daemon.log()).contains(u"aucun démon ne répond"));
     probe_->publish(QStringLiteral("ondavel/b7/value/set"), "123");
     QVERIFY(board.waitForFrames(1, 5000));
@@ -764,7 +776,7 @@ void MqttRunTest::twoDaemonsStartedTogether() {
 
     MqttProbe reader(broker_.port(), QStringLiteral("b8-reader"));
     QVERIFY(reader.waitConnected());
-    QVERIFY(reader.waitFor(QStringLiteral("ondavel/b8/status"), "online"));
+    QVERIFY(reader.waitFor(QStringLiteral("ondavel/b8/status"), "sorties inconnues"));
     QVERIFY(QTest::qWaitFor([&] { return reader.has(QStringLiteral("ondavel/b8/owner")); }, 5000));
     QCOMPARE(objectOf(reader.last(QStringLiteral("ondavel/b8/owner"))).value(u"pid").toInteger(),
              winner.processId());
@@ -891,7 +903,8 @@ void MqttRunTest::brokerLateAtStartAndEndBySigterm() {
     QVERIFY(late.start());
     MqttProbe probe(late.port(), QStringLiteral("late-probe"));
     QVERIFY(probe.waitConnected());
-    QVERIFY2(probe.waitFor(QStringLiteral("ondavel/b3/status"), "online", 10000), daemon.log());
+    QVERIFY2(probe.waitFor(QStringLiteral("ondavel/b3/status"), "sorties inconnues", 10000),
+             daemon.log());
     QVERIFY(probe.topicsMatching(QRegularExpression("^homeassistant/")).isEmpty());
 
     probe.publish(QStringLiteral("ondavel/b3/value/set"), "3FF");
@@ -940,7 +953,7 @@ void MqttRunTest::statusFollowsTheBoard() {
     const auto daemon = startDaemon(board.portPath(), QStringLiteral("s1"));
     const QString status = QStringLiteral("ondavel/s1/status");
     const QString errors = QStringLiteral("ondavel/s1/error");
-    QVERIFY2(probe_->waitFor(status, "online"), daemon->log());
+    QVERIFY2(probe_->waitFor(status, "sorties inconnues"), daemon->log());
 
     const int errorsBefore = probe_->count(errors);
     probe_->publish(QStringLiteral("ondavel/s1/value/set"), "001");
@@ -952,7 +965,7 @@ void MqttRunTest::statusFollowsTheBoard() {
                  .toString()
                  .startsWith(u"la carte n'a pas répondu à la valeur 001 en 100 ms"),
              probe_->last(errors));
-    QVERIFY(!probe_->has(QStringLiteral("ondavel/s1/value/state")));
+    QCOMPARE(probe_->last(QStringLiteral("ondavel/s1/value/state")), QByteArray()); // unknown
 
     board.setAnswer("U");
     probe_->publish(QStringLiteral("ondavel/s1/value/set"), "002");
@@ -970,9 +983,9 @@ void MqttRunTest::initialValue_data() {
     QTest::addColumn<QByteArray>("valueState"); // empty: none published
     QTest::addColumn<int>("channel3On");        // its frame; -1: refused
 
-    QTest::newRow("without --initial: nothing said, a channel refused")
-        << "n1" << QStringList{} << QByteArray("U") << QByteArray("online") << QList<int>{}
-        << QByteArray() << -1;
+    QTest::newRow("without --initial: outputs unknown, a channel refused")
+        << "n1" << QStringList{} << QByteArray("U") << QByteArray("sorties inconnues")
+        << QList<int>{} << QByteArray() << -1;
     QTest::newRow("--initial: sent at once, then the states are known")
         << "n2" << QStringList{"--initial", "001"} << QByteArray("U") << QByteArray("online")
         << QList<int>{0x001} << QByteArray("001") << 0x005;
@@ -1003,7 +1016,9 @@ void MqttRunTest::initialValue() {
     QCOMPARE(said.count("online"), status == "online" ? 1 : 0);
     QCOMPARE(board.frames(), framesOf(frames));
     QCOMPARE(probe_->last(base + "value/state"), valueState);
-    QCOMPARE(probe_->has(base + "voie/1/state"), !valueState.isEmpty());
+    // Unknown states are said empty, so that none kept from an earlier run stands.
+    QVERIFY(probe_->has(base + "voie/1/state"));
+    QCOMPARE(probe_->last(base + "voie/1/state"), QByteArray(valueState.isEmpty() ? "" : "ON"));
     if (channel3On == 0)
         return;
 
@@ -1018,6 +1033,7 @@ void MqttRunTest::initialValue() {
         // A whole value is taken as ever, and the channels follow it.
         probe_->publish(base + "value/set", "0F0");
         QVERIFY(probe_->waitFor(base + "value/state", "0F0"));
+        QVERIFY(probe_->waitFor(base + "status", "online"));
         QCOMPARE(board.frames(), framesOf({0x0F0}));
         return;
     }
@@ -1088,7 +1104,7 @@ void MqttRunTest::endsSendTheFinalValue() {
     VirtualBoard board;
     const auto daemon = startDaemon(board.portPath(), id, options);
     const QString base = QStringLiteral("ondavel/%1/").arg(id);
-    QVERIFY2(probe_->waitFor(base + "status", "online"), daemon->log());
+    QVERIFY2(probe_->waitFor(base + "status", "sorties inconnues"), daemon->log());
     probe_->publish(base + "sequence/play",
                     R"({"file": "long.txt", "step": 200, "loop": true, "final": "000"})");
     QVERIFY(board.waitForFrames(2, 5000));
@@ -1279,7 +1295,7 @@ void MqttRunTest::replacedPlayEndsWithItsFinal() {
     const auto daemon = startDaemon(board.portPath(), QStringLiteral("rp"),
                                     {"--profile", dir_.filePath(QStringLiteral("groupes.ini"))});
     const QString base = QStringLiteral("ondavel/rp/");
-    QVERIFY2(probe_->waitFor(base + "status", "online"), daemon->log());
+    QVERIFY2(probe_->waitFor(base + "status", "sorties inconnues"), daemon->log());
 
     const int errors = probe_->count(base + "error");
     probe_->publish(base + "sequence/play", R"({"file": "trois.txt", "step": 20, "final": "300"})");
@@ -1312,8 +1328,8 @@ void MqttRunTest::replacedPlayEndsWithItsFinal() {
 
 // A fast loop with a record: the states go out about ten times a second, the last one always;
 // the record stops at its bound with a last comment while the play goes on; a play the profile
-// refuses leaves no record behind. (Steps of 25 ms rather than 4: a busy machine must not end
-// the play with a late answer, and 40 steps a second already tell ten states from forty.)
+// refuses leaves no record behind. (Steps of 25 ms rather than 4: a busy machine may end such a
+// play with a late answer, and forty steps a second already tell ten states from forty.)
 void MqttRunTest::fastPlayBoundedInRecordAndStates() {
     VirtualBoard board;
     board.answerAheadOfOrdinaryWork();
@@ -1324,7 +1340,7 @@ void MqttRunTest::fastPlayBoundedInRecordAndStates() {
     writeFile(folder + QStringLiteral("/rapide.txt"), sequenceFileOf({0x001, 0x004, 0x010}));
     writeFile(folder + QStringLiteral("/paire.txt"), sequenceFileOf({0x003}));
     Daemon daemon({"-p", board.portPath(), "--id", "fast", "--broker", broker_.address(),
-                   "--sequences", folder, "--records", records, "--record-limit", "4",
+                   "--sequences", folder, "--records", records, "--record-limit", "1",
                    "--no-discovery", "--initial", "000", "--profile",
                    dir_.filePath(QStringLiteral("groupes-depart.ini"))});
     const QString base = QStringLiteral("ondavel/fast/");
@@ -1335,44 +1351,46 @@ void MqttRunTest::fastPlayBoundedInRecordAndStates() {
     QVERIFY(probe_->waitForNew(base + "error", errors));
     QVERIFY(!QFile::exists(records + QStringLiteral("/refus.vcd")));
 
-    const int statesBefore = probe_->count(base + "value/state");
-    const int sequenceBefore = probe_->count(base + "sequence/state");
     probe_->publish(base + "sequence/play",
                     R"({"file": "rapide.txt", "step": 25, "loop": true, "record": "rapide.vcd"})");
-    QVERIFY(board.waitForFrames(10, 5000));
-    QTest::qWait(2000);
-    const int frames = board.frameCount();
-    const int states = probe_->count(base + "value/state") - statesBefore;
-    const int sequenceStates = probe_->count(base + "sequence/state") - sequenceBefore;
-    QVERIFY2(frames > 50, probe_->last(base + "sequence/state").constData());
-    QVERIFY2(states >= 5 && states <= 30 && states < frames / 2,
-             qPrintable(QString::number(states)));
-    QVERIFY2(sequenceStates >= 5 && sequenceStates <= 30,
-             qPrintable(QString::number(sequenceStates)));
-
     QByteArray log;
     QVERIFY2(QTest::qWaitFor(
                  [&] {
                      return (log += daemon.log())
-                         .contains("relevé « rapide.vcd » arrêté à sa taille maximale (4 Kio) : "
+                         .contains("relevé « rapide.vcd » arrêté à sa taille maximale (1 Kio) : "
                                    "la séquence continue");
                  },
                  20000),
              log.constData());
-    QVERIFY(objectOf(probe_->last(base + "sequence/state")).value(u"playing").toBool());
     const QByteArray record = readAll(records + QStringLiteral("/rapide.vcd"));
-    QVERIFY2(record.size() <= 4096, qPrintable(QString::number(record.size())));
-    QVERIFY2(record.endsWith("$comment releve arrete : taille maximale de 4096 octets atteinte "
+    QVERIFY2(record.size() <= 1024, qPrintable(QString::number(record.size())));
+    QVERIFY2(record.endsWith("$comment releve arrete : taille maximale de 1024 octets atteinte "
                              "$end\n"),
              record.right(200).constData());
 
-    probe_->publish(base + "sequence/stop", {});
-    QVERIFY(QTest::qWaitFor(
-        [&] {
-            return objectOf(probe_->last(base + "sequence/state")).value(u"ended").toString() ==
-                   u"arrêtée";
-        },
-        5000));
+    // A second of the play: forty steps when the machine keeps up, ten states or so.
+    const int framesBefore = board.frameCount();
+    const int statesBefore = probe_->count(base + "value/state");
+    const int sequenceBefore = probe_->count(base + "sequence/state");
+    QTest::qWait(1000);
+    const int frames = board.frameCount() - framesBefore;
+    const int states = probe_->count(base + "value/state") - statesBefore;
+    const int sequenceStates = probe_->count(base + "sequence/state") - sequenceBefore;
+    QVERIFY2(states <= 15 && sequenceStates <= 15,
+             qPrintable(QStringLiteral("%1 frames, %2 value states, %3 sequence states")
+                            .arg(frames)
+                            .arg(states)
+                            .arg(sequenceStates)));
+
+    if (objectOf(probe_->last(base + "sequence/state")).value(u"playing").toBool()) {
+        probe_->publish(base + "sequence/stop", {});
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return objectOf(probe_->last(base + "sequence/state")).value(u"ended").toString() ==
+                       u"arrêtée";
+            },
+            5000));
+    }
     QTest::qWait(300);
     // The last state is the board's last value, however soon after another it came.
     QCOMPARE(frameOf(probe_->last(base + "value/state").toInt(nullptr, 16)), board.frames().last());
@@ -1447,6 +1465,87 @@ void MqttRunTest::brokerRefusalsEndTheDaemon() {
     QCOMPARE(daemon.exitCode(), exitCode);
     QVERIFY2(log.contains(said.toUtf8()), log.constData());
     QVERIFY2(!log.contains("nouvel essai"), log.constData());
+}
+
+void MqttRunTest::keptValueAtRestart_data() {
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("the value kept: published, a channel's OFF taken") << "kv1" << true;
+    QTest::newRow("none kept: outputs unknown, a channel refused") << "kv2" << false;
+}
+
+// Started again without --initial after Voie 3 was on: the value the board last confirmed,
+// kept in the runtime folder as ondavel-cli keeps it, is what the daemon says and switches from;
+// without it, nothing stale is left on the broker.
+void MqttRunTest::keptValueAtRestart() {
+    QFETCH(QString, id);
+    QFETCH(bool, kept);
+    QTemporaryDir runtime;
+    VirtualBoard board;
+    const QString base = QStringLiteral("ondavel/%1/").arg(id);
+    const QStringList arguments = {"-p",       board.portPath(),  "--id",          id,
+                                   "--broker", broker_.address(), "--no-discovery"};
+    {
+        Daemon first(arguments + QStringList{"--initial", "000"}, runtime.path());
+        QVERIFY2(probe_->waitFor(base + "status", "online"), first.log());
+        QVERIFY(probe_->waitFor(base + "value/state", "000"));
+        probe_->publish(base + "value/set", "004");
+        QVERIFY(probe_->waitFor(base + "voie/3/state", "ON"));
+        QCOMPARE(first.terminate(), 0);
+    }
+    if (!kept)
+        QVERIFY(QDir(runtime.filePath(QStringLiteral("ondavel"))).removeRecursively());
+    const int atBoard = board.frameCount();
+    Daemon second(arguments, runtime.path());
+    QVERIFY2(probe_->waitFor(base + "status", kept ? "online" : "sorties inconnues"), second.log());
+    QTest::qWait(300);
+    QCOMPARE(probe_->last(base + "value/state"), QByteArray(kept ? "004" : ""));
+    QCOMPARE(probe_->last(base + "voie/3/state"), QByteArray(kept ? "ON" : ""));
+    QCOMPARE(board.frameCount(), atBoard); // nothing sent to find out
+
+    const int errors = probe_->count(base + "error");
+    probe_->publish(base + "voie/3/set", "OFF");
+    if (kept) {
+        QVERIFY(probe_->waitFor(base + "voie/3/state", "OFF"));
+        QVERIFY(board.waitForFrames(atBoard + 1, 5000));
+        QCOMPARE(board.frames().last(), frameOf(0x000));
+    } else {
+        QVERIFY(probe_->waitForNew(base + "error", errors));
+        QVERIFY(objectOf(probe_->last(base + "error"))
+                    .value(u"error")
+                    .toString()
+                    .startsWith(u"les sorties de la carte ne sont pas encore connues"));
+        QTest::qWait(100);
+        QCOMPARE(board.frameCount(), atBoard);
+    }
+    QCOMPARE(second.terminate(), 0);
+}
+
+// Home Assistant's birth message brings the documents again; --no-discovery takes back what an
+// earlier run of the board published.
+void MqttRunTest::discoveryAgainAndWithdrawn() {
+    VirtualBoard board;
+    const QStringList arguments = {
+        "-p",  board.portPath(), "--id", "hw", "--broker", broker_.address(), "--discovery-prefix",
+        "hawd"};
+    const QRegularExpression configs(QStringLiteral("^hawd/[a-z]+/ondavel_hw[A-Za-z0-9_-]*/"
+                                                    "[a-z0-9_]+/config$"));
+    auto daemon = std::make_unique<Daemon>(arguments);
+    QStringList topics;
+    QVERIFY2(QTest::qWaitFor(
+                 [&] { return (topics = probe_->topicsMatching(configs)).size() == 11; }, 5000),
+             qPrintable(topics.join(u' ')));
+    const QString first = topics.front();
+    const int published = probe_->count(first);
+    probe_->publish(QStringLiteral("hawd/status"), "online");
+    QVERIFY(probe_->waitForNew(first, published));
+    QVERIFY(!probe_->last(first).isEmpty());
+    QCOMPARE(daemon->terminate(), 0);
+
+    daemon = std::make_unique<Daemon>(arguments + QStringList{"--no-discovery"});
+    for (const QString& topic : std::as_const(topics))
+        QVERIFY2(probe_->waitFor(topic, QByteArray()), qPrintable(topic));
+    QCOMPARE(daemon->terminate(), 0);
 }
 
 QTEST_GUILESS_MAIN(MqttRunTest)

@@ -142,7 +142,7 @@ public:
         } else if (k == u"records") {
             options_.recordsDir = s.value;
         } else if (k == u"record-limit") {
-            return wholeNumber(s, 4, 1024 * 1024 * 1024, options_.recordLimitKiB);
+            return wholeNumber(s, 1, 1024 * 1024 * 1024, options_.recordLimitKiB);
         } else if (k == u"no-discovery") {
             options_.discovery = false;
         } else if (k == u"final" || k == u"initial") {

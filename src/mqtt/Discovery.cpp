@@ -43,6 +43,9 @@ QJsonObject common(const Board& board, const QString& name, const QString& key) 
         {QStringLiteral("payload_available"), QStringLiteral("online")},
         {QStringLiteral("payload_not_available"), QStringLiteral("offline")},
         {QStringLiteral("qos"), 1},
+        // Which program published the entity, as Home Assistant shows it and logs it.
+        {QStringLiteral("origin"), QJsonObject{{QStringLiteral("name"), QStringLiteral("Ondavel")},
+                                               {QStringLiteral("sw_version"), board.version}}},
         {QStringLiteral("device"),
          QJsonObject{{QStringLiteral("identifiers"), QJsonArray{node}},
                      {QStringLiteral("name"), QStringLiteral("Ondavel ") + board.name},
@@ -115,6 +118,14 @@ QList<Message> fileEntities(const Board& board, const QString& name) {
 
 QString buttonsFilter(const Board& board) {
     return QStringLiteral("%1/button/%2/+/config").arg(board.discoveryPrefix, nodeId(board));
+}
+
+QString entitiesFilter(const Board& board) {
+    return QStringLiteral("%1/+/%2/+/config").arg(board.discoveryPrefix, nodeId(board));
+}
+
+QString birthTopic(const Board& board) {
+    return board.discoveryPrefix + QStringLiteral("/status");
 }
 
 QList<Message> removals(const QList<Message>& published) {

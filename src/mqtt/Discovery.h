@@ -36,6 +36,11 @@ QList<Message> fileEntities(const Board& board, const QString& name);
 // The topic filter that holds every button of the board, so that the buttons of files that went
 // away while the daemon was not running can be found and removed.
 QString buttonsFilter(const Board& board);
+// The topic filter that holds every entity of the board, for --no-discovery to withdraw what an
+// earlier run published.
+QString entitiesFilter(const Board& board);
+// Where Home Assistant says "online" when it starts: the documents are published again then.
+QString birthTopic(const Board& board);
 // The same topics with empty payloads, which remove them.
 QList<Message> removals(const QList<Message>& published);
 

@@ -181,8 +181,12 @@ void MqttBridge::onConnected() {
                   .arg(options_.brokerPort));
     for (const char* command : {"voie/+/set", "value/set", "sequence/play", "sequence/stop"})
         client_.subscribe(base_ + QLatin1String(command));
-    if (options_.discovery)
+    if (options_.discovery) {
         client_.subscribe(Discovery::buttonsFilter(board_));
+        client_.subscribe(Discovery::birthTopic(board_));
+    } else {
+        client_.subscribe(Discovery::entitiesFilter(board_));
+    }
     client_.subscribe(IdClaim::pingTopic(base_));
     client_.publish(IdClaim::ownerTopic(base_), ownerMarker_, true);
     publishStatus();
@@ -193,8 +197,22 @@ void MqttBridge::onConnected() {
 }
 
 void MqttBridge::onMessage(const QString& topic, const QByteArray& payload, bool retained) {
+    if (topic == Discovery::birthTopic(board_)) {
+        // Home Assistant started again: it reads the documents anew, whether or not the broker
+        // kept them.
+        if (payload == "online" && !retained) {
+            Log::info(QStringLiteral("Home Assistant en ligne : découverte publiée de nouveau"));
+            publishDiscovery();
+        }
+        return;
+    }
     if (!topic.startsWith(base_)) {
-        removeStaleButton(topic, payload);
+        if (options_.discovery) {
+            removeStaleButton(topic, payload);
+        } else if (!payload.isEmpty()) {
+            Log::info(QStringLiteral("découverte : %1 retiré (--no-discovery)").arg(topic));
+            client_.publish(topic, {}, true);
+        }
         return;
     }
     if (topic == IdClaim::pingTopic(base_)) {
@@ -491,8 +509,16 @@ void MqttBridge::publishChanges() {
 
 void MqttBridge::publishStates(bool all) {
     const auto confirmed = driver_.confirmed();
-    if (!confirmed)
+    if (!confirmed) {
+        // States a broker kept from an earlier run would show outputs as they were then: an
+        // empty state says they are unknown.
+        if (all) {
+            for (int channel = 1; channel <= BoardProfile::ChannelCount; ++channel)
+                publish(QStringLiteral("voie/%1/state").arg(channel), {});
+            publish(QStringLiteral("value/state"), {});
+        }
         return;
+    }
     const bool unknown = !publishedValue_;
     for (int channel = 1; channel <= 10; ++channel) {
         const unsigned bit = 1u << (channel - 1);
