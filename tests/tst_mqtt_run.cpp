@@ -543,7 +543,8 @@ void MqttRunTest::discoveryDocuments_data() {
     const QStringList switchKeys =
         entity + QStringList{"command_topic", "state_topic", "payload_on", "payload_off",
                              "state_on",      "state_off",   "optimistic", "retain"};
-    const QStringList sensorKeys = entity + QStringList{"state_topic"};
+    const QStringList sensorKeys =
+        entity + QStringList{"state_topic", "value_template", "json_attributes_topic"};
     const QStringList buttonKeys = entity + QStringList{"command_topic", "payload_press", "retain"};
 
     const QString node = QStringLiteral("^homeassistant/%1/ondavel_b1[A-Za-z0-9_-]*/");
@@ -555,8 +556,11 @@ void MqttRunTest::discoveryDocuments_data() {
                                     << "Voie 10"
                                     << "ondavel/b1/voie/10/set"
                                     << "ondavel/b1/voie/10/state" << switchKeys;
-    QTest::newRow("sensor") << node.arg("sensor") + "[a-z]+/config$"
+    QTest::newRow("sensor") << node.arg("sensor") + "valeur/config$"
                             << "Valeur" << QString() << "ondavel/b1/value/state" << sensorKeys;
+    QTest::newRow("last refusal") << node.arg("sensor") + "dernier_refus/config$"
+                                  << "Dernier refus" << QString() << "ondavel/b1/error"
+                                  << sensorKeys;
     QTest::newRow("play button") << node.arg("button") + "jouer_trois_txt[A-Za-z0-9_-]*/config$"
                                  << "Jouer trois.txt"
                                  << "ondavel/b1/sequence/play" << QString() << buttonKeys;
@@ -1298,8 +1302,11 @@ void MqttRunTest::replacedPlayEndsWithItsFinal() {
     QVERIFY2(probe_->waitFor(base + "status", "sorties inconnues"), daemon->log());
 
     const int errors = probe_->count(base + "error");
-    probe_->publish(base + "sequence/play", R"({"file": "trois.txt", "step": 20, "final": "300"})");
+    const QByteArray refused = R"({"file": "trois.txt", "step": 20, "final": "300"})";
+    probe_->publish(base + "sequence/play", refused);
     QVERIFY(probe_->waitForNew(base + "error", errors));
+    // The command is named by its topic and its payload, as every refusal names it.
+    QCOMPARE(objectOf(probe_->last(base + "error")).value(u"payload").toString().toUtf8(), refused);
     QCOMPARE(objectOf(probe_->last(base + "error")).value(u"error").toString(),
              "séquence « trois.txt » refusée : valeur finale 300 : Voie 9 et Voie 10 sont du même "
              "groupe");
@@ -1533,7 +1540,7 @@ void MqttRunTest::discoveryAgainAndWithdrawn() {
     auto daemon = std::make_unique<Daemon>(arguments);
     QStringList topics;
     QVERIFY2(QTest::qWaitFor(
-                 [&] { return (topics = probe_->topicsMatching(configs)).size() == 11; }, 5000),
+                 [&] { return (topics = probe_->topicsMatching(configs)).size() == 12; }, 5000),
              qPrintable(topics.join(u' ')));
     const QString first = topics.front();
     const int published = probe_->count(first);

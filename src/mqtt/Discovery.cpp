@@ -94,6 +94,17 @@ QList<Message> boardEntities(const Board& board) {
     value.insert(QStringLiteral("state_topic"), board.topicBase + QStringLiteral("value/state"));
     value.insert(QStringLiteral("icon"), QStringLiteral("mdi:numeric"));
     messages << message(board, QStringLiteral("sensor"), QStringLiteral("valeur"), value);
+    // A refused command would only make a switch spring back: its reason is shown here, with
+    // the command's topic and payload as attributes. A state holds 255 characters at most.
+    QJsonObject refusal =
+        common(board, QStringLiteral("Dernier refus"), QStringLiteral("dernier_refus"));
+    refusal.insert(QStringLiteral("state_topic"), board.topicBase + QStringLiteral("error"));
+    refusal.insert(QStringLiteral("value_template"),
+                   QStringLiteral("{{ value_json.error[:255] }}"));
+    refusal.insert(QStringLiteral("json_attributes_topic"),
+                   board.topicBase + QStringLiteral("error"));
+    refusal.insert(QStringLiteral("icon"), QStringLiteral("mdi:alert-circle-outline"));
+    messages << message(board, QStringLiteral("sensor"), QStringLiteral("dernier_refus"), refusal);
     return messages;
 }
 

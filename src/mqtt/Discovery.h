@@ -29,7 +29,7 @@ struct Board {
     QStringList channelNames;
 };
 
-// The switches and the sensor.
+// The switches, the value's sensor and the last refusal's.
 QList<Message> boardEntities(const Board& board);
 // The two buttons of the sequence file `name`.
 QList<Message> fileEntities(const Board& board, const QString& name);

@@ -237,7 +237,7 @@ void MqttBridge::onMessage(const QString& topic, const QByteArray& payload, bool
         refuse(topic, payload, refusal->text);
         return;
     }
-    pending_.push_back({std::get<BoardCommand::Command>(parsed), topic});
+    pending_.push_back({std::get<BoardCommand::Command>(parsed), topic, payload});
     runPending();
 }
 
@@ -251,12 +251,13 @@ void MqttBridge::runPending() {
     while (awaitedFrame_ == 0 && !pending_.empty()) {
         const PendingCommand next = std::move(pending_.front());
         pending_.pop_front();
-        execute(next.command, next.topic);
+        execute(next.command, next.topic, next.payload);
     }
     runningPending_ = false;
 }
 
-void MqttBridge::execute(const BoardCommand::Command& command, const QString& topic) {
+void MqttBridge::execute(const BoardCommand::Command& command, const QString& topic,
+                         const QByteArray& payload) {
     using namespace BoardCommand;
     SequencePlay& player = driver_.play();
     if (const auto* stop = std::get_if<Stop>(&command)) {
@@ -267,15 +268,15 @@ void MqttBridge::execute(const BoardCommand::Command& command, const QString& to
         return;
     }
     if (!driver_.isOpen()) {
-        refuse(topic, {}, portGoneRefusal(options_.line.port));
+        refuse(topic, payload, portGoneRefusal(options_.line.port));
         return;
     }
     if (const auto* playCommand = std::get_if<Play>(&command)) {
-        play(*playCommand, topic);
+        play(*playCommand, topic, payload);
         return;
     }
     if (player.isPlaying()) {
-        refuse(topic, {},
+        refuse(topic, payload,
                QStringLiteral("la séquence « %1 » est en cours : arrêtez-la d'abord "
                               "(sequence/stop)")
                    .arg(playName_));
@@ -285,7 +286,7 @@ void MqttBridge::execute(const BoardCommand::Command& command, const QString& to
     // switching one would decide the nine others blindly.
     const auto known = driver_.commanded();
     if (!known && std::holds_alternative<SetChannel>(command)) {
-        refuse(topic, {},
+        refuse(topic, payload,
                QStringLiteral("les sorties de la carte ne sont pas encore connues : envoyez "
                               "d'abord une valeur entière sur %1value/set (ou démarrez le démon "
                               "avec --initial)")
@@ -306,23 +307,25 @@ void MqttBridge::execute(const BoardCommand::Command& command, const QString& to
     const auto kind = std::holds_alternative<SetChannel>(command) ? OutputGuard::Command::Manual
                                                                   : OutputGuard::Command::Exact;
     if (const QString refusal = driver_.refusalOf(value, kind); !refusal.isEmpty()) {
-        refuse(topic, {}, refusal);
+        refuse(topic, payload, refusal);
         return;
     }
     awaitedFrame_ = driver_.nextFrameId();
     driver_.submit(value, kind);
 }
 
-void MqttBridge::play(const BoardCommand::Play& command, const QString& topic) {
+void MqttBridge::play(const BoardCommand::Play& command, const QString& topic,
+                      const QByteArray& payload) {
     const CheckedSequence file = readCheckedSequence(command.filePath);
     if (!file.refusal.isEmpty()) {
-        refuse(topic, {},
+        refuse(topic, payload,
                QStringLiteral("fichier « %1 » refusé : %2").arg(command.name, file.refusal));
         return;
     }
     PreparedPlay prepared;
     prepared.name = command.name;
     prepared.topic = topic;
+    prepared.payload = payload;
     SequencePlay::Request& request = prepared.request;
     for (const auto& step : file.result.steps)
         request.steps.push_back(valueOfStep(step));
@@ -334,7 +337,7 @@ void MqttBridge::play(const BoardCommand::Play& command, const QString& topic) {
     const auto faults = checkSequence(file.result.steps, driver_.profile(), command.stepMs,
                                       command.loop ? 0 : command.repeat);
     if (!faults.empty()) {
-        refuse(topic, {},
+        refuse(topic, payload,
                QStringLiteral("séquence « %1 » refusée : %2")
                    .arg(command.name, faults.front().text()));
         return;
@@ -343,7 +346,7 @@ void MqttBridge::play(const BoardCommand::Play& command, const QString& topic) {
         if (const QString refusal =
                 driver_.refusalOf(*request.finalValue, OutputGuard::Command::Exact);
             !refusal.isEmpty()) {
-            refuse(topic, {},
+            refuse(topic, payload,
                    QStringLiteral("séquence « %1 » refusée : valeur finale %2 : %3")
                        .arg(command.name, outputValueText(*request.finalValue), refusal));
             return;
@@ -354,7 +357,7 @@ void MqttBridge::play(const BoardCommand::Play& command, const QString& topic) {
         prepared.record = std::make_unique<RecordFile>();
         if (const auto refusal =
                 prepared.record->open(options_.recordsDir, command.record, command.filePath)) {
-            refuse(topic, {}, *refusal);
+            refuse(topic, payload, *refusal);
             return;
         }
         prepared.recordName = command.record;
@@ -386,7 +389,7 @@ void MqttBridge::startPlay(PreparedPlay prepared) {
     RunRecorder::Sink sink;
     if (recordFile_) {
         if (const int error = recordFile_->truncate(); error != 0) {
-            refuse(prepared.topic, {},
+            refuse(prepared.topic, prepared.payload,
                    QStringLiteral("relevé « %1 » impossible à écrire dans %2 (%3)")
                        .arg(recordName_, options_.recordsDir, systemErrorText(error)));
             recordFile_.reset();
@@ -465,7 +468,7 @@ void MqttBridge::onPlayEnded(const SequencePlay::Ending& ending) {
                 PreparedPlay next = std::move(*nextPlay_);
                 nextPlay_.reset();
                 if (!driver_.isOpen()) {
-                    refuse(next.topic, {}, portGoneRefusal(options_.line.port));
+                    refuse(next.topic, next.payload, portGoneRefusal(options_.line.port));
                     return;
                 }
                 startPlay(std::move(next));

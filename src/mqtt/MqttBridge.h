@@ -58,6 +58,7 @@ private:
         QString name;
         QString recordName;
         QString topic;
+        QByteArray payload;
         QString description; // "3 pas de 20 ms, 1 passage"
     };
 
@@ -66,8 +67,10 @@ private:
     // Carries out the commands waiting, in the order they came, each once the frame of the one
     // before has its verdict.
     void runPending();
-    void execute(const BoardCommand::Command& command, const QString& topic);
-    void play(const BoardCommand::Play& command, const QString& topic);
+    // `topic` and `payload` name the command in a refusal.
+    void execute(const BoardCommand::Command& command, const QString& topic,
+                 const QByteArray& payload);
+    void play(const BoardCommand::Play& command, const QString& topic, const QByteArray& payload);
     void startPlay(PreparedPlay prepared);
     void refuse(const QString& topic, const QByteArray& payload, const QString& text);
     void reportBoardFault(const QString& text);
@@ -99,6 +102,7 @@ private:
     struct PendingCommand {
         BoardCommand::Command command;
         QString topic;
+        QByteArray payload;
     };
     std::deque<PendingCommand> pending_;
     // The frame of the command being carried out, until its verdict; 0: none.
