@@ -45,8 +45,8 @@ QJsonObject objectOf(const QByteArray& payload) {
 // A daemon of the test, ended by SIGTERM (or killed) when it goes.
 class Daemon : public MqttDaemon {
 public:
-    explicit Daemon(const QStringList& arguments)
-        : MqttDaemon(QStringLiteral(ONDAVEL_MQTT), arguments) {}
+    explicit Daemon(const QStringList& arguments, const QString& runtimeFolder = {})
+        : MqttDaemon(QStringLiteral(ONDAVEL_MQTT), arguments, runtimeFolder) {}
 };
 
 // Connects with a client's own id, which makes the broker drop that client (it takes its
@@ -78,11 +78,13 @@ private slots:
     void badPayloadsRefused();
     void sequencePlaysOnThroughBrokerRestart();
     void recordedPlay();
-    void commandsKeptWhileTheDaemonIsAway();
+    void commandsWhileAwayNeverRun_data();
+    void commandsWhileAwayNeverRun();
     void boardStoppedAndStartedAgain();
     void discoveryDocuments_data();
     void discoveryDocuments();
     void discoveryFollowsTheFolder();
+    void discoveryAgainAndWithdrawn();
     void playRefusedWithTheCheckVerdict_data();
     void playRefusedWithTheCheckVerdict();
     void secondDaemonWithTheSameId();
@@ -90,17 +92,25 @@ private slots:
     void twoDaemonsStartedTogether();
     void settingsCheckedBeforeStart_data();
     void settingsCheckedBeforeStart();
-    void signalBeforeTheNameIsTaken_data();
-    void signalBeforeTheNameIsTaken();
+    void boardKeptBeforeTheBrokerAnswers_data();
+    void boardKeptBeforeTheBrokerAnswers();
     void brokerLateAtStartAndEndBySigterm();
     void statusFollowsTheBoard();
     void initialValue_data();
     void initialValue();
     void initialValueAfterReopening();
+    void keptValueAtRestart_data();
+    void keptValueAtRestart();
     void endsSendTheFinalValue_data();
     void endsSendTheFinalValue();
     void busyPortSaidAsTheCommandLineSaysIt();
     void boardProfileFollowed();
+    void togglesTakenInTurn();
+    void oneIdUnderTwoPrefixes();
+    void replacedPlayEndsWithItsFinal();
+    void fastPlayBoundedInRecordAndStates();
+    void brokerRefusalsEndTheDaemon_data();
+    void brokerRefusalsEndTheDaemon();
 
 private:
     // A daemon of its own for board `id` on this test's broker, without discovery.
@@ -140,6 +150,7 @@ void MqttRunTest::initTestCase() {
     records_ = dir_.filePath(QStringLiteral("records"));
     QVERIFY(QDir().mkpath(records_));
     writeFile(dir_.filePath(QStringLiteral("outside.vcd")), "kept");
+    writeFile(records_ + QStringLiteral("/notes.vcd"), "$date notes $end\n");
     QVERIFY(QFile::link(dir_.filePath(QStringLiteral("outside.vcd")),
                         records_ + QStringLiteral("/lien.vcd")));
     // The sequence itself under another name: a hard link, which no path rule sees.
@@ -148,6 +159,11 @@ void MqttRunTest::initTestCase() {
              0);
     QVERIFY(QFile::link(dir_.filePath(QStringLiteral("outside.txt")),
                         sequences_ + QStringLiteral("/dehors.txt")));
+
+    QVERIFY(QDir().mkpath(sequences_ + QStringLiteral("/releves")));
+    writeFile(dir_.filePath(QStringLiteral("groupes-depart.ini")),
+              "[groupes]\nmoteur=1,2\npompe=9,10\n");
+    writeFile(dir_.filePath(QStringLiteral("repli.ini")), "[securite]\nrepli=200\n");
 
     // Each file's verdict, as ondavel-cli check gives it, is what refuses its play.
     writeFile(sequences_ + QStringLiteral("/lf.txt"), "0000000001\n0000000010\n");
@@ -177,8 +193,13 @@ void MqttRunTest::initTestCase() {
                                         common);
     probe_ = std::make_unique<MqttProbe>(broker_.port());
     QVERIFY(probe_->waitConnected());
-    QVERIFY2(probe_->waitFor(topic("b1", QStringLiteral("status")), "online"), daemon1_->log());
-    QVERIFY2(probe_->waitFor(topic("b2", QStringLiteral("status")), "online"), daemon2_->log());
+    // Nothing known of their outputs until a whole value has gone out.
+    for (const char* board : {"b1", "b2"}) {
+        QVERIFY2(probe_->waitFor(topic(board, QStringLiteral("status")), "sorties inconnues"),
+                 board);
+        probe_->publish(topic(board, QStringLiteral("value/set")), "000");
+        QVERIFY2(probe_->waitFor(topic(board, QStringLiteral("status")), "online"), board);
+    }
 }
 
 void MqttRunTest::cleanupTestCase() {
@@ -298,6 +319,9 @@ void MqttRunTest::badPayloadsRefused_data() {
     QTest::newRow("record over the sequence")
         << "sequence/play" << QByteArray(R"({"file": "trois.txt", "record": "copie.vcd"})")
         << "relevé « copie.vcd » refusé : c'est le fichier de la séquence jouée";
+    QTest::newRow("record over a file that is not one")
+        << "sequence/play" << QByteArray(R"({"file": "trois.txt", "record": "notes.vcd"})")
+        << "relevé « notes.vcd » refusé : un fichier qui n'est pas un relevé porte ce nom";
     QTest::newRow("record not a name")
         << "sequence/play" << QByteArray(R"({"file": "trois.txt", "record": 3})")
         << "« record » : le nom d'un fichier";
@@ -418,6 +442,7 @@ void MqttRunTest::recordedPlay() {
     // The refused names of badPayloadsRefused wrote nothing where they pointed.
     QVERIFY(!QFile::exists(dir_.filePath(QStringLiteral("x.vcd"))));
     QCOMPARE(readAll(dir_.filePath(QStringLiteral("outside.vcd"))), QByteArray("kept"));
+    QCOMPARE(readAll(records_ + QStringLiteral("/notes.vcd")), QByteArray("$date notes $end\n"));
     QCOMPARE(readAll(sequences_ + QStringLiteral("/trois.txt")),
              sequenceFileOf({0x001, 0x002, 0x200}));
 
@@ -430,22 +455,42 @@ void MqttRunTest::recordedPlay() {
              QStringLiteral("relevé « trois.vcd » refusé : aucun dossier de relevés (--records)"));
 }
 
-// The daemon is pushed off the broker (another client takes its session); a command published
-// while it is away is kept by the broker for its session and reaches the board when it is back.
-void MqttRunTest::commandsKeptWhileTheDaemonIsAway() {
-    sendAndAwait("000");
-    const QString status = topic("b1", QStringLiteral("status"));
-    const int statusBefore = probe_->count(status);
-    QVERIFY(pushOff(broker_.port(), QStringLiteral("ondavel-b1")));
+void MqttRunTest::commandsWhileAwayNeverRun_data() {
+    QTest::addColumn<bool>("restarted"); // else only pushed off the broker for a moment
+    QTest::newRow("pushed off the broker") << false;
+    QTest::newRow("stopped, then started again") << true;
+}
 
-    // The daemon tries again a second after it was pushed off.
-    const int atBoard = board1_.frameCount();
-    probe_->publish(topic("b1", QStringLiteral("value/set")), "0F0");
-    QVERIFY(probe_->waitForNew(status, statusBefore, 10000));
-    QVERIFY(probe_->waitFor(status, "online"));
-    QVERIFY(board1_.waitForFrames(atBoard + 1, 5000));
-    QCOMPARE(board1_.frames().last(), frameOf(0x0F0));
-    QVERIFY(probe_->waitFor(topic("b1", QStringLiteral("value/state")), "0F0"));
+// A command published while the daemon is not on the broker (QoS 1, as Home Assistant sends
+// them) is not meant any more once it is back: the board gets its start value and nothing else.
+void MqttRunTest::commandsWhileAwayNeverRun() {
+    QFETCH(bool, restarted);
+    VirtualBoard board;
+    const QString base = QStringLiteral("ondavel/k1/");
+    auto daemon = startDaemon(board.portPath(), QStringLiteral("k1"), {"--initial", "000"});
+    QVERIFY2(probe_->waitFor(base + "status", "online"), daemon->log());
+    QVERIFY(probe_->waitFor(base + "value/state", "000"));
+    const int statusBefore = probe_->count(base + "status");
+    if (restarted)
+        QCOMPARE(daemon->terminate(), 0);
+    else
+        QVERIFY(pushOff(broker_.port(), QStringLiteral("ondavel-k1")));
+
+    for (const QByteArray value : {"004", "3FF"})
+        probe_->publish(base + "value/set", value);
+    probe_->publish(base + "voie/2/set", "ON");
+    if (restarted)
+        daemon = startDaemon(board.portPath(), QStringLiteral("k1"), {"--initial", "000"});
+    QVERIFY(probe_->waitForNew(base + "status", statusBefore + (restarted ? 1 : 0), 10000));
+    QVERIFY2(probe_->waitFor(base + "status", "online"), daemon->log());
+    QTest::qWait(500);
+    QCOMPARE(board.frames(), framesOf(restarted ? QList<int>{0x000, 0x000} : QList<int>{0x000}));
+    QCOMPARE(probe_->last(base + "value/state"), QByteArray("000"));
+
+    // What is published now is taken.
+    probe_->publish(base + "value/set", "005");
+    QVERIFY(probe_->waitFor(base + "value/state", "005"));
+    QCOMPARE(daemon->terminate(), 0);
 }
 
 // The board goes away (adapter pulled, board powered off) and comes back under the same name.
@@ -494,11 +539,13 @@ void MqttRunTest::discoveryDocuments_data() {
                                 "payload_not_available",
                                 "qos",
                                 "device",
+                                "origin",
                                 "icon"};
     const QStringList switchKeys =
         entity + QStringList{"command_topic", "state_topic", "payload_on", "payload_off",
                              "state_on",      "state_off",   "optimistic", "retain"};
-    const QStringList sensorKeys = entity + QStringList{"state_topic"};
+    const QStringList sensorKeys =
+        entity + QStringList{"state_topic", "value_template", "json_attributes_topic"};
     const QStringList buttonKeys = entity + QStringList{"command_topic", "payload_press", "retain"};
 
     const QString node = QStringLiteral("^homeassistant/%1/ondavel_b1[A-Za-z0-9_-]*/");
@@ -510,8 +557,11 @@ void MqttRunTest::discoveryDocuments_data() {
                                     << "Voie 10"
                                     << "ondavel/b1/voie/10/set"
                                     << "ondavel/b1/voie/10/state" << switchKeys;
-    QTest::newRow("sensor") << node.arg("sensor") + "[a-z]+/config$"
+    QTest::newRow("sensor") << node.arg("sensor") + "valeur/config$"
                             << "Valeur" << QString() << "ondavel/b1/value/state" << sensorKeys;
+    QTest::newRow("last refusal") << node.arg("sensor") + "dernier_refus/config$"
+                                  << "Dernier refus" << QString() << "ondavel/b1/error"
+                                  << sensorKeys;
     QTest::newRow("play button") << node.arg("button") + "jouer_trois_txt[A-Za-z0-9_-]*/config$"
                                  << "Jouer trois.txt"
                                  << "ondavel/b1/sequence/play" << QString() << buttonKeys;
@@ -557,6 +607,9 @@ void MqttRunTest::discoveryDocuments() {
                      .value(u"file")
                      .toString(),
                  QStringLiteral("trois.txt"));
+    const QJsonObject origin = document.value(u"origin").toObject();
+    QCOMPARE(origin.value(u"name").toString(), QStringLiteral("Ondavel"));
+    QCOMPARE(origin.value(u"sw_version").toString(), QStringLiteral(ONDAVEL_VERSION));
     const QJsonObject device = document.value(u"device").toObject();
     QCOMPARE(device.value(u"name").toString(), QStringLiteral("Ondavel b1"));
     QCOMPARE(device.value(u"sw_version").toString(), QStringLiteral(ONDAVEL_VERSION));
@@ -694,7 +747,7 @@ void MqttRunTest::statusLeftBehindDoesNotHoldTheName() {
                    QStringLiteral("b7"), QStringLiteral("--broker"), broker_.address(),
                    QStringLiteral("--no-discovery")});
     QVERIFY(probe_->waitForNew(status, statusBefore, 10000));
-    QVERIFY(probe_->waitFor(status, "online"));
+    QVERIFY(probe_->waitFor(status, "sorties inconnues"));
     QVERIFY(QString::fromUtf8(daemon.log()).contains(u"aucun démon ne répond"));
     probe_->publish(QStringLiteral("ondavel/b7/value/set"), "123");
     QVERIFY(board.waitForFrames(1, 5000));
@@ -728,7 +781,7 @@ void MqttRunTest::twoDaemonsStartedTogether() {
 
     MqttProbe reader(broker_.port(), QStringLiteral("b8-reader"));
     QVERIFY(reader.waitConnected());
-    QVERIFY(reader.waitFor(QStringLiteral("ondavel/b8/status"), "online"));
+    QVERIFY(reader.waitFor(QStringLiteral("ondavel/b8/status"), "sorties inconnues"));
     QVERIFY(QTest::qWaitFor([&] { return reader.has(QStringLiteral("ondavel/b8/owner")); }, 5000));
     QCOMPARE(objectOf(reader.last(QStringLiteral("ondavel/b8/owner"))).value(u"pid").toInteger(),
              winner.processId());
@@ -761,6 +814,26 @@ void MqttRunTest::settingsCheckedBeforeStart_data() {
         << QStringList{"--username", "u", "--password-file", "%DIR%/absent"}
         << "ondavel-mqtt : --password-file : le fichier « %DIR%/absent » ne se lit pas : fichier "
            "ou dossier introuvable\n";
+    const QString overlap = "ondavel-mqtt : --records « %1 » et --sequences « %2 » se recouvrent : "
+                            "un relevé pourrait prendre la place d'une séquence ; donnez deux "
+                            "dossiers séparés\n";
+    QTest::newRow("records in the sequences' folder")
+        << QStringList{"--sequences", "%DIR%/sequences", "--records", "%DIR%/sequences/"}
+        << overlap.arg("%DIR%/sequences/", "%DIR%/sequences");
+    QTest::newRow("records inside the sequences' folder")
+        << QStringList{"--sequences", "%DIR%/sequences", "--records", "%DIR%/sequences/releves"}
+        << overlap.arg("%DIR%/sequences/releves", "%DIR%/sequences");
+    QTest::newRow("sequences inside the records' folder")
+        << QStringList{"--sequences", "%DIR%/sequences", "--records", "%DIR%"}
+        << overlap.arg("%DIR%", "%DIR%/sequences");
+    QTest::newRow("--initial breaks a group")
+        << QStringList{"--profile", "%DIR%/groupes-depart.ini", "--initial", "003"}
+        << "ondavel-mqtt : valeur de départ (--initial) 003 refusée : Voie 1 et Voie 2 sont du "
+           "même groupe\n";
+    QTest::newRow("--final breaks a group")
+        << QStringList{"--profile", "%DIR%/groupes-depart.ini", "--final", "300"}
+        << "ondavel-mqtt : valeur finale (--final) 300 refusée : Voie 9 et Voie 10 sont du même "
+           "groupe\n";
     QTest::newRow("password file is a folder")
         << QStringList{"--username", "u", "--password-file", "%DIR%"}
         << "ondavel-mqtt : --password-file : le fichier « %DIR% » ne se lit pas : c'est un "
@@ -787,7 +860,7 @@ void MqttRunTest::settingsCheckedBeforeStart() {
     QCOMPARE(board.frameCount(), 0);
 }
 
-void MqttRunTest::signalBeforeTheNameIsTaken_data() {
+void MqttRunTest::boardKeptBeforeTheBrokerAnswers_data() {
     QTest::addColumn<int>("signalNumber");
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("exitCode");
@@ -795,25 +868,31 @@ void MqttRunTest::signalBeforeTheNameIsTaken_data() {
     QTest::newRow("SIGHUP: the terminal lost") << int(SIGHUP) << "SIGHUP" << 129;
 }
 
-// While the broker has not said whether the name is free, nothing is open: a signal ends the
-// daemon at once, with the code it has after a run, and the board sees nothing (not even
-// --initial).
-void MqttRunTest::signalBeforeTheNameIsTaken() {
+// Before the broker has said whether the name is free, no command is taken, but the board is
+// already the daemon's: it gets --initial at once, its maximum on-times are kept, and a signal
+// ends the daemon with its --final value and the code it has after a run.
+void MqttRunTest::boardKeptBeforeTheBrokerAnswers() {
     QFETCH(int, signalNumber);
     QFETCH(QString, name);
     QFETCH(int, exitCode);
     VirtualBoard board;
     MqttBroker silent; // never started: the name is never known
+    writeFile(dir_.filePath(QStringLiteral("heater.ini")), "[securite]\nduree_max_3=300\n");
     Daemon daemon({QStringLiteral("-p"), board.portPath(), QStringLiteral("--broker"),
                    silent.address(), QStringLiteral("--id"), QStringLiteral("b8"),
-                   QStringLiteral("--initial"), QStringLiteral("3FF"), QStringLiteral("--final"),
-                   QStringLiteral("000")});
-    QVERIFY(QTest::qWaitFor([&] { return daemon.isRunning(); }, 5000));
-    QTest::qWait(500); // past the start, into the wait for the broker
+                   QStringLiteral("--profile"), dir_.filePath(QStringLiteral("heater.ini")),
+                   QStringLiteral("--initial"), QStringLiteral("005"), QStringLiteral("--final"),
+                   QStringLiteral("100"), QStringLiteral("--verbose")});
+    QVERIFY2(board.waitForFrames(2, 5000), daemon.log().constData());
+    QCOMPARE(board.frames(), framesOf({0x005, 0x001}));
+    // Counted from the write, as the rules count it: the board may read the first frame late.
+    QVERIFY(board.frameTime(1) - board.frameTime(0) >= std::chrono::milliseconds(250));
     QCOMPARE(daemon.stop(signalNumber), exitCode);
-    QVERIFY(QString::fromUtf8(daemon.log())
-                .contains(name + QStringLiteral(" reçu avant que le nom soit pris")));
-    QCOMPARE(board.frameCount(), 0);
+    const QString log = QString::fromUtf8(daemon.log());
+    QVERIFY2(log.contains(name + QStringLiteral(" reçu avant que le nom soit pris")),
+             qPrintable(log));
+    QVERIFY2(board.waitForFrames(3, 2000), qPrintable(log));
+    QCOMPARE(board.frames(), framesOf({0x005, 0x001, 0x100}));
 }
 
 // A daemon started before its broker connects once the broker is there, takes commands, and at
@@ -829,7 +908,8 @@ void MqttRunTest::brokerLateAtStartAndEndBySigterm() {
     QVERIFY(late.start());
     MqttProbe probe(late.port(), QStringLiteral("late-probe"));
     QVERIFY(probe.waitConnected());
-    QVERIFY2(probe.waitFor(QStringLiteral("ondavel/b3/status"), "online", 10000), daemon.log());
+    QVERIFY2(probe.waitFor(QStringLiteral("ondavel/b3/status"), "sorties inconnues", 10000),
+             daemon.log());
     QVERIFY(probe.topicsMatching(QRegularExpression("^homeassistant/")).isEmpty());
 
     probe.publish(QStringLiteral("ondavel/b3/value/set"), "3FF");
@@ -878,7 +958,7 @@ void MqttRunTest::statusFollowsTheBoard() {
     const auto daemon = startDaemon(board.portPath(), QStringLiteral("s1"));
     const QString status = QStringLiteral("ondavel/s1/status");
     const QString errors = QStringLiteral("ondavel/s1/error");
-    QVERIFY2(probe_->waitFor(status, "online"), daemon->log());
+    QVERIFY2(probe_->waitFor(status, "sorties inconnues"), daemon->log());
 
     const int errorsBefore = probe_->count(errors);
     probe_->publish(QStringLiteral("ondavel/s1/value/set"), "001");
@@ -890,7 +970,7 @@ void MqttRunTest::statusFollowsTheBoard() {
                  .toString()
                  .startsWith(u"la carte n'a pas répondu à la valeur 001 en 600 ms"),
              probe_->last(errors));
-    QVERIFY(!probe_->has(QStringLiteral("ondavel/s1/value/state")));
+    QCOMPARE(probe_->last(QStringLiteral("ondavel/s1/value/state")), QByteArray()); // unknown
 
     board.setAnswer("U");
     probe_->publish(QStringLiteral("ondavel/s1/value/set"), "002");
@@ -908,9 +988,9 @@ void MqttRunTest::initialValue_data() {
     QTest::addColumn<QByteArray>("valueState"); // empty: none published
     QTest::addColumn<int>("channel3On");        // its frame; -1: refused
 
-    QTest::newRow("without --initial: nothing said, a channel refused")
-        << "n1" << QStringList{} << QByteArray("U") << QByteArray("online") << QList<int>{}
-        << QByteArray() << -1;
+    QTest::newRow("without --initial: outputs unknown, a channel refused")
+        << "n1" << QStringList{} << QByteArray("U") << QByteArray("sorties inconnues")
+        << QList<int>{} << QByteArray() << -1;
     QTest::newRow("--initial: sent at once, then the states are known")
         << "n2" << QStringList{"--initial", "001"} << QByteArray("U") << QByteArray("online")
         << QList<int>{0x001} << QByteArray("001") << 0x005;
@@ -941,7 +1021,9 @@ void MqttRunTest::initialValue() {
     QCOMPARE(said.count("online"), status == "online" ? 1 : 0);
     QCOMPARE(board.frames(), framesOf(frames));
     QCOMPARE(probe_->last(base + "value/state"), valueState);
-    QCOMPARE(probe_->has(base + "voie/1/state"), !valueState.isEmpty());
+    // Unknown states are said empty, so that none kept from an earlier run stands.
+    QVERIFY(probe_->has(base + "voie/1/state"));
+    QCOMPARE(probe_->last(base + "voie/1/state"), QByteArray(valueState.isEmpty() ? "" : "ON"));
     if (channel3On == 0)
         return;
 
@@ -956,6 +1038,7 @@ void MqttRunTest::initialValue() {
         // A whole value is taken as ever, and the channels follow it.
         probe_->publish(base + "value/set", "0F0");
         QVERIFY(probe_->waitFor(base + "value/state", "0F0"));
+        QVERIFY(probe_->waitFor(base + "status", "online"));
         QCOMPARE(board.frames(), framesOf({0x0F0}));
         return;
     }
@@ -1006,6 +1089,10 @@ void MqttRunTest::endsSendTheFinalValue_data() {
     QTest::newRow("SIGHUP: the play's final value, offline, 129")
         << "f2"
         << "SIGHUP" << QStringList{} << 0x000 << 129 << "";
+    QTest::newRow("SIGTERM with a safe value: the play's own final value")
+        << "f4"
+        << "SIGTERM" << QStringList{"--profile", dir_.filePath(QStringLiteral("repli.ini"))}
+        << 0x000 << 0 << "";
     QTest::newRow("SIGTERM with --final: the daemon's")
         << "f3"
         << "SIGTERM" << QStringList{"--final", "3FF"} << 0x3FF << 0 << "";
@@ -1022,7 +1109,7 @@ void MqttRunTest::endsSendTheFinalValue() {
     VirtualBoard board;
     const auto daemon = startDaemon(board.portPath(), id, options);
     const QString base = QStringLiteral("ondavel/%1/").arg(id);
-    QVERIFY2(probe_->waitFor(base + "status", "online"), daemon->log());
+    QVERIFY2(probe_->waitFor(base + "status", "sorties inconnues"), daemon->log());
     probe_->publish(base + "sequence/play",
                     R"({"file": "long.txt", "step": 200, "loop": true, "final": "000"})");
     QVERIFY(board.waitForFrames(2, 5000));
@@ -1142,6 +1229,331 @@ void MqttRunTest::boardProfileFollowed() {
     QVERIFY(probe_->waitFor(base + "value/state", "001"));
     QCOMPARE(daemon.terminate(), 0);
     QTRY_COMPARE_WITH_TIMEOUT(board.frames().last(), frameOf(0x200), 2000);
+}
+
+// Toggles come faster than the board answers: each toggles what the one before left, so an even
+// number of them leaves the output as it was, and every frame differs from the one before.
+void MqttRunTest::togglesTakenInTurn() {
+    VirtualBoard board;
+    const auto daemon = startDaemon(board.portPath(), QStringLiteral("t1"), {"--initial", "000"});
+    const QString base = QStringLiteral("ondavel/t1/");
+    QVERIFY2(probe_->waitFor(base + "value/state", "000"), daemon->log());
+    constexpr int Toggles = 300;
+    for (int i = 0; i < Toggles; ++i)
+        probe_->publish(base + "voie/1/set", "TOGGLE");
+    QVERIFY2(board.waitForFrames(1 + Toggles, 20000),
+             qPrintable(QString::number(board.frameCount())));
+    QTest::qWait(300);
+    const QList<QByteArray> frames = board.frames();
+    QCOMPARE(frames.size(), 1 + Toggles);
+    for (int i = 0; i < frames.size(); ++i)
+        QCOMPARE(frames[i], frameOf(i % 2));
+    QVERIFY(probe_->waitFor(base + "voie/1/state", "OFF"));
+    QCOMPARE(daemon->terminate(), 0);
+}
+
+// Two boards of one id under two topic prefixes are two daemons on the broker, each with its
+// connection and its Home Assistant device: neither pushes the other off, both obey.
+void MqttRunTest::oneIdUnderTwoPrefixes() {
+    VirtualBoard first;
+    VirtualBoard second;
+    const QStringList common = {"--id",      "same", "--broker",           broker_.address(),
+                                "--initial", "000",  "--discovery-prefix", "hap"};
+    Daemon a(QStringList{"-p", first.portPath()} + common);
+    Daemon b(QStringList{"-p", second.portPath(), "--topic-prefix", "maison/relais"} + common);
+    QVERIFY2(probe_->waitFor(QStringLiteral("ondavel/same/status"), "online"), a.log());
+    QVERIFY2(probe_->waitFor(QStringLiteral("maison/relais/same/status"), "online"), b.log());
+    const int statusA = probe_->count(QStringLiteral("ondavel/same/status"));
+    const int statusB = probe_->count(QStringLiteral("maison/relais/same/status"));
+
+    QList<int> toFirst;
+    QList<int> toSecond;
+    for (int i = 1; i <= 6; ++i) {
+        probe_->publish(QStringLiteral("ondavel/same/value/set"), hex(i));
+        probe_->publish(QStringLiteral("maison/relais/same/value/set"), hex(0x100 + i));
+        toFirst << i;
+        toSecond << 0x100 + i;
+        QTest::qWait(300); // long enough for a client pushed off to be missed
+    }
+    QVERIFY(first.waitForFrames(7, 5000));
+    QVERIFY(second.waitForFrames(7, 5000));
+    QCOMPARE(first.frames().mid(1), framesOf(toFirst));
+    QCOMPARE(second.frames().mid(1), framesOf(toSecond));
+    QCOMPARE(probe_->count(QStringLiteral("ondavel/same/status")), statusA);
+    QCOMPARE(probe_->count(QStringLiteral("maison/relais/same/status")), statusB);
+
+    QStringList ids;
+    for (const QString& config : probe_->topicsMatching(
+             QRegularExpression(QStringLiteral("^hap/switch/.*/voie_1/config$"))))
+        ids << objectOf(probe_->last(config)).value(u"unique_id").toString();
+    QCOMPARE(ids.size(), 2);
+    QVERIFY2(ids[0] != ids[1], qPrintable(ids.join(u' ')));
+    QCOMPARE(a.terminate(), 0);
+    QCOMPARE(b.terminate(), 0);
+}
+
+// A play asked for while another plays ends that one first, with its own final value; a
+// final value the rules refuse stops a play before its first frame.
+void MqttRunTest::replacedPlayEndsWithItsFinal() {
+    VirtualBoard board;
+    writeFile(dir_.filePath(QStringLiteral("groupes.ini")), "[groupes]\npompe=9,10\n");
+    const auto daemon = startDaemon(board.portPath(), QStringLiteral("rp"),
+                                    {"--profile", dir_.filePath(QStringLiteral("groupes.ini"))});
+    const QString base = QStringLiteral("ondavel/rp/");
+    QVERIFY2(probe_->waitFor(base + "status", "sorties inconnues"), daemon->log());
+
+    const int errors = probe_->count(base + "error");
+    const QByteArray refused = R"({"file": "trois.txt", "step": 20, "final": "300"})";
+    probe_->publish(base + "sequence/play", refused);
+    QVERIFY(probe_->waitForNew(base + "error", errors));
+    // The command is named by its topic and its payload, as every refusal names it.
+    QCOMPARE(objectOf(probe_->last(base + "error")).value(u"payload").toString().toUtf8(), refused);
+    QCOMPARE(objectOf(probe_->last(base + "error")).value(u"error").toString(),
+             "séquence « trois.txt » refusée : valeur finale 300 : Voie 9 et Voie 10 sont du même "
+             "groupe");
+    QTest::qWait(100);
+    QCOMPARE(board.frameCount(), 0);
+
+    probe_->publish(base + "sequence/play",
+                    R"({"file": "long.txt", "step": 100, "loop": true, "final": "0F8"})");
+    QVERIFY(board.waitForFrames(2, 5000));
+    probe_->publish(base + "sequence/play", R"({"file": "trois.txt", "step": 20, "final": "000"})");
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            const QJsonObject state = objectOf(probe_->last(base + "sequence/state"));
+            return state.value(u"file").toString() == u"trois.txt" &&
+                   state.value(u"ended").toString() == u"terminée";
+        },
+        5000));
+    const QList<QByteArray> frames = board.frames();
+    const int replaced = int(frames.indexOf(frameOf(0x0F8)));
+    QVERIFY2(replaced >= 2, qPrintable(QString::number(replaced)));
+    for (int i = 0; i < replaced; ++i)
+        QCOMPARE(frames[i], frameOf(i % 20 + 1));
+    QCOMPARE(frames.mid(replaced + 1), framesOf({0x001, 0x002, 0x200, 0x000}));
+    QCOMPARE(daemon->terminate(), 0);
+}
+
+// A fast loop with a record: the states go out about ten times a second, the last one always;
+// the record stops at its bound with a last comment while the play goes on; a play the profile
+// refuses leaves no record behind. (Steps of 25 ms rather than 4: a busy machine may end such a
+// play with a late answer, and forty steps a second already tell ten states from forty.)
+void MqttRunTest::fastPlayBoundedInRecordAndStates() {
+    VirtualBoard board;
+    board.answerAheadOfOrdinaryWork();
+    const QString folder = dir_.filePath(QStringLiteral("rapide"));
+    const QString records = dir_.filePath(QStringLiteral("releves-rapides"));
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(QDir().mkpath(records));
+    writeFile(folder + QStringLiteral("/rapide.txt"), sequenceFileOf({0x001, 0x004, 0x010}));
+    writeFile(folder + QStringLiteral("/paire.txt"), sequenceFileOf({0x003}));
+    Daemon daemon({"-p", board.portPath(), "--id", "fast", "--broker", broker_.address(),
+                   "--sequences", folder, "--records", records, "--record-limit", "1",
+                   "--no-discovery", "--initial", "000", "--profile",
+                   dir_.filePath(QStringLiteral("groupes-depart.ini"))});
+    const QString base = QStringLiteral("ondavel/fast/");
+    QVERIFY2(probe_->waitFor(base + "value/state", "000"), daemon.log());
+
+    const int errors = probe_->count(base + "error");
+    probe_->publish(base + "sequence/play", R"({"file": "paire.txt", "record": "refus.vcd"})");
+    QVERIFY(probe_->waitForNew(base + "error", errors));
+    QVERIFY(!QFile::exists(records + QStringLiteral("/refus.vcd")));
+
+    probe_->publish(base + "sequence/play",
+                    R"({"file": "rapide.txt", "step": 25, "loop": true, "record": "rapide.vcd"})");
+    QByteArray log;
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     return (log += daemon.log())
+                         .contains("relevé « rapide.vcd » arrêté à sa taille maximale (1 Kio) : "
+                                   "la séquence continue");
+                 },
+                 20000),
+             log.constData());
+    const QByteArray record = readAll(records + QStringLiteral("/rapide.vcd"));
+    QVERIFY2(record.size() <= 1024, qPrintable(QString::number(record.size())));
+    QVERIFY2(record.endsWith("$comment releve arrete : taille maximale de 1024 octets atteinte "
+                             "$end\n"),
+             record.right(200).constData());
+
+    // A second of the play: forty steps when the machine keeps up, ten states or so.
+    const int framesBefore = board.frameCount();
+    const int statesBefore = probe_->count(base + "value/state");
+    const int sequenceBefore = probe_->count(base + "sequence/state");
+    QTest::qWait(1000);
+    const int frames = board.frameCount() - framesBefore;
+    const int states = probe_->count(base + "value/state") - statesBefore;
+    const int sequenceStates = probe_->count(base + "sequence/state") - sequenceBefore;
+    QVERIFY2(states <= 15 && sequenceStates <= 15,
+             qPrintable(QStringLiteral("%1 frames, %2 value states, %3 sequence states")
+                            .arg(frames)
+                            .arg(states)
+                            .arg(sequenceStates)));
+
+    if (objectOf(probe_->last(base + "sequence/state")).value(u"playing").toBool()) {
+        probe_->publish(base + "sequence/stop", {});
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return objectOf(probe_->last(base + "sequence/state")).value(u"ended").toString() ==
+                       u"arrêtée";
+            },
+            5000));
+    }
+    QTest::qWait(300);
+    // The last state is the board's last value, however soon after another it came.
+    QCOMPARE(frameOf(probe_->last(base + "value/state").toInt(nullptr, 16)), board.frames().last());
+    QCOMPARE(daemon.terminate(), 0);
+}
+
+void MqttRunTest::brokerRefusalsEndTheDaemon_data() {
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QByteArray>("passwordMode"); // "600", "644"; empty: no password file
+    QTest::addColumn<int>("exitCode");            // -1: still running, connected
+    QTest::addColumn<QString>("said");
+
+    QTest::newRow("the right password") << QStringList{"--username", "ondavel"} << QByteArray("600")
+                                        << -1 << "connecté au broker %ADDRESS%";
+    QTest::newRow("a wrong password")
+        << QStringList{"--username", "ondavel"} << QByteArray("600-faux") << 2
+        << "réglages du broker %ADDRESS% refusés : connexion non autorisée par le broker "
+           "(utilisateur, mot de passe ou droits)";
+    QTest::newRow("no user name")
+        << QStringList{} << QByteArray() << 2
+        << "réglages du broker %ADDRESS% refusés : connexion non autorisée par le broker "
+           "(utilisateur, mot de passe ou droits)";
+    QTest::newRow("a password file others may read")
+        << QStringList{"--username", "ondavel"} << QByteArray("644") << 2
+        << "ondavel-mqtt : --password-file « %FILE% » : d'autres utilisateurs peuvent le lire "
+           "(droits 0644) ; faites « chmod 600 %FILE% »";
+}
+
+// A broker with a password file and an ACL: what it refuses ends the daemon at once with 2
+// (the service is then not started again for nothing), in one line; a port nobody listens on
+// is still tried again (brokerLateAtStartAndEndBySigterm).
+void MqttRunTest::brokerRefusalsEndTheDaemon() {
+    QFETCH(QStringList, options);
+    QFETCH(QByteArray, passwordMode);
+    QFETCH(int, exitCode);
+    QFETCH(QString, said);
+
+    MqttBroker secured;
+    QVERIFY(
+        secured.requirePassword(QStringLiteral("ondavel"), QStringLiteral("secret"),
+                                "topic readwrite ondavel/#\ntopic readwrite homeassistant/#\n"));
+    QVERIFY(secured.start());
+    const QString passwordFile = dir_.filePath(QStringLiteral("mot-de-passe"));
+    if (!passwordMode.isEmpty()) {
+        QFile::remove(passwordFile);
+        writeFile(passwordFile, passwordMode.endsWith("faux") ? "faux\n" : "secret\n");
+        QFile::setPermissions(passwordFile, passwordMode.startsWith("644")
+                                                ? QFile::ReadOwner | QFile::WriteOwner |
+                                                      QFile::ReadGroup | QFile::ReadOther
+                                                : QFile::ReadOwner | QFile::WriteOwner);
+        options << "--password-file" << passwordFile;
+    }
+    said.replace(QStringLiteral("%ADDRESS%"), secured.address());
+    said.replace(QStringLiteral("%FILE%"), passwordFile);
+
+    VirtualBoard board;
+    Daemon daemon(QStringList{"-p", board.portPath(), "--id", "secure", "--broker",
+                              secured.address(), "--initial", "000"} +
+                  options);
+    QByteArray log;
+    if (exitCode < 0) {
+        QVERIFY2(
+            QTest::qWaitFor([&] { return (log += daemon.log()).contains(said.toUtf8()); }, 10000),
+            log.constData());
+        QVERIFY(daemon.isRunning());
+        QCOMPARE(daemon.terminate(), 0);
+        return;
+    }
+    const bool ended = daemon.waitForEnd(5000);
+    log = daemon.log();
+    QVERIFY2(ended, log.constData());
+    QCOMPARE(daemon.exitCode(), exitCode);
+    QVERIFY2(log.contains(said.toUtf8()), log.constData());
+    QVERIFY2(!log.contains("nouvel essai"), log.constData());
+}
+
+void MqttRunTest::keptValueAtRestart_data() {
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("the value kept: published, a channel's OFF taken") << "kv1" << true;
+    QTest::newRow("none kept: outputs unknown, a channel refused") << "kv2" << false;
+}
+
+// Started again without --initial after Voie 3 was on: the value the board last confirmed,
+// kept in the runtime folder as ondavel-cli keeps it, is what the daemon says and switches from;
+// without it, nothing stale is left on the broker.
+void MqttRunTest::keptValueAtRestart() {
+    QFETCH(QString, id);
+    QFETCH(bool, kept);
+    QTemporaryDir runtime;
+    VirtualBoard board;
+    const QString base = QStringLiteral("ondavel/%1/").arg(id);
+    const QStringList arguments = {"-p",       board.portPath(),  "--id",          id,
+                                   "--broker", broker_.address(), "--no-discovery"};
+    {
+        Daemon first(arguments + QStringList{"--initial", "000"}, runtime.path());
+        QVERIFY2(probe_->waitFor(base + "status", "online"), first.log());
+        QVERIFY(probe_->waitFor(base + "value/state", "000"));
+        probe_->publish(base + "value/set", "004");
+        QVERIFY(probe_->waitFor(base + "voie/3/state", "ON"));
+        QCOMPARE(first.terminate(), 0);
+    }
+    if (!kept)
+        QVERIFY(QDir(runtime.filePath(QStringLiteral("ondavel"))).removeRecursively());
+    const int atBoard = board.frameCount();
+    Daemon second(arguments, runtime.path());
+    QVERIFY2(probe_->waitFor(base + "status", kept ? "online" : "sorties inconnues"), second.log());
+    QTest::qWait(300);
+    QCOMPARE(probe_->last(base + "value/state"), QByteArray(kept ? "004" : ""));
+    QCOMPARE(probe_->last(base + "voie/3/state"), QByteArray(kept ? "ON" : ""));
+    QCOMPARE(board.frameCount(), atBoard); // nothing sent to find out
+
+    const int errors = probe_->count(base + "error");
+    probe_->publish(base + "voie/3/set", "OFF");
+    if (kept) {
+        QVERIFY(probe_->waitFor(base + "voie/3/state", "OFF"));
+        QVERIFY(board.waitForFrames(atBoard + 1, 5000));
+        QCOMPARE(board.frames().last(), frameOf(0x000));
+    } else {
+        QVERIFY(probe_->waitForNew(base + "error", errors));
+        QVERIFY(objectOf(probe_->last(base + "error"))
+                    .value(u"error")
+                    .toString()
+                    .startsWith(u"les sorties de la carte ne sont pas encore connues"));
+        QTest::qWait(100);
+        QCOMPARE(board.frameCount(), atBoard);
+    }
+    QCOMPARE(second.terminate(), 0);
+}
+
+// Home Assistant's birth message brings the documents again; --no-discovery takes back what an
+// earlier run of the board published.
+void MqttRunTest::discoveryAgainAndWithdrawn() {
+    VirtualBoard board;
+    const QStringList arguments = {
+        "-p",  board.portPath(), "--id", "hw", "--broker", broker_.address(), "--discovery-prefix",
+        "hawd"};
+    const QRegularExpression configs(QStringLiteral("^hawd/[a-z]+/ondavel_hw[A-Za-z0-9_-]*/"
+                                                    "[a-z0-9_]+/config$"));
+    auto daemon = std::make_unique<Daemon>(arguments);
+    QStringList topics;
+    QVERIFY2(QTest::qWaitFor(
+                 [&] { return (topics = probe_->topicsMatching(configs)).size() == 12; }, 5000),
+             qPrintable(topics.join(u' ')));
+    const QString first = topics.front();
+    const int published = probe_->count(first);
+    probe_->publish(QStringLiteral("hawd/status"), "online");
+    QVERIFY(probe_->waitForNew(first, published));
+    QVERIFY(!probe_->last(first).isEmpty());
+    QCOMPARE(daemon->terminate(), 0);
+
+    daemon = std::make_unique<Daemon>(arguments + QStringList{"--no-discovery"});
+    for (const QString& topic : std::as_const(topics))
+        QVERIFY2(probe_->waitFor(topic, QByteArray()), qPrintable(topic));
+    QCOMPARE(daemon->terminate(), 0);
 }
 
 QTEST_GUILESS_MAIN(MqttRunTest)

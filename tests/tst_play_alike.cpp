@@ -189,7 +189,8 @@ Run PlayAlikeTest::playWithTheDaemon(VirtualBoard& board, const QString& action,
                        "--sequences", dir_.path(), "--no-discovery", "--answer-timeout",
                        answerTimeout_});
     Run run;
-    if (!probe_->waitFor(base + "status", "online", 10000))
+    // Without --initial nothing is known of the outputs, which a play does not need.
+    if (!probe_->waitFor(base + "status", "sorties inconnues", 10000))
         return run;
     const int errorsBefore = probe_->count(base + "error");
     probe_->publish(

@@ -4,6 +4,9 @@
 
 #include "mqtt/BoardDriver.h"
 
+#include "core/LastBoardValue.h"
+#include "link/DevicePath.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 
@@ -12,6 +15,7 @@ namespace {
 const QString Online = QStringLiteral("online");
 const QString NoAnswer = QStringLiteral("pas de réponse");
 const QString PortGone = QStringLiteral("port perdu");
+const QString OutputsUnknown = QStringLiteral("sorties inconnues");
 
 } // namespace
 
@@ -67,13 +71,27 @@ void BoardDriver::tryOpen() {
         submit(*initialValue_);
         return;
     }
-    setStatus(Online);
-    if (commanded_)
+    if (commanded_) {
+        setStatus(Online);
         session_.send({*commanded_, QStringLiteral("la valeur ") + outputValueText(*commanded_)});
+        return;
+    }
+    if (profile().startValue)
+        return; // the session sends it on opening; "online" comes with its answer
+    // Nothing to send: the value the board last confirmed, as ondavel-cli keeps it, says what
+    // it holds; without it the outputs are unknown until a whole value is sent.
+    if (!kept_)
+        kept_ = loadLastBoardValue(devicePath(session_.settings().port));
+    if (kept_) {
+        session_.boardHolds(*kept_);
+        commanded_ = kept_;
+        setStatus(Online);
+        return;
+    }
+    setStatus(OutputsUnknown);
 }
 
 void BoardDriver::submit(OutputValue value, OutputGuard::Command kind) {
-    commanded_ = value;
     BoardSession::Frame frame{value, QStringLiteral("la valeur ") + outputValueText(value)};
     frame.command = kind;
     session_.send(frame);
@@ -97,6 +115,7 @@ void BoardDriver::onFrameEnded(const BoardSession::Result& result) {
     }
     if (result.fault && result.outcome != BoardSession::Outcome::PortLost && !play_->isPlaying())
         emit frameFailed(*result.fault);
+    emit frameDone(result.id);
 }
 
 void BoardDriver::setStatus(const QString& status) {

@@ -17,7 +17,9 @@
 
 // The board as the daemon keeps it, on the board session every program shares: a port that
 // does not open or went away is tried again every two seconds, and once it is open the board
-// gets the --initial value, or else the last value commanded, so that what it holds is known.
+// gets the --initial value, or else the last value commanded, so that what it holds is known;
+// at the first opening without either, the value the board last confirmed (kept in the runtime
+// folder by every program) stands for what it holds.
 // Also says the board's status as the daemon publishes it.
 class BoardDriver : public QObject {
     Q_OBJECT
@@ -33,9 +35,12 @@ public:
     // Opens the port; when it cannot be opened now, portUnavailable() is said and it is tried
     // again every two seconds.
     void start();
-    // Sends `value` after the frames already waiting; it becomes the commanded value. A
-    // channel's command (Manual) wins over the others of its group, a whole value does not.
+    // Sends `value` after the frames already waiting. A channel's command (Manual) wins over
+    // the others of its group, a whole value does not.
     void submit(OutputValue value, OutputGuard::Command kind = OutputGuard::Command::Exact);
+    // The number frameDone() will say the next submitted frame under (its verdict may come
+    // before submit() returns).
+    quint64 nextFrameId() const { return session_.nextId(); }
     // Ends the play if one is going (with its final value, unless `finalValue` is given), then
     // sends `finalValue` if given, as after `signalName`, and closes the port; bounded in time.
     void finish(std::optional<OutputValue> finalValue, const QString& signalName);
@@ -51,13 +56,19 @@ public:
         return session_.finalValue(runsOwn);
     }
     bool isOpen() const { return session_.isOpen(); }
-    // The value last answered by the board, if any since start.
-    std::optional<OutputValue> confirmed() const { return session_.confirmed(); }
-    // The value last asked for or sent, answered or not.
+    // The value last answered by the board since start, else the one it last confirmed before
+    // (kept in the runtime folder), if any.
+    std::optional<OutputValue> confirmed() const {
+        return session_.confirmed() ? session_.confirmed() : kept_;
+    }
+    // The value last sent, answered or not: what the last frame left on the board, as far as
+    // anything is known.
     std::optional<OutputValue> commanded() const { return commanded_; }
 
 signals:
     void answered(OutputValue value);
+    // The frame submit() numbered `id` has its verdict, whatever it is.
+    void frameDone(quint64 id);
     // A frame outside a play that the board did not take (a play says its own end).
     void frameFailed(const BoardFault& fault);
     void portOpened();
@@ -68,7 +79,9 @@ signals:
     // Outputs turned off for having been on their longest time, said once.
     void outputTurnedOff(const QString& text);
     // "online": the port is open and the board answered the last frame (with --initial, once
-    // it answered that value); "pas de réponse": a frame went unanswered; "port perdu".
+    // it answered that value), or its last confirmed value is known; "sorties inconnues": open,
+    // but nothing is known of the outputs until a whole value is sent; "pas de réponse": a
+    // frame went unanswered; "port perdu".
     void statusChanged(const QString& status);
 
 private:
@@ -82,6 +95,7 @@ private:
     std::unique_ptr<SequencePlay> play_;
     std::optional<OutputValue> initialValue_;
     std::optional<OutputValue> commanded_;
+    std::optional<OutputValue> kept_;
     QTimer reopenTimer_;
     bool unavailableSaid_ = false;
     QString status_;

@@ -33,10 +33,13 @@ const QMap<QString, Takes>& knownOptions() {
         {QStringLiteral("id"), Takes::Value},
         {QStringLiteral("topic-prefix"), Takes::Value},
         {QStringLiteral("tls-ca"), Takes::Value},
+        {QStringLiteral("tls-cert"), Takes::Value},
+        {QStringLiteral("tls-key"), Takes::Value},
         {QStringLiteral("username"), Takes::Value},
         {QStringLiteral("password-file"), Takes::Value},
         {QStringLiteral("sequences"), Takes::Value},
         {QStringLiteral("records"), Takes::Value},
+        {QStringLiteral("record-limit"), Takes::Value},
         {QStringLiteral("discovery-prefix"), Takes::Value},
         {QStringLiteral("no-discovery"), Takes::Nothing},
         {QStringLiteral("final"), Takes::Value},
@@ -119,9 +122,14 @@ public:
             (k == u"topic-prefix" ? options_.topicPrefix : options_.discoveryPrefix) = s.value;
         } else if (k == u"tls-ca") {
             options_.tlsCaFile = s.value;
+        } else if (k == u"tls-cert") {
+            options_.tlsCertFile = s.value;
+        } else if (k == u"tls-key") {
+            options_.tlsKeyFile = s.value;
         } else if (k == u"username") {
             options_.username = s.value;
         } else if (k == u"password-file") {
+            options_.passwordFile = s.value;
             const auto content = sources_.readFile(s.value);
             if (const int* error = std::get_if<int>(&content))
                 return QStringLiteral("%1 : le fichier « %2 » ne se lit pas : %3")
@@ -133,6 +141,8 @@ public:
             options_.sequencesDir = s.value;
         } else if (k == u"records") {
             options_.recordsDir = s.value;
+        } else if (k == u"record-limit") {
+            return wholeNumber(s, 1, 1024 * 1024 * 1024, options_.recordLimitKiB);
         } else if (k == u"no-discovery") {
             options_.discovery = false;
         } else if (k == u"final" || k == u"initial") {

@@ -17,6 +17,7 @@
 // What the daemon runs with, checked: the board's line, the broker, the names it publishes under.
 struct BridgeOptions {
     enum class Action { Run, Help, Version };
+    static inline const QString DefaultTopicPrefix = QStringLiteral("ondavel");
     Action action = Action::Run;
 
     PortSettings line;
@@ -24,13 +25,20 @@ struct BridgeOptions {
     QString brokerHost = QStringLiteral("localhost");
     int brokerPort = 1883;
     QString id; // empty until chosen from the port
-    QString topicPrefix = QStringLiteral("ondavel");
+    QString topicPrefix = DefaultTopicPrefix;
     QString tlsCaFile;
+    // The client's certificate and its key, for a broker that asks for one.
+    QString tlsCertFile;
+    QString tlsKeyFile;
     QString username;
     QString password; // from --password-file or ONDAVEL_MQTT_PASSWORD only
+    QString passwordFile;
     QString sequencesDir;
     // Where sequence/play may write its record; empty: nowhere.
     QString recordsDir;
+    // The size a record may reach, in KiB, after which it is closed and the play goes on: a
+    // fast play left looping must not fill the disk.
+    int recordLimitKiB = 10 * 1024;
     QString discoveryPrefix = QStringLiteral("homeassistant");
     bool discovery = true;
     std::optional<OutputValue> finalValue;
@@ -42,6 +50,12 @@ struct BridgeOptions {
 
     // "PREFIX/ID/"
     QString topicBase() const { return topicPrefix + u'/' + id + u'/'; }
+    // The board's name on the broker beyond its topics (client id, Home Assistant's ids): "ID"
+    // under the default prefix, as earlier versions named it, else "PREFIX/ID", so that one id
+    // under two prefixes is two boards. An id holds no '/', so the two forms never meet.
+    QString brokerName() const {
+        return topicPrefix == DefaultTopicPrefix ? id : topicPrefix + u'/' + id;
+    }
 };
 
 struct OptionError {

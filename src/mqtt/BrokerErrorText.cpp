@@ -62,7 +62,9 @@ QString connectionRefusedText(int reason) {
         return QStringLiteral("nom d'utilisateur ou mot de passe refusé");
     case 5:
     case 135:
-        return QStringLiteral("connexion non autorisée par le broker");
+        // Mosquitto answers a wrong password this way too.
+        return QStringLiteral("connexion non autorisée par le broker (utilisateur, mot de passe "
+                              "ou droits)");
     default:
         break;
     }

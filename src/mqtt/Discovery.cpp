@@ -27,7 +27,7 @@ const QString AvailabilityTemplate =
     QStringLiteral("{{ 'online' if value == 'online' else 'offline' }}");
 
 QString nodeId(const Board& board) {
-    return QStringLiteral("ondavel_") + entityKey(board.id);
+    return QStringLiteral("ondavel_") + entityKey(board.name);
 }
 
 QJsonObject common(const Board& board, const QString& name, const QString& key) {
@@ -43,9 +43,12 @@ QJsonObject common(const Board& board, const QString& name, const QString& key) 
         {QStringLiteral("payload_available"), QStringLiteral("online")},
         {QStringLiteral("payload_not_available"), QStringLiteral("offline")},
         {QStringLiteral("qos"), 1},
+        // Which program published the entity, as Home Assistant shows it and logs it.
+        {QStringLiteral("origin"), QJsonObject{{QStringLiteral("name"), QStringLiteral("Ondavel")},
+                                               {QStringLiteral("sw_version"), board.version}}},
         {QStringLiteral("device"),
          QJsonObject{{QStringLiteral("identifiers"), QJsonArray{node}},
-                     {QStringLiteral("name"), QStringLiteral("Ondavel ") + board.id},
+                     {QStringLiteral("name"), QStringLiteral("Ondavel ") + board.name},
                      {QStringLiteral("manufacturer"), QStringLiteral("Ondavel")},
                      {QStringLiteral("model"), QStringLiteral("Carte de dix sorties")},
                      {QStringLiteral("sw_version"), board.version}}},
@@ -91,6 +94,17 @@ QList<Message> boardEntities(const Board& board) {
     value.insert(QStringLiteral("state_topic"), board.topicBase + QStringLiteral("value/state"));
     value.insert(QStringLiteral("icon"), QStringLiteral("mdi:numeric"));
     messages << message(board, QStringLiteral("sensor"), QStringLiteral("valeur"), value);
+    // A refused command would only make a switch spring back: its reason is shown here, with
+    // the command's topic and payload as attributes. A state holds 255 characters at most.
+    QJsonObject refusal =
+        common(board, QStringLiteral("Dernier refus"), QStringLiteral("dernier_refus"));
+    refusal.insert(QStringLiteral("state_topic"), board.topicBase + QStringLiteral("error"));
+    refusal.insert(QStringLiteral("value_template"),
+                   QStringLiteral("{{ value_json.error[:255] }}"));
+    refusal.insert(QStringLiteral("json_attributes_topic"),
+                   board.topicBase + QStringLiteral("error"));
+    refusal.insert(QStringLiteral("icon"), QStringLiteral("mdi:alert-circle-outline"));
+    messages << message(board, QStringLiteral("sensor"), QStringLiteral("dernier_refus"), refusal);
     return messages;
 }
 
@@ -115,6 +129,14 @@ QList<Message> fileEntities(const Board& board, const QString& name) {
 
 QString buttonsFilter(const Board& board) {
     return QStringLiteral("%1/button/%2/+/config").arg(board.discoveryPrefix, nodeId(board));
+}
+
+QString entitiesFilter(const Board& board) {
+    return QStringLiteral("%1/+/%2/+/config").arg(board.discoveryPrefix, nodeId(board));
+}
+
+QString birthTopic(const Board& board) {
+    return board.discoveryPrefix + QStringLiteral("/status");
 }
 
 QList<Message> removals(const QList<Message>& published) {

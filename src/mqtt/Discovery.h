@@ -22,19 +22,25 @@ struct Message {
 struct Board {
     QString discoveryPrefix; // "homeassistant"
     QString topicBase;       // "ondavel/ID/"
-    QString id;
+    // "ID", or "PREFIX/ID" under another topic prefix: its entities' ids and its device.
+    QString name;
     QString version;
     // The switches' names, "Voie 3 (Moteur)", channel 1 first; "Voie N" for those missing.
     QStringList channelNames;
 };
 
-// The switches and the sensor.
+// The switches, the value's sensor and the last refusal's.
 QList<Message> boardEntities(const Board& board);
 // The two buttons of the sequence file `name`.
 QList<Message> fileEntities(const Board& board, const QString& name);
 // The topic filter that holds every button of the board, so that the buttons of files that went
 // away while the daemon was not running can be found and removed.
 QString buttonsFilter(const Board& board);
+// The topic filter that holds every entity of the board, for --no-discovery to withdraw what an
+// earlier run published.
+QString entitiesFilter(const Board& board);
+// Where Home Assistant says "online" when it starts: the documents are published again then.
+QString birthTopic(const Board& board);
 // The same topics with empty payloads, which remove them.
 QList<Message> removals(const QList<Message>& published);
 

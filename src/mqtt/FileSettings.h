@@ -12,5 +12,6 @@
 
 // The files and folders the settings name, looked at before the port or the broker is touched:
 // a name mistyped in a service's settings is then said at once, by name, instead of showing up
-// as the library's riddle after the board was opened, or not at all. Nullopt when all are there.
+// as the library's riddle after the board was opened, or not at all; and the records' folder
+// apart from the sequences'. Nullopt when all is well.
 std::optional<QString> missingSettingFile(const BridgeOptions& options);

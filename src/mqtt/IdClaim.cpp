@@ -28,8 +28,8 @@ QString pingTopic(const QString& topicBase) {
     return topicBase + QStringLiteral("owner/ping");
 }
 
-QString clientId(const QString& id) {
-    return QStringLiteral("ondavel-") + id;
+QString clientId(const BridgeOptions& options) {
+    return QStringLiteral("ondavel-") + options.brokerName();
 }
 
 QByteArray ownerMarker(const QString& clientId) {
@@ -65,11 +65,12 @@ MqttConnection checkConnection(const BridgeOptions& options, const QByteArray& t
     connection.host = options.brokerHost;
     connection.port = options.brokerPort;
     connection.clientId =
-        QStringLiteral("ondavel-%1-check-%2").arg(options.id, QString::fromLatin1(token));
+        QStringLiteral("ondavel-%1-check-%2").arg(options.brokerName(), QString::fromLatin1(token));
     connection.username = options.username;
     connection.password = options.password;
     connection.tlsCaFile = options.tlsCaFile;
-    connection.persistentSession = false;
+    connection.tlsCertFile = options.tlsCertFile;
+    connection.tlsKeyFile = options.tlsKeyFile;
     return connection;
 }
 
@@ -87,11 +88,17 @@ bool markerOfAGoneProcessHere(const QByteArray& marker) {
 
 IdClaimCheck::IdClaimCheck(const BridgeOptions& options, QObject* parent)
     : QObject(parent), base_(options.topicBase()),
-      ownMarker_(IdClaim::ownerMarker(IdClaim::clientId(options.id))),
+      ownMarker_(IdClaim::ownerMarker(IdClaim::clientId(options))),
       token_(QByteArray::number(QRandomGenerator::system()->generate64(), 16)) {
     client_ = std::make_unique<MqttClient>(checkConnection(options, token_));
     connect(client_.get(), &MqttClient::connected, this, &IdClaimCheck::onConnected);
     connect(client_.get(), &MqttClient::messageReceived, this, &IdClaimCheck::onMessage);
+    connect(client_.get(), &MqttClient::refused, this, [this](const QString& reason) {
+        if (done_)
+            return;
+        end();
+        emit refused(reason);
+    });
     connect(client_.get(), &MqttClient::disconnected, this, [this, options](const QString& reason) {
         Log::warning(QStringLiteral("broker %1:%2 injoignable (%3) : nouvel essai dans %4 s")
                          .arg(options.brokerHost)

@@ -19,7 +19,8 @@ class MqttClient;
 // One daemon per board name on a broker. The daemon that holds a name keeps a retained marker
 // of itself ("PREFIX/ID/owner": its process, host and start) and answers every message on
 // "PREFIX/ID/owner/ping" by publishing the marker again. A daemon that starts asks before it
-// publishes anything or opens the port: through a client of its own (a clean session under a
+// publishes anything or takes a command (its port is open already, with its start value, and
+// a port is one program's at a time): through a client of its own (a clean session under a
 // name no other process has, without a last will, so that leaving says nothing on the name's
 // topics), it reads the retained status and marker, then pings. A status that is absent or
 // "offline" without another daemon's marker means the name is free (a daemon that goes, or
@@ -30,9 +31,8 @@ class MqttClient;
 // the name.
 namespace IdClaim {
 
-// The client id of the daemon that holds the name `id`, one per name: its persistent session
-// keeps the commands published while it is away.
-QString clientId(const QString& id);
+// The client id of the daemon that holds the options' name, one per prefix and id.
+QString clientId(const BridgeOptions& options);
 QString ownerTopic(const QString& topicBase);
 QString pingTopic(const QString& topicBase);
 // The marker of this process, retained on ownerTopic by the daemon that holds the name.
@@ -61,7 +61,7 @@ signals:
     void free();
     // `owner` in words, from its marker.
     void taken(const QString& owner);
-    // The broker settings are refused by the MQTT library itself.
+    // The broker settings are refused, by the MQTT library itself or by the broker.
     void refused(const QString& error);
 
 private:

@@ -20,6 +20,7 @@
 #include <QJsonObject>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -30,13 +31,20 @@ MqttConnection connectionOf(const BridgeOptions& options) {
     MqttConnection connection;
     connection.host = options.brokerHost;
     connection.port = options.brokerPort;
-    connection.clientId = IdClaim::clientId(options.id);
+    connection.clientId = IdClaim::clientId(options);
     connection.username = options.username;
     connection.password = options.password;
     connection.tlsCaFile = options.tlsCaFile;
+    connection.tlsCertFile = options.tlsCertFile;
+    connection.tlsKeyFile = options.tlsKeyFile;
     connection.willTopic = options.topicBase() + QStringLiteral("status");
     connection.willPayload = Offline.toUtf8();
     return connection;
+}
+
+QString portGoneRefusal(const QString& port) {
+    return QStringLiteral("le port %1 a été perdu : commande refusée tant qu'il n'est pas revenu")
+        .arg(port);
 }
 
 QByteArray json(const QJsonObject& object) {
@@ -63,12 +71,13 @@ QJsonObject figuresObject(const RunFigures& figures) {
 MqttBridge::MqttBridge(const BridgeOptions& options, const BoardProfile& profile, QObject* parent)
     : QObject(parent), options_(options), base_(options.topicBase()),
       client_(connectionOf(options)),
-      ownerMarker_(IdClaim::ownerMarker(IdClaim::clientId(options.id))),
+      ownerMarker_(IdClaim::ownerMarker(IdClaim::clientId(options))),
       driver_(options.line, options.answerTimeoutMs, options.initialValue, profile) {
     context_.sequencesDir = options.sequencesDir;
     context_.recordsDir = options.recordsDir;
     context_.shortestStepMs = int(std::ceil(exchangeMilliseconds(options.line)));
-    board_ = {options.discoveryPrefix, base_, options.id, QStringLiteral(ONDAVEL_VERSION), {}};
+    board_ = {
+        options.discoveryPrefix, base_, options.brokerName(), QStringLiteral(ONDAVEL_VERSION), {}};
     for (int channel = 1; channel <= BoardProfile::ChannelCount; ++channel)
         board_.channelNames << profile.channelLabel(channel);
 
@@ -81,8 +90,15 @@ MqttBridge::MqttBridge(const BridgeOptions& options, const BoardProfile& profile
                          .arg(client_.currentRetry().count() / 1000));
     });
     connect(&client_, &MqttClient::messageReceived, this, &MqttBridge::onMessage);
+    connect(&client_, &MqttClient::refused, this, &MqttBridge::brokerRefused);
 
     connect(&driver_, &BoardDriver::answered, this, &MqttBridge::onAnswered);
+    connect(&driver_, &BoardDriver::frameDone, this, [this](quint64 id) {
+        if (id != awaitedFrame_)
+            return;
+        awaitedFrame_ = 0;
+        runPending();
+    });
     connect(&driver_, &BoardDriver::frameSent, this, [](OutputValue value) {
         Log::debug(QStringLiteral("trame %1").arg(outputValueText(value)));
     });
@@ -99,18 +115,36 @@ MqttBridge::MqttBridge(const BridgeOptions& options, const BoardProfile& profile
     connect(&driver_, &BoardDriver::portUnavailable, this, [this](const QString& text) {
         reportBoardFault(text + QStringLiteral(" ; nouvel essai toutes les %1 s")
                                     .arg(BoardDriver::ReopenIntervalMs / 1000));
+        // A lost port drops the frames still queued without a verdict: the commands waiting
+        // are refused in turn.
+        awaitedFrame_ = 0;
+        runPending();
     });
 
-    connect(&driver_.play(), &SequencePlay::stateChanged, this, &MqttBridge::publishSequenceState);
+    connect(&driver_.play(), &SequencePlay::stateChanged, this, [this] {
+        sequenceChanged_ = true;
+        publishChangesSoon();
+    });
+    stateInterval_.setSingleShot(true);
+    stateInterval_.setInterval(StateInterval);
+    connect(&stateInterval_, &QTimer::timeout, this, [this] {
+        if (statesChanged_ || sequenceChanged_) {
+            publishChanges();
+            stateInterval_.start();
+        }
+    });
     connect(&driver_.play(), &SequencePlay::ended, this, &MqttBridge::onPlayEnded);
 
     connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, &MqttBridge::rescanSequences);
     connect(&watcher_, &QFileSystemWatcher::fileChanged, this, &MqttBridge::rescanSequences);
 }
 
-bool MqttBridge::start(QString* error) {
+void MqttBridge::openBoard() {
     status_ = PortGone;
     driver_.start();
+}
+
+bool MqttBridge::start(QString* error) {
     if (!options_.sequencesDir.isEmpty())
         watcher_.addPath(options_.sequencesDir);
     Log::info(QStringLiteral("carte « %1 » sur %2, broker %3:%4, sujets %5#")
@@ -121,10 +155,25 @@ bool MqttBridge::start(QString* error) {
 }
 
 void MqttBridge::shutdown(const QString& signalName) {
-    driver_.finish(driver_.finalValue(options_.finalValue), signalName);
+    pending_.clear();
+    nextPlay_.reset();
+    // A play still stepping ends with its own final value, which already falls back to the
+    // safe value, unless the daemon has one of its own.
+    std::optional<OutputValue> endValue = options_.finalValue;
+    if (!endValue && !driver_.play().isStepping())
+        endValue = driver_.profile().safeValue;
+    driver_.finish(endValue, signalName);
+    const bool connected = client_.isConnected();
     client_.finish(base_ + QStringLiteral("status"), Offline.toUtf8(),
                    std::chrono::milliseconds(2000));
-    Log::info(QStringLiteral("arrêt : « offline » publié, port %1 fermé").arg(options_.line.port));
+    Log::info(
+        connected
+            ? QStringLiteral("arrêt : « offline » publié, port %1 fermé").arg(options_.line.port)
+            : QStringLiteral("arrêt : port %1 fermé").arg(options_.line.port));
+}
+
+void MqttBridge::closeBoard() {
+    driver_.finish(std::nullopt, {});
 }
 
 void MqttBridge::onConnected() {
@@ -133,8 +182,12 @@ void MqttBridge::onConnected() {
                   .arg(options_.brokerPort));
     for (const char* command : {"voie/+/set", "value/set", "sequence/play", "sequence/stop"})
         client_.subscribe(base_ + QLatin1String(command));
-    if (options_.discovery)
+    if (options_.discovery) {
         client_.subscribe(Discovery::buttonsFilter(board_));
+        client_.subscribe(Discovery::birthTopic(board_));
+    } else {
+        client_.subscribe(Discovery::entitiesFilter(board_));
+    }
     client_.subscribe(IdClaim::pingTopic(base_));
     client_.publish(IdClaim::ownerTopic(base_), ownerMarker_, true);
     publishStatus();
@@ -145,8 +198,22 @@ void MqttBridge::onConnected() {
 }
 
 void MqttBridge::onMessage(const QString& topic, const QByteArray& payload, bool retained) {
+    if (topic == Discovery::birthTopic(board_)) {
+        // Home Assistant started again: it reads the documents anew, whether or not the broker
+        // kept them.
+        if (payload == "online" && !retained) {
+            Log::info(QStringLiteral("Home Assistant en ligne : découverte publiée de nouveau"));
+            publishDiscovery();
+        }
+        return;
+    }
     if (!topic.startsWith(base_)) {
-        removeStaleButton(topic, payload);
+        if (options_.discovery) {
+            removeStaleButton(topic, payload);
+        } else if (!payload.isEmpty()) {
+            Log::info(QStringLiteral("découverte : %1 retiré (--no-discovery)").arg(topic));
+            client_.publish(topic, {}, true);
+        }
         return;
     }
     if (topic == IdClaim::pingTopic(base_)) {
@@ -171,30 +238,46 @@ void MqttBridge::onMessage(const QString& topic, const QByteArray& payload, bool
         refuse(topic, payload, refusal->text);
         return;
     }
-    execute(std::get<BoardCommand::Command>(parsed), topic);
+    pending_.push_back({std::get<BoardCommand::Command>(parsed), topic, payload});
+    runPending();
 }
 
-void MqttBridge::execute(const BoardCommand::Command& command, const QString& topic) {
+// A command is worked out from the value the one before it left (a toggle toggles what the
+// last toggle made), so it waits for that one's frame rather than for its own turn in the
+// session's queue.
+void MqttBridge::runPending() {
+    if (runningPending_)
+        return;
+    runningPending_ = true;
+    while (awaitedFrame_ == 0 && !pending_.empty()) {
+        const PendingCommand next = std::move(pending_.front());
+        pending_.pop_front();
+        execute(next.command, next.topic, next.payload);
+    }
+    runningPending_ = false;
+}
+
+void MqttBridge::execute(const BoardCommand::Command& command, const QString& topic,
+                         const QByteArray& payload) {
     using namespace BoardCommand;
     SequencePlay& player = driver_.play();
     if (const auto* stop = std::get_if<Stop>(&command)) {
+        if (nextPlay_ && (stop->name.isEmpty() || stop->name == nextPlay_->name))
+            nextPlay_.reset();
         if (player.isStepping() && (stop->name.isEmpty() || stop->name == playName_))
             player.stop();
         return;
     }
     if (!driver_.isOpen()) {
-        refuse(topic, {},
-               QStringLiteral("le port %1 a été perdu : commande refusée tant qu'il n'est pas "
-                              "revenu")
-                   .arg(options_.line.port));
+        refuse(topic, payload, portGoneRefusal(options_.line.port));
         return;
     }
     if (const auto* playCommand = std::get_if<Play>(&command)) {
-        play(*playCommand, topic);
+        play(*playCommand, topic, payload);
         return;
     }
     if (player.isPlaying()) {
-        refuse(topic, {},
+        refuse(topic, payload,
                QStringLiteral("la séquence « %1 » est en cours : arrêtez-la d'abord "
                               "(sequence/stop)")
                    .arg(playName_));
@@ -204,7 +287,7 @@ void MqttBridge::execute(const BoardCommand::Command& command, const QString& to
     // switching one would decide the nine others blindly.
     const auto known = driver_.commanded();
     if (!known && std::holds_alternative<SetChannel>(command)) {
-        refuse(topic, {},
+        refuse(topic, payload,
                QStringLiteral("les sorties de la carte ne sont pas encore connues : envoyez "
                               "d'abord une valeur entière sur %1value/set (ou démarrez le démon "
                               "avec --initial)")
@@ -225,75 +308,113 @@ void MqttBridge::execute(const BoardCommand::Command& command, const QString& to
     const auto kind = std::holds_alternative<SetChannel>(command) ? OutputGuard::Command::Manual
                                                                   : OutputGuard::Command::Exact;
     if (const QString refusal = driver_.refusalOf(value, kind); !refusal.isEmpty()) {
-        refuse(topic, {}, refusal);
+        refuse(topic, payload, refusal);
         return;
     }
+    awaitedFrame_ = driver_.nextFrameId();
     driver_.submit(value, kind);
 }
 
-void MqttBridge::play(const BoardCommand::Play& command, const QString& topic) {
+void MqttBridge::play(const BoardCommand::Play& command, const QString& topic,
+                      const QByteArray& payload) {
     const CheckedSequence file = readCheckedSequence(command.filePath);
     if (!file.refusal.isEmpty()) {
-        refuse(topic, {},
+        refuse(topic, payload,
                QStringLiteral("fichier « %1 » refusé : %2").arg(command.name, file.refusal));
         return;
     }
-    // The record's file before anything changes: a refusal leaves a play going on as it was.
-    std::unique_ptr<RecordFile> record;
-    if (!command.record.isEmpty()) {
-        record = std::make_unique<RecordFile>();
-        if (const auto refusal =
-                record->open(options_.recordsDir, command.record, command.filePath)) {
-            refuse(topic, {}, *refusal);
-            return;
-        }
-    }
-    SequencePlay::Request request;
+    PreparedPlay prepared;
+    prepared.name = command.name;
+    prepared.topic = topic;
+    prepared.payload = payload;
+    SequencePlay::Request& request = prepared.request;
     for (const auto& step : file.result.steps)
         request.steps.push_back(valueOfStep(step));
     request.schedule = StepSchedule(1, int(request.steps.size()), command.loop ? 0 : command.repeat,
                                     std::chrono::milliseconds(command.stepMs));
     request.finalValue = driver_.finalValue(command.finalValue);
-    // Checked before the first step: a sequence the rules stop halfway leaves the outputs in a
-    // state nobody chose.
+    // Checked before the first step: a sequence the rules stop halfway, or an end value they
+    // refuse once it is over, leaves the outputs in a state nobody chose.
     const auto faults = checkSequence(file.result.steps, driver_.profile(), command.stepMs,
                                       command.loop ? 0 : command.repeat);
     if (!faults.empty()) {
-        refuse(topic, {},
+        refuse(topic, payload,
                QStringLiteral("séquence « %1 » refusée : %2")
                    .arg(command.name, faults.front().text()));
         return;
     }
-    Log::info(QStringLiteral("séquence « %1 » : %2 pas de %3 ms, %4")
-                  .arg(command.name)
-                  .arg(request.steps.size())
-                  .arg(command.stepMs)
-                  .arg(command.loop ? QStringLiteral("en boucle")
-                                    : countText(command.repeat, QStringLiteral("passage"),
-                                                QStringLiteral("passages"))));
-    // A play still going ends first, under its own name, and closes its own record.
-    driver_.play().cancel();
+    if (request.finalValue) {
+        if (const QString refusal =
+                driver_.refusalOf(*request.finalValue, OutputGuard::Command::Exact);
+            !refusal.isEmpty()) {
+            refuse(topic, payload,
+                   QStringLiteral("séquence « %1 » refusée : valeur finale %2 : %3")
+                       .arg(command.name, outputValueText(*request.finalValue), refusal));
+            return;
+        }
+    }
+    // The record's file before anything changes: a refusal leaves a play going on as it was.
+    if (!command.record.isEmpty()) {
+        prepared.record = std::make_unique<RecordFile>();
+        if (const auto refusal =
+                prepared.record->open(options_.recordsDir, command.record, command.filePath)) {
+            refuse(topic, payload, *refusal);
+            return;
+        }
+        prepared.recordName = command.record;
+    }
+    prepared.description =
+        QStringLiteral("%1 pas de %2 ms, %3")
+            .arg(request.steps.size())
+            .arg(command.stepMs)
+            .arg(command.loop ? QStringLiteral("en boucle")
+                              : countText(command.repeat, QStringLiteral("passage"),
+                                          QStringLiteral("passages")));
+    // A play still going ends first, under its own name, with its own final value and record;
+    // this one starts once it has ended.
+    SequencePlay& player = driver_.play();
+    if (player.isPlaying()) {
+        nextPlay_ = std::move(prepared);
+        if (player.isStepping())
+            player.stop();
+        return;
+    }
+    startPlay(std::move(prepared));
+}
+
+void MqttBridge::startPlay(PreparedPlay prepared) {
+    Log::info(QStringLiteral("séquence « %1 » : %2").arg(prepared.name, prepared.description));
     recorder_.reset();
-    recordFile_ = std::move(record);
-    recordName_ = command.record;
+    recordFile_ = std::move(prepared.record);
+    recordName_ = prepared.recordName;
     RunRecorder::Sink sink;
     if (recordFile_) {
         if (const int error = recordFile_->truncate(); error != 0) {
-            refuse(topic, {},
+            refuse(prepared.topic, prepared.payload,
                    QStringLiteral("relevé « %1 » impossible à écrire dans %2 (%3)")
                        .arg(recordName_, options_.recordsDir, systemErrorText(error)));
             recordFile_.reset();
             recordName_.clear();
             return;
         }
-        sink = [file = recordFile_.get()](QByteArrayView bytes) { return file->write(bytes); };
+        recordFile_->setLimit(qint64(options_.recordLimitKiB) * 1024);
+        sink = [this, file = recordFile_.get()](QByteArrayView bytes) {
+            const bool wasFull = file->reachedLimit();
+            const int error = file->write(bytes);
+            if (!wasFull && file->reachedLimit())
+                Log::warning(QStringLiteral("relevé « %1 » arrêté à sa taille maximale (%2 Kio) : "
+                                            "la séquence continue")
+                                 .arg(recordName_)
+                                 .arg(options_.recordLimitKiB));
+            return error;
+        };
     }
     recorder_ =
         std::make_unique<RunRecorder>(driver_.play(), std::move(sink), driver_.profile().names);
     connect(recorder_.get(), &RunRecorder::finished, this, &MqttBridge::onRecordFinished);
-    playName_ = command.name;
+    playName_ = prepared.name;
     playEnded_.clear();
-    driver_.play().start(std::move(request));
+    driver_.play().start(std::move(prepared.request));
 }
 
 void MqttBridge::onRecordFinished() {
@@ -338,6 +459,23 @@ void MqttBridge::onPlayEnded(const SequencePlay::Ending& ending) {
     // The recorder is told of the end after this: the state goes out once its record is closed.
     if (!recorder_ || recorder_->isFinished())
         publishSequenceState();
+    // The play that replaces it starts once the record of this one is closed.
+    if (nextPlay_) {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (!nextPlay_ || driver_.play().isPlaying())
+                    return;
+                PreparedPlay next = std::move(*nextPlay_);
+                nextPlay_.reset();
+                if (!driver_.isOpen()) {
+                    refuse(next.topic, next.payload, portGoneRefusal(options_.line.port));
+                    return;
+                }
+                startPlay(std::move(next));
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 void MqttBridge::refuse(const QString& topic, const QByteArray& payload, const QString& text) {
@@ -355,13 +493,36 @@ void MqttBridge::reportBoardFault(const QString& text) {
 
 void MqttBridge::onAnswered(OutputValue value) {
     Log::debug(QStringLiteral("réponse « U » à %1").arg(outputValueText(value)));
-    publishStates(false);
+    statesChanged_ = true;
+    publishChangesSoon();
+}
+
+void MqttBridge::publishChangesSoon() {
+    if (stateInterval_.isActive())
+        return;
+    publishChanges();
+    stateInterval_.start();
+}
+
+void MqttBridge::publishChanges() {
+    if (std::exchange(statesChanged_, false))
+        publishStates(false);
+    if (std::exchange(sequenceChanged_, false))
+        publishSequenceState();
 }
 
 void MqttBridge::publishStates(bool all) {
     const auto confirmed = driver_.confirmed();
-    if (!confirmed)
+    if (!confirmed) {
+        // States a broker kept from an earlier run would show outputs as they were then: an
+        // empty state says they are unknown.
+        if (all) {
+            for (int channel = 1; channel <= BoardProfile::ChannelCount; ++channel)
+                publish(QStringLiteral("voie/%1/state").arg(channel), {});
+            publish(QStringLiteral("value/state"), {});
+        }
         return;
+    }
     const bool unknown = !publishedValue_;
     for (int channel = 1; channel <= 10; ++channel) {
         const unsigned bit = 1u << (channel - 1);
@@ -392,6 +553,7 @@ void MqttBridge::publishStatus() {
 }
 
 void MqttBridge::publishSequenceState() {
+    sequenceChanged_ = false;
     const SequencePlay& player = driver_.play();
     QJsonObject object{{QStringLiteral("playing"), player.isPlaying()}};
     object.insert(QStringLiteral("file"),

@@ -15,8 +15,10 @@
 #include <QFileSystemWatcher>
 #include <QMap>
 #include <QObject>
+#include <QTimer>
 
 #include <array>
+#include <deque>
 #include <memory>
 #include <optional>
 
@@ -31,23 +33,56 @@ public:
     MqttBridge(const BridgeOptions& options, const BoardProfile& profile = {},
                QObject* parent = nullptr);
 
-    // False (with the reason) when the broker settings are refused outright.
+    // Opens the port, which then gets its start value at once, before any broker is reached;
+    // the maximum on-times are kept from there on.
+    void openBoard();
+    // Connects to the broker; false (with the reason) when its settings are refused outright.
     bool start(QString* error);
-    // After `signalName`: the play ended, the final value sent if one is set, "offline"
-    // published, the port closed; bounded in time.
+    // After `signalName`: the play ended, the end value sent (the daemon's --final, else a
+    // play's own, else the profile's safe value), "offline" published, the port closed; bounded
+    // in time.
     void shutdown(const QString& signalName);
+    // The daemon may not run after all (its name is held elsewhere): the board keeps its start
+    // value, but for outputs with a maximum on-time, which go off; the port is closed.
+    void closeBoard();
+
+signals:
+    // The broker refused the daemon's settings: it cannot run with them.
+    void brokerRefused(const QString& reason);
 
 private:
+    // A play checked and ready to start, with its record's file if one was asked for.
+    struct PreparedPlay {
+        SequencePlay::Request request;
+        std::unique_ptr<RecordFile> record;
+        QString name;
+        QString recordName;
+        QString topic;
+        QByteArray payload;
+        QString description; // "3 pas de 20 ms, 1 passage"
+    };
+
     void onConnected();
     void onMessage(const QString& topic, const QByteArray& payload, bool retained);
-    void execute(const BoardCommand::Command& command, const QString& topic);
-    void play(const BoardCommand::Play& command, const QString& topic);
+    // Carries out the commands waiting, in the order they came, each once the frame of the one
+    // before has its verdict.
+    void runPending();
+    // `topic` and `payload` name the command in a refusal.
+    void execute(const BoardCommand::Command& command, const QString& topic,
+                 const QByteArray& payload);
+    void play(const BoardCommand::Play& command, const QString& topic, const QByteArray& payload);
+    void startPlay(PreparedPlay prepared);
     void refuse(const QString& topic, const QByteArray& payload, const QString& text);
     void reportBoardFault(const QString& text);
     void onPlayEnded(const SequencePlay::Ending& ending);
     void onRecordFinished();
 
     void onAnswered(OutputValue value);
+    // The states that changed, at once when none went out lately, else at the end of the
+    // interval: a fast play says where it is ten times a second, not a thousand, and its last
+    // state always.
+    void publishChangesSoon();
+    void publishChanges();
     void publishStates(bool all);
     void publishNames();
     void publishStatus();
@@ -64,6 +99,17 @@ private:
     // This daemon as the holder of its name (IdClaim).
     QByteArray ownerMarker_;
     BoardDriver driver_;
+    struct PendingCommand {
+        BoardCommand::Command command;
+        QString topic;
+        QByteArray payload;
+    };
+    std::deque<PendingCommand> pending_;
+    // The frame of the command being carried out, until its verdict; 0: none.
+    quint64 awaitedFrame_ = 0;
+    bool runningPending_ = false;
+    // A play asked for while the one before still ends with its final value: it starts next.
+    std::optional<PreparedPlay> nextPlay_;
     // The name of the file playing, or played last.
     QString playName_;
     // How the last play ended, for sequence/state; empty while one plays.
@@ -79,4 +125,8 @@ private:
     // What the broker holds of the channel states, to publish only those that changed.
     std::optional<OutputValue> publishedValue_;
     QString status_;
+    static constexpr std::chrono::milliseconds StateInterval{100};
+    QTimer stateInterval_;
+    bool statesChanged_ = false;
+    bool sequenceChanged_ = false;
 };

@@ -37,6 +37,24 @@ QByteArray utf8(const QString& text) {
     return text.toUtf8();
 }
 
+// CONNACK codes of MQTT 3.1.1 and 5 that say the settings are wrong rather than the broker busy.
+bool refusalIsFinal(int reason) {
+    switch (reason) {
+    case 1:   // protocol version
+    case 2:   // client id
+    case 4:   // user name or password
+    case 5:   // not authorised
+    case 132: // MQTT 5: unsupported protocol version
+    case 133: // client identifier not valid
+    case 134: // bad user name or password
+    case 135: // not authorised
+    case 138: // banned
+        return true;
+    default:
+        return false;
+    }
+}
+
 const char* orNull(const QByteArray& bytes) {
     return bytes.isEmpty() ? nullptr : bytes.constData();
 }
@@ -51,7 +69,7 @@ MqttClient::MqttClient(MqttConnection connection, QObject* parent)
     : QObject(parent), connection_(std::move(connection)) {
     initialiseLibraryOnce();
     const QByteArray id = utf8(connection_.clientId);
-    mosq_ = mosquitto_new(orNull(id), !connection_.persistentSession || id.isEmpty(), this);
+    mosq_ = mosquitto_new(orNull(id), true, this);
     mosquitto_connect_callback_set(mosq_, &MqttClient::onConnect);
     mosquitto_disconnect_callback_set(mosq_, &MqttClient::onDisconnect);
     mosquitto_message_callback_set(mosq_, &MqttClient::onMessage);
@@ -101,7 +119,9 @@ bool MqttClient::start(QString* error) {
     }
     if (rc == MOSQ_ERR_SUCCESS && !connection_.tlsCaFile.isEmpty()) {
         const QByteArray ca = utf8(connection_.tlsCaFile);
-        rc = mosquitto_tls_set(mosq_, ca.constData(), nullptr, nullptr, nullptr, nullptr);
+        const QByteArray cert = utf8(connection_.tlsCertFile);
+        const QByteArray key = utf8(connection_.tlsKeyFile);
+        rc = mosquitto_tls_set(mosq_, ca.constData(), nullptr, orNull(cert), orNull(key), nullptr);
     }
     if (rc != MOSQ_ERR_SUCCESS) {
         if (error)
@@ -166,6 +186,12 @@ void MqttClient::handleWrite() {
 
 void MqttClient::runLoopStep(int (*step)(mosquitto*, int)) {
     const int rc = step(mosq_, 1);
+    // A TLS failure before the broker accepted us is a certificate that does not verify, or
+    // the broker's name that does not match it.
+    if ((rc == MOSQ_ERR_TLS || rc == MOSQ_ERR_TLS_HANDSHAKE) && !connected_) {
+        refuse(errorText(rc));
+        return;
+    }
     if (rc != MOSQ_ERR_SUCCESS) {
         lose(errorText(rc));
         return;
@@ -185,6 +211,15 @@ void MqttClient::lose(const QString& reason) {
     connected_ = false;
     emit disconnected(reason);
     scheduleRetry();
+}
+
+void MqttClient::refuse(const QString& reason) {
+    unwatchSocket();
+    retryTimer_.stop();
+    finishing_ = true;
+    connected_ = false;
+    housekeeping_.stop();
+    emit refused(reason);
 }
 
 void MqttClient::scheduleRetry() {
@@ -232,7 +267,12 @@ void MqttClient::finish(const QString& topic, const QByteArray& payload, Delay t
 void MqttClient::onConnect(mosquitto*, void* self, int rc) {
     auto* client = static_cast<MqttClient*>(self);
     if (rc != 0) {
-        client->lose(connectionRefusedText(rc));
+        // A broker that is not available may be soon; one that refuses who we are will not
+        // change its mind.
+        if (refusalIsFinal(rc))
+            client->refuse(connectionRefusedText(rc));
+        else
+            client->lose(connectionRefusedText(rc));
         return;
     }
     client->connected_ = true;

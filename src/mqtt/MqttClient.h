@@ -24,11 +24,10 @@ struct MqttConnection {
     QString username;
     QString password;
     QString tlsCaFile;
+    QString tlsCertFile;
+    QString tlsKeyFile;
     QString willTopic;
     QByteArray willPayload;
-    // A persistent session: the broker keeps QoS 1 messages of the subscriptions while the
-    // client is away, and hands them over when it is back.
-    bool persistentSession = true;
 };
 
 // One MQTT client on libmosquitto, driven by Qt's event loop on the thread that owns it: the
@@ -37,6 +36,8 @@ struct MqttConnection {
 // happens on one thread, so nothing is locked and the order of events is the order of handling.
 // A connection that fails or breaks is tried again after a back-off that doubles from one
 // second up to thirty, and starts again from one second once the broker has accepted it.
+// Every connection is a clean session: the broker keeps nothing for the client while it is
+// away, so a message published then is never handed over later, when nobody means it any more.
 class MqttClient : public QObject {
     Q_OBJECT
 public:
@@ -70,6 +71,9 @@ signals:
     void connected();
     // `reason` is the library's text; a retry is scheduled.
     void disconnected(const QString& reason);
+    // The broker refused the settings themselves (credentials, authorisation, a certificate
+    // that does not verify): trying again would change nothing, so the client stops.
+    void refused(const QString& reason);
     // `retained`: the broker kept it from before this subscription.
     void messageReceived(const QString& topic, const QByteArray& payload, bool retained);
 
@@ -88,6 +92,7 @@ private:
     void runLoopStep(int (*step)(mosquitto*, int));
     void updateWriteWatch();
     void lose(const QString& reason);
+    void refuse(const QString& reason);
     void scheduleRetry();
 
     MqttConnection connection_;

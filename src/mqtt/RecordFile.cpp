@@ -16,6 +16,21 @@
 
 #include <cerrno>
 
+namespace {
+
+// A record this program wrote begins with the date and the version line of its VCD header:
+// only such a file is written over.
+bool isRecord(int fd) {
+    char head[256];
+    const ssize_t got = ::pread(fd, head, sizeof head, 0);
+    if (got <= 0)
+        return false;
+    const QByteArrayView start(head, got);
+    return start.startsWith("$date ") && start.contains("\n$version Ondavel ");
+}
+
+} // namespace
+
 RecordFile::~RecordFile() {
     close();
 }
@@ -26,7 +41,7 @@ std::optional<QString> RecordFile::open(const QString& folder, const QString& na
     const QString path = QDir(folder).filePath(name);
     // Not emptied yet: a refusal leaves a file of that name as it was. Never blocked on a FIFO.
     const int fd = ::open(toLocalBytes(path).constData(),
-                          O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+                          O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
     if (fd == -1) {
         const int error = errno;
         if (error == ELOOP)
@@ -46,6 +61,10 @@ std::optional<QString> RecordFile::open(const QString& folder, const QString& na
              sequence.st_dev == info.st_dev && sequence.st_ino == info.st_ino)
         refusal = QStringLiteral("relevé « %1 » refusé : c'est le fichier de la séquence jouée")
                       .arg(name);
+    else if (info.st_size > 0 && !isRecord(fd))
+        refusal = QStringLiteral("relevé « %1 » refusé : un fichier qui n'est pas un relevé porte "
+                                 "ce nom")
+                      .arg(name);
     if (!refusal.isEmpty()) {
         ::close(fd);
         return refusal;
@@ -59,11 +78,24 @@ std::optional<QString> RecordFile::open(const QString& folder, const QString& na
 }
 
 int RecordFile::truncate() {
+    written_ = 0;
+    full_ = false;
     return ::ftruncate(fd_, 0) == 0 ? 0 : errno;
 }
 
 int RecordFile::write(QByteArrayView bytes) {
-    return fd_ == -1 ? EBADF : writeWhole(fd_, bytes);
+    if (fd_ == -1)
+        return EBADF;
+    if (full_)
+        return 0;
+    const QByteArray last = QByteArrayLiteral("$comment releve arrete : taille maximale de ") +
+                            QByteArray::number(limit_) + " octets atteinte $end\n";
+    if (written_ + bytes.size() + last.size() > limit_) {
+        full_ = true;
+        return writeWhole(fd_, last);
+    }
+    written_ += bytes.size();
+    return writeWhole(fd_, bytes);
 }
 
 int RecordFile::close() {

@@ -5,6 +5,7 @@
 // ondavel-mqtt: one board on an MQTT broker, as a daemon.
 #include "core/BoundedRead.h"
 #include "core/LocalText.h"
+#include "core/OutputGuard.h"
 #include "core/Version.h"
 #include "link/PortList.h"
 #include "link/ProfileLoadText.h"
@@ -86,6 +87,23 @@ int exitCodeAfter(int signal) {
     return signal == SIGHUP ? ExitHangUp : ExitDone;
 }
 
+// Why the profile refuses the daemon's own start or end value; empty when it does not. Found
+// out before the port opens, not when the value is due to go out.
+QString startOrEndRefusal(const BridgeOptions& options, const BoardProfile& profile) {
+    const OutputGuard guard(profile);
+    const std::pair<std::optional<OutputValue>, QString> values[] = {
+        {options.initialValue, QStringLiteral("valeur de départ (--initial)")},
+        {options.finalValue, QStringLiteral("valeur finale (--final)")}};
+    for (const auto& [value, what] : values) {
+        if (!value)
+            continue;
+        if (const FramePlan plan = guard.plan(*value, OutputGuard::Command::Exact); plan.refused())
+            return QStringLiteral("%1 %2 refusée : %3")
+                .arg(what, outputValueText(*value), plan.refusal);
+    }
+    return {};
+}
+
 // Waits until the broker says whether another daemon holds the name (or a signal comes); the
 // exit code when this one must not start, else 0.
 int claimName(QCoreApplication& app, const BridgeOptions& options, const int& caught) {
@@ -102,7 +120,10 @@ int claimName(QCoreApplication& app, const BridgeOptions& options, const int& ca
         app.quit();
     });
     QObject::connect(&check, &IdClaimCheck::refused, &app, [&](const QString& error) {
-        Log::error(QStringLiteral("réglages du broker refusés : %1").arg(error));
+        Log::error(QStringLiteral("réglages du broker %1:%2 refusés : %3")
+                       .arg(options.brokerHost)
+                       .arg(options.brokerPort)
+                       .arg(error));
         refusal = ExitUsage;
         app.quit();
     });
@@ -155,6 +176,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "ondavel-mqtt : %s\n", refusal.toUtf8().constData());
         return ExitUsage;
     }
+    if (const QString refusal = startOrEndRefusal(options, profile.profile); !refusal.isEmpty()) {
+        std::fprintf(stderr, "ondavel-mqtt : %s\n", refusal.toUtf8().constData());
+        return ExitUsage;
+    }
 
     QSocketNotifier signalNotifier(signalFd, QSocketNotifier::Read);
     int caught = 0;
@@ -166,21 +191,44 @@ int main(int argc, char** argv) {
         app.quit();
     });
 
-    if (const int refused = claimName(app, options, caught))
+    // The board gets its start value as soon as its port opens, and its maximum on-times are
+    // kept, however long the broker takes to answer; no command is taken before the name is.
+    MqttBridge bridge(options, profile.profile);
+    bridge.openBoard();
+    if (const int refused = claimName(app, options, caught)) {
+        bridge.closeBoard();
         return refused;
+    }
     if (caught != 0) {
-        Log::info(QStringLiteral("%1 reçu avant que le nom soit pris : rien n'a été ouvert")
-                      .arg(signalName(caught)));
+        Log::info(QStringLiteral("%1 reçu avant que le nom soit pris").arg(signalName(caught)));
+        bridge.shutdown(signalName(caught));
+        ::close(signalFd);
         return exitCodeAfter(caught);
     }
 
-    MqttBridge bridge(options, profile.profile);
     QString error;
     if (!bridge.start(&error)) {
         Log::error(QStringLiteral("réglages du broker refusés : %1").arg(error));
+        bridge.closeBoard();
         return ExitUsage;
     }
+    // Settings the broker refuses later (a password changed on it) end the daemon as at start:
+    // the service manager does not restart it for that.
+    QString brokerRefusal;
+    QObject::connect(&bridge, &MqttBridge::brokerRefused, &app, [&](const QString& reason) {
+        brokerRefusal = reason;
+        app.quit();
+    });
     app.exec();
+    if (!brokerRefusal.isEmpty()) {
+        Log::error(QStringLiteral("réglages du broker %1:%2 refusés : %3")
+                       .arg(options.brokerHost)
+                       .arg(options.brokerPort)
+                       .arg(brokerRefusal));
+        bridge.shutdown({});
+        ::close(signalFd);
+        return ExitUsage;
+    }
     Log::info(QStringLiteral("%1 reçu").arg(signalName(caught)));
     bridge.shutdown(signalName(caught));
     ::close(signalFd);

@@ -10,6 +10,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <pwd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -44,16 +45,42 @@ int MqttBroker::freePort() {
 
 MqttBroker::MqttBroker() {
     port_ = freePort();
+    writeConfig("allow_anonymous true\n");
+    process_.setProcessChannelMode(QProcess::MergedChannels);
+}
+
+void MqttBroker::writeConfig(const QByteArray& more) {
     QFile config(dir_.filePath(QStringLiteral("mosquitto.conf")));
     if (config.open(QIODevice::WriteOnly)) {
         config.write(QStringLiteral("listener %1 127.0.0.1\n"
-                                    "allow_anonymous true\n"
                                     "persistence false\n"
                                     "max_queued_messages 10000\n")
                          .arg(port_)
-                         .toUtf8());
+                         .toUtf8() +
+                     more);
     }
-    process_.setProcessChannelMode(QProcess::MergedChannels);
+}
+
+bool MqttBroker::requirePassword(const QString& user, const QString& password,
+                                 const QByteArray& acl) {
+    const QString passwords = dir_.filePath(QStringLiteral("passwords"));
+    const QString rules = dir_.filePath(QStringLiteral("acl"));
+    QFile aclFile(rules);
+    if (!aclFile.open(QIODevice::WriteOnly) ||
+        aclFile.write("user " + user.toUtf8() + "\n" + acl) < 0)
+        return false;
+    aclFile.close();
+    if (QProcess::execute(
+            QStringLiteral("mosquitto_passwd"),
+            {QStringLiteral("-c"), QStringLiteral("-b"), passwords, user, password}) != 0)
+        return false;
+    QFile::setPermissions(passwords, QFile::ReadOwner | QFile::WriteOwner);
+    QFile::setPermissions(rules, QFile::ReadOwner | QFile::WriteOwner);
+    // Started by root, Mosquitto would drop to its own user, who may not read the test's files.
+    const passwd* self = ::getpwuid(::getuid());
+    writeConfig("allow_anonymous false\npassword_file " + passwords.toUtf8() + "\nacl_file " +
+                rules.toUtf8() + "\nuser " + QByteArray(self ? self->pw_name : "root") + "\n");
+    return true;
 }
 
 MqttBroker::~MqttBroker() {

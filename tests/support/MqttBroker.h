@@ -18,6 +18,10 @@ public:
     MqttBroker(const MqttBroker&) = delete;
     MqttBroker& operator=(const MqttBroker&) = delete;
 
+    // From the next start on, only `user` with `password` is let in, and only on the topics the
+    // ACL lines give it ("topic readwrite ondavel/#"); false if the password file cannot be made.
+    bool requirePassword(const QString& user, const QString& password, const QByteArray& acl);
+
     // Starts it and waits until it takes connections; false (with its output in the test's
     // log) when it does not within a few seconds.
     bool start();
@@ -32,6 +36,8 @@ public:
     static int freePort();
 
 private:
+    void writeConfig(const QByteArray& more);
+
     QTemporaryDir dir_;
     QProcess process_;
     int port_ = 0;

@@ -8,12 +8,16 @@
 
 #include <csignal>
 
-MqttDaemon::MqttDaemon(const QString& program, const QStringList& arguments) {
+MqttDaemon::MqttDaemon(const QString& program, const QStringList& arguments,
+                       const QString& runtimeFolder) {
     process_.setProcessChannelMode(QProcess::MergedChannels);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("ONDAVEL_PORT"));
     environment.remove(QStringLiteral("ONDAVEL_MQTT_PASSWORD"));
     environment.remove(QStringLiteral("JOURNAL_STREAM"));
+    environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    if (!runtimeFolder.isEmpty())
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeFolder);
     process_.setProcessEnvironment(environment);
     process_.start(program, arguments);
     process_.waitForStarted(5000);

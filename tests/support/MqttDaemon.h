@@ -12,7 +12,10 @@
 // when it goes if it still runs.
 class MqttDaemon {
 public:
-    MqttDaemon(const QString& program, const QStringList& arguments);
+    // Without XDG_RUNTIME_DIR (so without a value kept from another run) unless `runtimeFolder`
+    // gives one.
+    MqttDaemon(const QString& program, const QStringList& arguments,
+               const QString& runtimeFolder = {});
     ~MqttDaemon();
     MqttDaemon(const MqttDaemon&) = delete;
     MqttDaemon& operator=(const MqttDaemon&) = delete;

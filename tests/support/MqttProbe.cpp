@@ -13,7 +13,6 @@ MqttConnection probeConnection(int port, const QString& name) {
     connection.host = QStringLiteral("127.0.0.1");
     connection.port = port;
     connection.clientId = name;
-    connection.persistentSession = false;
     return connection;
 }
 
