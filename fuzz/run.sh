@@ -20,12 +20,12 @@ cmake -S . -B "$build" -DONDAVEL_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++-14 -DBUILD
     -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" --target fuzzers -j"$(nproc)"
 
-# Room for a file one record past the largest valid one, and for a command payload past the
-# longest taken; a typed text needs far less.
+# Room for a file one record past the largest valid one, and for a command payload or a line of
+# SCPI past the longest taken; a typed text needs far less.
 max_len() {
     case "$1" in
     sequence_file) echo 12300 ;;
-    command_payload) echo 5000 ;;
+    command_payload | scpi_line) echo 5000 ;;
     *) echo 1024 ;;
     esac
 }
