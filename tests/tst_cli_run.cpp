@@ -1038,14 +1038,24 @@ void CliRunTest::recordedRunAsTheBoardSawIt() {
         offsets << atBoard[k] - frameTimes[k];
     std::sort(offsets.begin(), offsets.end());
     const qint64 offset = offsets[offsets.size() / 2];
-    for (int k = 0; k < frameTimes.size(); ++k)
-        QVERIFY2(qAbs(frameTimes[k] + offset - atBoard[k]) <= 1000,
+    // Each frame's time within a quarter of its 20 ms step of the board's, and most of them
+    // within a millisecond: a busy machine may let the board read one frame late, but a record
+    // that wrote anything but the sending time would be off on every frame.
+    QList<qint64> deviations;
+    for (int k = 0; k < frameTimes.size(); ++k) {
+        deviations << qAbs(frameTimes[k] + offset - atBoard[k]);
+        QVERIFY2(deviations.back() <= 5000,
                  qPrintable(QStringLiteral("frame %1: %2 µs in the record, %3 µs at the board "
                                            "(offset %4 µs)")
                                 .arg(k)
                                 .arg(frameTimes[k])
                                 .arg(atBoard[k])
                                 .arg(offset)));
+    }
+    std::sort(deviations.begin(), deviations.end());
+    QVERIFY2(deviations[deviations.size() / 2] <= 1000,
+             qPrintable(
+                 QStringLiteral("median deviation %1 µs").arg(deviations[deviations.size() / 2])));
     QVERIFY(record.end > frameTimes.back());
 }
 
@@ -1615,7 +1625,9 @@ void CliRunTest::rulesOfTheProfile_data() {
     QTest::addColumn<QStringList>("frames"); // those of the run itself
     QTest::addColumn<int>("gapAfter");       // a frame's index (-1: none); the frame after...
     QTest::addColumn<int>("leastGapMs");     // ...it, or the last when it is 0, this long later
-    QTest::addColumn<QString>("err");        // standard error, %DIR% for the folder
+    // The heater's pulse is timed from its frame's sending: the board may see it a little short.
+    const int heaterPulseMs = 300 - int(VirtualBoard::ReadingDelay.count());
+    QTest::addColumn<QString>("err"); // standard error, %DIR% for the folder
 
     const QStringList send = {"send", "-p", "%PORT%", "--no-realtime", "--profile", "%DIR%/p.ini"};
     const QStringList play = {"play", "-p", "%PORT%", "--no-realtime", "--profile", "%DIR%/p.ini"};
@@ -1638,7 +1650,8 @@ void CliRunTest::rulesOfTheProfile_data() {
            "démarrage) : envoyez d'abord une valeur entière, par exemple « ondavel-cli send 000 "
            "»\n";
     QTest::newRow("an output with a maximum: send turns it off at its time (a pulse)")
-        << QStringList() << send + QStringList{"004"} << 0 << QStringList{"004", "000"} << 0 << 300
+        << QStringList() << send + QStringList{"004"} << 0 << QStringList{"004", "000"} << 0
+        << heaterPulseMs
         << "ondavel-cli : Voie 3 (Chauffage) reste allumée 300 ms au plus : attente de son "
            "terme pour l'éteindre\n"
            "ondavel-cli : Voie 3 éteinte au bout de sa durée maximale (300 ms)\n";
@@ -1650,7 +1663,7 @@ void CliRunTest::rulesOfTheProfile_data() {
         << QStringList{"000", "001", "000", "002", "000"} << 2 << 80 << "";
     QTest::newRow("a play's final value that leaves the heater on: a pulse too")
         << QStringList() << play + QStringList{"--step", "100", "--final", "004", "%DIR%/h.txt"}
-        << 0 << QStringList{"004", "004", "000"} << 0 << 300
+        << 0 << QStringList{"004", "004", "000"} << 0 << heaterPulseMs
         << "ondavel-cli : Voie 3 (Chauffage) reste allumée 300 ms au plus : attente de son "
            "terme pour l'éteindre\n"
            "ondavel-cli : Voie 3 éteinte au bout de sa durée maximale (300 ms)\n";

@@ -1212,7 +1212,8 @@ void MqttRunTest::boardProfileFollowed() {
     QCOMPARE(objectOf(probe_->last(base + "error")).value(u"error").toString(),
              "Voie 3 éteinte au bout de sa durée maximale (300 ms)");
     QVERIFY(probe_->waitFor(base + "value/state", "000"));
-    QVERIFY(board.frameTime(1) - board.frameTime(0) >= std::chrono::milliseconds(300));
+    QVERIFY(board.frameTime(1) - board.frameTime(0) >=
+            std::chrono::milliseconds(300) - VirtualBoard::ReadingDelay);
 
     // A play's end, then the daemon's: the safe value.
     board.clearFrames();

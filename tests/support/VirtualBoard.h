@@ -65,6 +65,10 @@ public:
     int frameCount() const;
     // When the second byte of frame `index` (0-based) was read.
     Clock::time_point frameTime(int index) const;
+    // How much shorter than its maximum an output's time on may look here: the program times it
+    // from the frame's sending, so as to end early rather than late, and a busy machine may let
+    // the board read that frame a little after it was sent.
+    static constexpr std::chrono::milliseconds ReadingDelay{50};
     // Handles the program's events until `count` frames in all have arrived.
     bool waitForFrames(int count, int timeoutMs = 2000) const;
 
