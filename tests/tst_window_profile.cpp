@@ -507,14 +507,15 @@ void WindowProfileTest::manualCommandsFollowTheRules() {
     };
     QVERIFY(answered(1));
     QCOMPARE(board.frames(), framesOf({0x010}));
-    form_->setOptionItemIndex(0); // "Commande immédiate" sends the outputs at once
+    // "Commande immédiate" sends the outputs at once: the start value, which they show.
+    form_->setOptionItemIndex(0);
     QVERIFY(answered(2));
 
     form_->Button1toggle->click();
     QVERIFY(answered(3));
     form_->Button2toggle->click();
     QVERIFY(answered(5));
-    QCOMPARE(board.frames(), framesOf({0x010, 0x000, 0x001, 0x000, 0x002}));
+    QCOMPARE(board.frames(), framesOf({0x010, 0x010, 0x011, 0x010, 0x012}));
     QVERIFY(board.frameTime(4) - board.frameTime(3) >= 50ms);
     QCOMPARE(form_->Labelv1->text(), QStringLiteral("0"));
     QCOMPARE(form_->Labelv2->text(), QStringLiteral("1"));
@@ -525,7 +526,7 @@ void WindowProfileTest::manualCommandsFollowTheRules() {
     QCOMPARE(boxes.boxes().at(0).text,
              QStringLiteral("Voie 1 (Moteur avant) et Voie 2 (Moteur arrière) sont du même "
                             "groupe"));
-    QCOMPARE(form_->EditNewValeurHex->text(), QStringLiteral("002"));
+    QCOMPARE(form_->EditNewValeurHex->text(), QStringLiteral("012"));
     boxes.clear();
 
     form_->Button3toggle->click();
@@ -534,7 +535,7 @@ void WindowProfileTest::manualCommandsFollowTheRules() {
     QCOMPARE(boxes.boxes().at(0).text,
              QStringLiteral("Voie 3 (Chauffage) éteinte au bout de sa durée maximale (300 ms)"));
     QVERIFY(board.waitForFrames(7));
-    QCOMPARE(board.frames().mid(5), framesOf({0x006, 0x002}));
+    QCOMPARE(board.frames().mid(5), framesOf({0x016, 0x012}));
     QVERIFY(board.frameTime(6) - board.frameTime(5) >= 290ms);
     auto* journal = form_->findChild<Journal*>(QStringLiteral("Journal1"));
     QVERIFY(journal->text().contains(

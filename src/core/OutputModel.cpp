@@ -30,7 +30,16 @@ void OutputModel::complementAll() {
     setStates(states);
 }
 
-void OutputModel::setEffectiveValue(OutputValue value) {
+void OutputModel::showFrame(OutputValue value) {
+    const OutputValue changedOnBoard =
+        boardKnown_ ? OutputValue(effective_ ^ value) : MaxOutputValue;
+    for (std::size_t at = 0; at < states_.size(); ++at) {
+        const auto bit = OutputValue(1u << at);
+        if (changedOnBoard & bit)
+            states_.at(at) = (value & bit) ? QStringLiteral("1") : QStringLiteral("0");
+    }
+    value_ = outputValueOfStates(states_);
     effective_ = value;
+    boardKnown_ = true;
     emit changed();
 }

@@ -27,7 +27,7 @@ void WindowOutput::setProfile(const BoardProfile& profile) {
 
 void WindowOutput::writeFrame(OutputValue value) {
     try {
-        outputs_.setEffectiveValue(value);
+        outputs_.showFrame(value);
         link_.write(value);
         outputs_.noteWritten(value);
     } catch (...) {
@@ -71,4 +71,5 @@ void WindowOutput::sendSafe() {
 
 void WindowOutput::forgetBoard() {
     guarded_->forgetBoard();
+    outputs_.forgetBoard();
 }
