@@ -8,7 +8,10 @@
 #include "core/ControlLocks.h"
 #include "core/Journal.h"
 #include "core/OutputModel.h"
+#include "core/ProfileBreach.h"
+#include "core/SequenceFile.h"
 #include "core/Sequencer.h"
+#include "core/UnsavedCopy.h"
 #include "link/BoardLink.h"
 #include "link/SystemErrorText.h"
 #include "ui/EnterKey.h"
@@ -30,6 +33,7 @@
 #include "ui/SequencerPanel.h"
 #include "ui/WindowTitle.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDir>
@@ -39,6 +43,9 @@
 #include <QScrollArea>
 #include <QSessionManager>
 #include <QTimer>
+
+#include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -179,6 +186,7 @@ void TForm1::connectHandlers() {
 
     // The port
     connect(portRow, &PortRow::portOpened, here, [this] { afterPortOpened(); });
+    connect(portRow, &PortRow::portClosing, here, guarded([this] { leaveBoardSafe(); }));
     connect(portRow, &PortRow::portClosed, here, [this] { afterPortClosed(); });
     connect(portRow, &PortRow::playbackMustHalt, Sequencer1, &Sequencer::halt);
     connect(portRow, &PortRow::playbackMustHalt, sequencerPanel,
@@ -319,6 +327,15 @@ void TForm1::sendSafeValue() {
         Output1->sendSafe();
 }
 
+void TForm1::leaveBoardSafe() {
+    if (!BoardLink1->isConnected())
+        return;
+    // No step may go out while the answer is awaited.
+    Sequencer1->timer().stop();
+    if (Output1->sendEnd())
+        Output1->awaitAnswers();
+}
+
 void TForm1::afterReceiveFailure() {
     // Meant to give the user the panels back during playback; a port that has gone away in the
     // meantime keeps them locked.
@@ -365,8 +382,27 @@ void TForm1::openProfileDialog() {
     ProfileDialog dialog(Profile1->profile(), this);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    Profile1->setProfile(dialog.chosen());
+    applyProfile(dialog.chosen());
+}
+
+void TForm1::applyProfile(const BoardProfile& profile) {
+    const std::vector<ProfileBreach> breaches =
+        BoardLink1->isConnected() ? Output1->breachesUnder(profile) : std::vector<ProfileBreach>{};
+    const OutputValue board = Output1->boardValue().value_or(0);
+    QString question;
+    bool endThem = false;
+    if (!breaches.empty()) {
+        question = withChannelNames(profileBreachQuestion(profile, board, breaches), profile);
+        endThem = askToEndBreaches(this, question);
+    }
+    Profile1->setProfile(profile);
     JournalRecorder1->profileInUse(QDir::toNativeSeparators(defaultBoardProfilePath()));
+    if (breaches.empty())
+        return;
+    JournalRecorder1->profileBreached(question, endThem);
+    // The first frame under the new rules, which it keeps.
+    if (endThem && BoardLink1->isConnected())
+        Output1->send(valueEndingBreaches(profile, board, breaches));
 }
 
 void TForm1::showTitle() {
@@ -395,8 +431,9 @@ void TForm1::closeEvent(QCloseEvent* event) {
         FormCloseQuery(canClose);
     if (canClose) {
         quitConfirmed_ = true;
-        // The board is left in the profile's safe state; without a profile nothing is sent.
-        runGuarded([this] { sendSafeValue(); });
+        // The board is left as the profile wants it, its answer awaited; without a profile
+        // nothing is sent.
+        runGuarded([this] { leaveBoardSafe(); });
         event->accept();
     } else {
         event->ignore();
@@ -411,6 +448,33 @@ bool TForm1::sessionMayEnd(bool mayAsk) {
     FormCloseQuery(canClose);
     quitConfirmed_ = canClose;
     return canClose;
+}
+
+void TForm1::quitOnSignal(int /*signalNumber*/) {
+    // A second signal while the board is being left safe changes nothing.
+    if (std::exchange(quittingOnSignal_, true))
+        return;
+    keepUnsavedWork();
+    quitConfirmed_ = true;
+    close();
+    // Whatever box or dialog is open too.
+    QApplication::quit();
+}
+
+void TForm1::keepUnsavedWork() {
+    if (!SequenceEditor1->hasUnsavedChanges())
+        return;
+    const QByteArray content =
+        SequenceFile::write(Sequencer1->table().steps(Sequencer1->stepCount()));
+    const QString path = keepUnsavedSequence(content, QDateTime::currentDateTime());
+    const QString said =
+        path.isEmpty()
+            ? QStringLiteral("ondavel : les modifications de la séquence non enregistrées n'ont "
+                             "pas pu être gardées\n")
+            : QStringLiteral("ondavel : les modifications de la séquence non enregistrées sont "
+                             "gardées dans %1\n")
+                  .arg(QDir::toNativeSeparators(path));
+    std::fputs(said.toLocal8Bit().constData(), stderr);
 }
 
 void TForm1::commitSessionData(QSessionManager& manager) {
