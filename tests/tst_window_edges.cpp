@@ -23,6 +23,7 @@
 #include "ui/SequenceEditor.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -60,7 +61,7 @@ const QByteArray reverseOnEndProfile = "[groupes]\n"
                                        "repli=002\n";
 
 enum class RuleFrame { StartValue, Stop, SequenceEnd, MaxOnTimeCut, OffFrameBeforeOn };
-enum class Edge { ClosePort, ClosePortDuringPlay, Quit, Signal };
+enum class Edge { ClosePort, ClosePortDuringPlay, Quit, Signal, SignalUnderBox };
 
 } // namespace
 
@@ -87,13 +88,14 @@ private:
     void openPort(int startFrames);
     // Waits for `count` frames at the board and for the window to have taken every answer.
     bool answered(int count, int timeoutMs = 2000);
-    // The signal, caught as the program catches it, and handled by the window.
-    void endBySignal(int number);
+    // The signals, caught as the program catches them, go to the window.
+    void catchSignals();
     Journal* journal() const { return form_->findChild<Journal*>(QStringLiteral("Journal1")); }
 
     std::unique_ptr<QTemporaryDir> home_;
     std::unique_ptr<VirtualBoard> board_;
     std::unique_ptr<FormUnderTest> form_;
+    std::unique_ptr<QuitOnSignals> signals_;
 };
 
 void WindowEdgesTest::init() {
@@ -104,6 +106,7 @@ void WindowEdgesTest::init() {
 }
 
 void WindowEdgesTest::cleanup() {
+    signals_.reset();
     form_.reset();
     board_.reset();
     home_.reset();
@@ -130,13 +133,9 @@ bool WindowEdgesTest::answered(int count, int timeoutMs) {
            board_->frameCount() == count;
 }
 
-void WindowEdgesTest::endBySignal(int number) {
-    QuitOnSignals signalCatcher;
-    connect(&signalCatcher, &QuitOnSignals::caught, form_.get(), &TForm1::quitOnSignal);
-    bool handled = false;
-    connect(&signalCatcher, &QuitOnSignals::caught, this, [&] { handled = true; });
-    std::raise(number);
-    QTRY_VERIFY(handled);
+void WindowEdgesTest::catchSignals() {
+    signals_ = std::make_unique<QuitOnSignals>();
+    connect(signals_.get(), &QuitOnSignals::caught, form_.get(), &TForm1::quitOnSignal);
 }
 
 void WindowEdgesTest::manualPanelFollowsTheBoard_data() {
@@ -233,6 +232,10 @@ void WindowEdgesTest::boardLeftSafeAtEachEnd_data() {
     QTest::newRow("SIGTERM, a safe value in two frames")
         << Edge::Signal << reverseOnEndProfile << QList<int>{0x000, 0x001}
         << QList<int>{0x000, 0x002};
+    // The heater's turn-off box is open, and nobody answers it.
+    QTest::newRow("SIGTERM under a box")
+        << Edge::SignalUnderBox << benchProfile << QList<int>{0x010, 0x010, 0x014, 0x010}
+        << QList<int>{0x000};
 }
 
 // Closing the port, quitting and a signal leave the board as the profile wants it, the safe
@@ -244,6 +247,9 @@ void WindowEdgesTest::boardLeftSafeAtEachEnd() {
     QFETCH(QList<int>, atEnd);
 
     startWith(profile);
+    // On screen, where a box blocks its window.
+    form_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
     const bool startValue = profile.contains("depart");
     if (startValue)
         openPort(1);
@@ -259,13 +265,21 @@ void WindowEdgesTest::boardLeftSafeAtEachEnd() {
         form_->ButtonValidationDuree->click();
         form_->ButtonLecture->click();
         QVERIFY(answered(3, 5000));
-    } else if (before.last() == 0x014) {
+    } else if (edge == Edge::SignalUnderBox) {
+        // The signal comes while the heater's turn-off box is open, unanswered.
+        catchSignals();
+        boxes.setAnswer(BoxCatcher::Answer::Leave);
+        boxes.onBox = [](QMessageBox*) { std::raise(SIGTERM); };
+        form_->Button3toggle->click();
+    } else if (before.contains(0x014)) {
         form_->Button3toggle->click();
     } else {
         form_->Button1toggle->click();
     }
-    QVERIFY(answered(int(before.size())));
-    QCOMPARE(board_->frames(), framesOf(before));
+    if (edge != Edge::SignalUnderBox) {
+        QVERIFY(answered(int(before.size())));
+        QCOMPARE(board_->frames(), framesOf(before));
+    }
 
     switch (edge) {
     case Edge::ClosePort:
@@ -278,10 +292,19 @@ void WindowEdgesTest::boardLeftSafeAtEachEnd() {
         QCOMPARE(boxes.captions(), QStringList{"Confirmation"});
         break;
     case Edge::Signal:
-        endBySignal(SIGTERM);
+        catchSignals();
+        std::raise(SIGTERM);
+        QTRY_VERIFY(!form_->isVisible());
         QCOMPARE(boxes.captions(), QStringList{});
         break;
+    case Edge::SignalUnderBox:
+        QTRY_VERIFY(!form_->isVisible());
+        QCOMPARE(boxes.captions(), QStringList{"Avertissement"});
+        QVERIFY(!QApplication::activeModalWidget());
+        break;
     }
+    if (edge == Edge::Quit)
+        QVERIFY(!form_->isVisible());
     // Every frame of the end answered before the port closed or the window went.
     QCOMPARE(form_->BoardLink1->pendingAnswers(), 0);
     QCOMPARE(board_->frames(), framesOf(before + atEnd));
@@ -297,6 +320,8 @@ void WindowEdgesTest::boardLeftSafeAtEachEnd() {
 // sequence's file: the changes are kept in a file of their own.
 void WindowEdgesTest::signalKeepsUnsavedWorkApart() {
     startWith(QByteArray());
+    form_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
     form_->Button1->click();
     const QString sequence = home_->filePath(QStringLiteral("sequence.txt"));
     const QByteArray saved = SequenceFile::write(stepsOfValues({0x001, 0x002}));
@@ -312,7 +337,9 @@ void WindowEdgesTest::signalKeepsUnsavedWorkApart() {
     QVERIFY(changed != saved);
     boxes.clear();
 
-    endBySignal(SIGHUP);
+    catchSignals();
+    std::raise(SIGHUP);
+    QTRY_VERIFY(!form_->isVisible());
     QCOMPARE(boxes.captions(), QStringList{});
     QCOMPARE(readAll(sequence), saved);
     const QDir kept(home_->filePath(QStringLiteral("data/ondavel")));

@@ -13,6 +13,7 @@
 #include <QScopedValueRollback>
 #include <QTimer>
 
+#include <algorithm>
 #include <exception>
 
 WindowOutput::WindowOutput(OutputModel& outputs, BoardLink& link, QObject* parent)
@@ -112,9 +113,15 @@ void WindowOutput::awaitAnswers() {
     const auto settled = [this] {
         return !link_.isConnected() || (!guarded_->following() && link_.pendingAnswers() <= 0);
     };
+    // From the last frame, or from when the next frame of the command was due: one that cannot
+    // go out (its writer busy below this wait) is not waited for either.
     const auto late = [this] {
-        return !guarded_->following() &&
-               std::chrono::steady_clock::now() - lastFrameAt_ > AnswerWait;
+        auto from = lastFrameAt_;
+        if (guarded_->following()) {
+            if (const auto next = guarded_->guard().nextFrame())
+                from = std::max(from, next->at);
+        }
+        return std::chrono::steady_clock::now() - from > AnswerWait;
     };
     QEventLoop loop;
     QTimer look;

@@ -45,8 +45,8 @@ public:
     // on-time go off; nothing without a profile. Returns whether anything was sent.
     bool sendEnd();
     // Waits, the user's input held back, until the frames of the last command are out and
-    // answered, or AnswerWait after the last went out (a missing answer is then said as ever, by
-    // the next frame's write).
+    // answered, or AnswerWait after the last went out or was due (a missing answer is then said
+    // as ever, by the next frame's write).
     void awaitAnswers();
     // The port closed: the board's outputs are unknown, nothing more goes out.
     void forgetBoard();

@@ -45,7 +45,6 @@
 #include <QTimer>
 
 #include <cstdio>
-#include <utility>
 
 namespace {
 
@@ -451,19 +450,36 @@ bool TForm1::sessionMayEnd(bool mayAsk) {
 }
 
 void TForm1::quitOnSignal(int /*signalNumber*/) {
-    // A second signal while the board is being left safe changes nothing.
-    if (std::exchange(quittingOnSignal_, true))
+    // One at a time; one that comes after a quit that failed tries again.
+    if (quittingOnSignal_)
         return;
+    quittingOnSignal_ = true;
     keepUnsavedWork();
     quitConfirmed_ = true;
-    close();
-    // Whatever box or dialog is open too.
-    QApplication::quit();
+    putAwayOpenBoxes();
+    // Once the handler that showed a box has gone on: the board is left safe from the event
+    // loop, not from within a frame being written.
+    QTimer::singleShot(0, &connections_, [this] {
+        putAwayOpenBoxes();
+        close();
+        QApplication::quit();
+        quittingOnSignal_ = false;
+    });
+}
+
+void TForm1::putAwayOpenBoxes() {
+    for (int open = 0; open < 16; ++open) {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        modal->hide();
+    }
 }
 
 void TForm1::keepUnsavedWork() {
-    if (!SequenceEditor1->hasUnsavedChanges())
+    if (!SequenceEditor1->hasUnsavedChanges() || unsavedWorkKept_)
         return;
+    unsavedWorkKept_ = true;
     const QByteArray content =
         SequenceFile::write(Sequencer1->table().steps(Sequencer1->stepCount()));
     const QString path = keepUnsavedSequence(content, QDateTime::currentDateTime());

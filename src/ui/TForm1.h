@@ -76,6 +76,9 @@ private:
     void leaveBoardSafe();
     // The sequence's unsaved changes written to a file of their own, said on standard error.
     void keepUnsavedWork();
+    // Nobody is there to answer a box or a dialog open when a signal comes, and the window
+    // cannot close under one: each is put away, as if cancelled.
+    void putAwayOpenBoxes();
     // A new profile over outputs that break it: says which and offers to end it before its
     // rules apply.
     void applyProfile(const BoardProfile& profile);
@@ -110,8 +113,10 @@ private:
     bool manualPanelGivenBack_ = false;
     // Set once the user has answered "OK", so that a quit that follows is not asked twice.
     bool quitConfirmed_ = false;
-    // A signal is ending the program.
+    // A signal is being handled.
     bool quittingOnSignal_ = false;
+    // The unsaved changes went to a file of their own.
+    bool unsavedWorkKept_ = false;
     // The context of every connection made here. Declared last, it goes first: what the
     // components and controls still say as the window comes apart reaches nothing of it.
     QObject connections_;
