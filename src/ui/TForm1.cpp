@@ -7,6 +7,7 @@
 #include "core/BoardProfileInUse.h"
 #include "core/ControlLocks.h"
 #include "core/Journal.h"
+#include "core/LocalText.h"
 #include "core/OutputModel.h"
 #include "core/ProfileBreach.h"
 #include "core/SequenceFile.h"
@@ -490,7 +491,8 @@ void TForm1::keepUnsavedWork() {
             : QStringLiteral("ondavel : les modifications de la séquence non enregistrées sont "
                              "gardées dans %1\n")
                   .arg(QDir::toNativeSeparators(path));
-    std::fputs(said.toLocal8Bit().constData(), stderr);
+    // The file's name as the system has it, as every program's messages give names.
+    std::fputs(toLocalBytes(said).constData(), stderr);
 }
 
 void TForm1::commitSessionData(QSessionManager& manager) {
