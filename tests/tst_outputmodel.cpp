@@ -124,6 +124,8 @@ void OutputModelTest::statesFollowTheBoard_data() {
         << 0x006 << "1 0 0 0 0 0 0 1 1 0" << QList<int>{0x002} << "1 0 0 0 0 0 0 0 1 0";
     QTest::newRow("the off-frame before an on-frame, then the on-frame")
         << 0x001 << "0 0 0 0 0 0 0 0 1 0" << QList<int>{0x000, 0x002} << "0 0 0 0 0 0 0 0 1 0";
+    QTest::newRow("a text that already says what the first frame sets stays")
+        << Unknown << "_ 10 0 0 0 0 0 0 0 1" << QList<int>{0x302} << "_ 10 0 0 0 0 0 0 1 0";
     QTest::newRow("texts of channels the frame leaves alone stay")
         << 0x004 << "_ 10 0 0 0 0 0 1 0 0" << QList<int>{0x000} << "_ 10 0 0 0 0 0 0 0 0";
     QTest::newRow("after the port closed, every channel again")

@@ -33,9 +33,11 @@ void OutputModel::complementAll() {
 void OutputModel::showFrame(OutputValue value) {
     const OutputValue changedOnBoard =
         boardKnown_ ? OutputValue(effective_ ^ value) : MaxOutputValue;
+    // A state that already says what the frame sets keeps its text.
+    const OutputValue toSet = changedOnBoard & (value_ ^ value);
     for (std::size_t at = 0; at < states_.size(); ++at) {
         const auto bit = OutputValue(1u << at);
-        if (changedOnBoard & bit)
+        if (toSet & bit)
             states_.at(at) = (value & bit) ? QStringLiteral("1") : QStringLiteral("0");
     }
     value_ = outputValueOfStates(states_);

@@ -34,7 +34,8 @@ public:
     // on-frame): it becomes the value on the line, and the channels it changes on the board take
     // its states, so that the next command starts from what the board has. The others keep
     // theirs, a command being prepared in "Commande différée" included. The first frame after
-    // forgetBoard() sets every channel.
+    // forgetBoard() sets every channel; a state that already says what the frame sets keeps its
+    // text.
     void showFrame(OutputValue value);
     // What the board holds is unknown (the port closed).
     void forgetBoard() { boardKnown_ = false; }
