@@ -34,6 +34,8 @@ private slots:
     void commands_data();
     void commands();
     void theLineValueIsItsOwn();
+    void statesFollowTheBoard_data();
+    void statesFollowTheBoard();
 };
 
 void OutputModelTest::commands_data() {
@@ -99,11 +101,61 @@ void OutputModelTest::theLineValueIsItsOwn() {
     OutputModel outputs;
     QSignalSpy changed(&outputs, &OutputModel::changed);
     outputs.setValue(0x155);
-    outputs.setEffectiveValue(0x155);
+    outputs.showFrame(0x155);
     outputs.complementAll();
     QCOMPARE(int(outputs.value()), 0x2AA);
     QCOMPARE(int(outputs.effectiveValue()), 0x155);
     QCOMPARE(changed.count(), 3);
+}
+
+constexpr int Unknown = -1;
+
+void OutputModelTest::statesFollowTheBoard_data() {
+    QTest::addColumn<int>("board"); // what the board has before, from a frame; Unknown: none yet
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QList<int>>("frames"); // Unknown: the port closed
+    QTest::addColumn<QString>("states");
+
+    QTest::newRow("the first frame sets every channel")
+        << Unknown << "1 0 0 0 0 0 0 0 0 1" << QList<int>{0x010} << "0 0 0 0 0 1 0 0 0 0";
+    QTest::newRow("the safe value after a step")
+        << 0x010 << "0 0 0 0 0 1 0 0 0 0" << QList<int>{0x000} << "0 0 0 0 0 0 0 0 0 0";
+    QTest::newRow("a turn-off keeps a change being prepared on another channel")
+        << 0x006 << "1 0 0 0 0 0 0 1 1 0" << QList<int>{0x002} << "1 0 0 0 0 0 0 0 1 0";
+    QTest::newRow("the off-frame before an on-frame, then the on-frame")
+        << 0x001 << "0 0 0 0 0 0 0 0 1 0" << QList<int>{0x000, 0x002} << "0 0 0 0 0 0 0 0 1 0";
+    QTest::newRow("a text that already says what the first frame sets stays")
+        << Unknown << "_ 10 0 0 0 0 0 0 0 1" << QList<int>{0x302} << "_ 10 0 0 0 0 0 0 1 0";
+    QTest::newRow("texts of channels the frame leaves alone stay")
+        << 0x004 << "_ 10 0 0 0 0 0 1 0 0" << QList<int>{0x000} << "_ 10 0 0 0 0 0 0 0 0";
+    QTest::newRow("after the port closed, every channel again")
+        << 0x001 << "0 0 0 0 0 0 0 0 0 1" << QList<int>{Unknown, 0x010} << "0 0 0 0 0 1 0 0 0 0";
+}
+
+// A frame that goes out, whoever sent it, sets the channels it changes on the board, so that a
+// command after it changes its own channel only.
+void OutputModelTest::statesFollowTheBoard() {
+    QFETCH(int, board);
+    QFETCH(QString, start);
+    QFETCH(QList<int>, frames);
+    QFETCH(QString, states);
+
+    OutputModel outputs;
+    if (board != Unknown)
+        outputs.showFrame(OutputValue(board));
+    outputs.setStates(statesFromLeft(start));
+    QSignalSpy changed(&outputs, &OutputModel::changed);
+    for (const int frame : frames) {
+        if (frame == Unknown)
+            outputs.forgetBoard();
+        else
+            outputs.showFrame(OutputValue(frame));
+    }
+    QCOMPARE(outputs.states(), statesFromLeft(states));
+    QCOMPARE(outputs.value(), outputValueOfStates(statesFromLeft(states)));
+    QCOMPARE(int(outputs.effectiveValue()), frames.last());
+    // Each frame redraws the panel.
+    QCOMPARE(changed.count(), frames.size() - frames.count(Unknown));
 }
 
 QTEST_GUILESS_MAIN(OutputModelTest)

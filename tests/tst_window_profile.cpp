@@ -509,14 +509,15 @@ void WindowProfileTest::manualCommandsFollowTheRules() {
     };
     QVERIFY(answered(1));
     QCOMPARE(board.frames(), framesOf({0x010}));
-    form_->setOptionItemIndex(0); // "Commande immédiate" sends the outputs at once
+    // "Commande immédiate" sends the outputs at once: the start value, which they show.
+    form_->setOptionItemIndex(0);
     QVERIFY(answered(2));
 
     form_->Button1toggle->click();
     QVERIFY(answered(3));
     form_->Button2toggle->click();
     QVERIFY(answered(5));
-    QCOMPARE(board.frames(), framesOf({0x010, 0x000, 0x001, 0x000, 0x002}));
+    QCOMPARE(board.frames(), framesOf({0x010, 0x010, 0x011, 0x010, 0x012}));
     QVERIFY(board.frameTime(4) - board.frameTime(3) >= 50ms);
     QCOMPARE(form_->Labelv1->text(), QStringLiteral("0"));
     QCOMPARE(form_->Labelv2->text(), QStringLiteral("1"));
@@ -527,7 +528,7 @@ void WindowProfileTest::manualCommandsFollowTheRules() {
     QCOMPARE(boxes.boxes().at(0).text,
              QStringLiteral("Voie 1 (Moteur avant) et Voie 2 (Moteur arrière) sont du même "
                             "groupe"));
-    QCOMPARE(form_->EditNewValeurHex->text(), QStringLiteral("002"));
+    QCOMPARE(form_->EditNewValeurHex->text(), QStringLiteral("012"));
     boxes.clear();
 
     form_->Button3toggle->click();
@@ -536,7 +537,7 @@ void WindowProfileTest::manualCommandsFollowTheRules() {
     QCOMPARE(boxes.boxes().at(0).text,
              QStringLiteral("Voie 3 (Chauffage) éteinte au bout de sa durée maximale (300 ms)"));
     QVERIFY(board.waitForFrames(7));
-    QCOMPARE(board.frames().mid(5), framesOf({0x006, 0x002}));
+    QCOMPARE(board.frames().mid(5), framesOf({0x016, 0x012}));
     QVERIFY(board.frameTime(6) - board.frameTime(5) >= 290ms);
     auto* journal = form_->findChild<Journal*>(QStringLiteral("Journal1"));
     QVERIFY(journal->text().contains(
@@ -554,10 +555,11 @@ void WindowProfileTest::deadTimeCountedFromTheAnswer_data() {
     QTest::addColumn<int>("lateMs");        // the off-frame reaches the board this late
     QTest::addColumn<QList<int>>("frames"); // after the start value and the first command
     QTest::addColumn<QStringList>("boxes");
+    // The start value has Voie 5 on, which the manual panel keeps.
     QTest::newRow("a slow adapter: the on-frame a whole dead time after the board switched")
-        << 40 << QList<int>{0x000, 0x002} << QStringList();
+        << 40 << QList<int>{0x010, 0x012} << QStringList();
     QTest::newRow("no answer in time: the on-frame not sent, the answer said missing")
-        << 300 << QList<int>{0x000} << QStringList{"Pas de signal de réception !"};
+        << 300 << QList<int>{0x010} << QStringList{"Pas de signal de réception !"};
 }
 
 // The window writes without awaiting each answer, but the second frame of a motor's reversal

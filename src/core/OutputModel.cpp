@@ -30,7 +30,18 @@ void OutputModel::complementAll() {
     setStates(states);
 }
 
-void OutputModel::setEffectiveValue(OutputValue value) {
+void OutputModel::showFrame(OutputValue value) {
+    const OutputValue changedOnBoard =
+        boardKnown_ ? OutputValue(effective_ ^ value) : MaxOutputValue;
+    // A state that already says what the frame sets keeps its text.
+    const OutputValue toSet = changedOnBoard & (value_ ^ value);
+    for (std::size_t at = 0; at < states_.size(); ++at) {
+        const auto bit = OutputValue(1u << at);
+        if (toSet & bit)
+            states_.at(at) = (value & bit) ? QStringLiteral("1") : QStringLiteral("0");
+    }
+    value_ = outputValueOfStates(states_);
     effective_ = value;
+    boardKnown_ = true;
     emit changed();
 }

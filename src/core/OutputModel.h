@@ -29,7 +29,16 @@ public:
     void setValue(OutputValue value);
     void complementChannel(int n); // Voie n, 1..10
     void complementAll();
-    void setEffectiveValue(OutputValue value);
+    // A frame is going out, whoever sent it (a command, a step, or the profile's rules on their
+    // own: the start and safe values, a turn-off at a maximum on-time, the off-frame before an
+    // on-frame): it becomes the value on the line, and the channels it changes on the board take
+    // its states, so that the next command starts from what the board has. The others keep
+    // theirs, a command being prepared in "Commande différée" included. The first frame after
+    // forgetBoard() sets every channel; a state that already says what the frame sets keeps its
+    // text.
+    void showFrame(OutputValue value);
+    // What the board holds is unknown (the port closed).
+    void forgetBoard() { boardKnown_ = false; }
     // The value's frame is on its way to the board.
     void noteWritten(OutputValue value) { emit written(value); }
 
@@ -43,4 +52,5 @@ private:
     ChannelStates states_ = channelStatesOf(0);
     OutputValue value_ = 0;
     OutputValue effective_ = 0;
+    bool boardKnown_ = false;
 };

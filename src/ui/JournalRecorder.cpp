@@ -9,6 +9,7 @@
 #include "ui/FaultWords.h"
 
 #include <QLocale>
+#include <QStringList>
 
 namespace {
 
@@ -113,6 +114,13 @@ void JournalRecorder::profileInUse(const QString& path) {
 void JournalRecorder::profileNotApplied(const QString& text) {
     // One line: the box's lines side by side.
     journal_.add(QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+}
+
+void JournalRecorder::profileBreached(const QString& question, bool sent) {
+    QStringList lines = question.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    lines << (sent ? QStringLiteral("Réponse : Envoyer")
+                   : QStringLiteral("Réponse : Ne rien envoyer"));
+    journal_.add(lines.join(QLatin1Char(' ')));
 }
 
 void JournalRecorder::sequenceEnded() {

@@ -43,6 +43,9 @@ public:
     // reason it is not applied, in the words of its box.
     void profileInUse(const QString& path);
     void profileNotApplied(const QString& text);
+    // A new profile over outputs that break it: the question asked, and whether the value it
+    // offered was sent.
+    void profileBreached(const QString& question, bool sent);
 
 private:
     // The time since the last frame went out, as the journal gives it.

@@ -76,6 +76,7 @@ void PortRow::Button1Click() {
 }
 
 void PortRow::Button2Click() {
+    emit portClosing();
     link_.close();
     emit portClosed();
 }

@@ -46,6 +46,8 @@ public:
 
 signals:
     void portOpened();
+    // The user closes the port, still open: the last frames may go out.
+    void portClosing();
     // By the user or by a loss of the device; the port is already closed.
     void portClosed();
     // Said before a fault's box: its nested event loop would go on playing.

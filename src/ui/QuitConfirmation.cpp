@@ -76,3 +76,15 @@ UnsavedChanges askAboutUnsavedChanges(QWidget* parent, const QString& beforeWhat
         return UnsavedChanges::Cancel;
     }
 }
+
+bool askToEndBreaches(QWidget* parent, const QString& question) {
+    ScreenCentredBox box(QMessageBox::Warning, QStringLiteral("Avertissement"), question,
+                         QMessageBox::NoButton, parent);
+    box.setWindowModality(Qt::ApplicationModal);
+    QPushButton* send = box.addButton(QStringLiteral("Envoyer"), QMessageBox::AcceptRole);
+    QPushButton* keep = box.addButton(QStringLiteral("Ne rien envoyer"), QMessageBox::RejectRole);
+    box.setDefaultButton(send);
+    box.setEscapeButton(keep);
+    box.exec();
+    return box.clickedButton() == send;
+}

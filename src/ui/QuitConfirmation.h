@@ -22,3 +22,7 @@ UnsavedChanges askAboutUnsavedChanges(QWidget* parent, const QString& beforeWhat
 // Asks before a save replaces a file that exists: true for "Remplacer". `fileName` is shown
 // without its folder.
 bool confirmReplace(QWidget* parent, const QString& fileName);
+
+// Asks whether to send `question`'s value before a new profile's rules apply over outputs that
+// break them: true for "Envoyer" (the default), false for "Ne rien envoyer" (and Escape).
+bool askToEndBreaches(QWidget* parent, const QString& question);

@@ -9,9 +9,11 @@
 #include "link/GuardedOutput.h"
 #include "ui/HandlerGuard.h"
 
+#include <QEventLoop>
 #include <QScopedValueRollback>
 #include <QTimer>
 
+#include <algorithm>
 #include <exception>
 
 WindowOutput::WindowOutput(OutputModel& outputs, BoardLink& link, QObject* parent)
@@ -37,11 +39,26 @@ WindowOutput::WindowOutput(OutputModel& outputs, BoardLink& link, QObject* paren
 
 void WindowOutput::setProfile(const BoardProfile& profile) {
     guarded_->setProfile(profile);
+    // The new rules start from what the board holds rather than from outputs in an unknown
+    // state: an output with a maximum on-time that is on already goes off at its maximum from
+    // now.
+    if (const auto board = onSince_.value()) {
+        guarded_->frameSentElsewhere(*board);
+        guarded_->pump();
+    }
+}
+
+std::vector<ProfileBreach> WindowOutput::breachesUnder(const BoardProfile& profile) const {
+    const auto board = onSince_.value();
+    if (!board)
+        return {};
+    return profileBreaches(profile, *board, onSince_.onFor(std::chrono::steady_clock::now()));
 }
 
 void WindowOutput::writeFrame(OutputValue value) {
     try {
-        outputs_.setEffectiveValue(value);
+        outputs_.showFrame(value);
+        noteFrame(value);
         link_.write(value);
         outputs_.noteWritten(value);
     } catch (...) {
@@ -83,6 +100,57 @@ void WindowOutput::sendSafe() {
     now([this] { guarded_->sendSafe(); });
 }
 
+void WindowOutput::noteFrame(OutputValue value) {
+    lastFrameAt_ = std::chrono::steady_clock::now();
+    onSince_.frameSent(value, lastFrameAt_);
+}
+
+bool WindowOutput::sendEnd() {
+    if (!guarded_->active())
+        return false;
+    if (guarded_->profile().safeValue) {
+        sendSafe();
+        return true;
+    }
+    OutputValue limited = 0;
+    for (int channel = 1; channel <= BoardProfile::ChannelCount; ++channel)
+        if (guarded_->profile().maxOnTime[std::size_t(channel - 1)])
+            limited |= BoardProfile::bitOf(channel);
+    const OutputValue mayBeOn = commanded_ | onSince_.value().value_or(0);
+    if (!(mayBeOn & limited))
+        return false;
+    send(OutputValue(commanded_ & ~limited));
+    return true;
+}
+
+void WindowOutput::awaitAnswers() {
+    const auto settled = [this] {
+        return !link_.isConnected() || (!guarded_->following() && link_.pendingAnswers() <= 0);
+    };
+    // From the last frame, or from when the next frame of the command was due: one that cannot
+    // go out (its writer busy below this wait) is not waited for either.
+    const auto late = [this] {
+        auto from = lastFrameAt_;
+        if (guarded_->following()) {
+            if (const auto next = guarded_->guard().nextFrame())
+                from = std::max(from, next->at);
+        }
+        return std::chrono::steady_clock::now() - from > AnswerWait;
+    };
+    QEventLoop loop;
+    QTimer look;
+    look.setTimerType(Qt::PreciseTimer);
+    connect(&look, &QTimer::timeout, &loop, [&] {
+        if (settled() || late())
+            loop.quit();
+    });
+    look.start(1);
+    if (!settled())
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
 void WindowOutput::forgetBoard() {
     guarded_->forgetBoard();
+    outputs_.forgetBoard();
+    onSince_.forget();
 }

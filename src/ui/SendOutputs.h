@@ -7,9 +7,14 @@
 #include "core/BoardProfile.h"
 #include "core/ChannelStates.h"
 #include "core/OutputGuard.h"
+#include "core/ProfileBreach.h"
 
 #include <QObject>
 #include <QString>
+
+#include <chrono>
+#include <optional>
+#include <vector>
 
 class BoardLink;
 class GuardedOutput;
@@ -37,11 +42,28 @@ public:
     // window quits; nothing without one.
     void sendStart();
     void sendSafe();
+    // The port is about to close, or the window to quit: nothing will watch the board any more.
+    // The profile's safe value goes out, or else, without one, the outputs that have a maximum
+    // on-time go off; nothing without a profile. Returns whether anything was sent.
+    bool sendEnd();
+    // Waits, the user's input held back, until the frames of the last command are out and
+    // answered, or AnswerWait after the last went out or was due (a missing answer is then said
+    // as ever, by the next frame's write).
+    void awaitAnswers();
     // The port closed: the board's outputs are unknown, nothing more goes out.
     void forgetBoard();
+    // The rules apply from now on, counted from what the board holds when that is known.
     void setProfile(const BoardProfile& profile);
+    // What the board holds that `profile`'s rules forbid; none while it is unknown.
+    std::vector<ProfileBreach> breachesUnder(const BoardProfile& profile) const;
+    // The value last put on the line since the port opened, none before.
+    std::optional<OutputValue> boardValue() const { return onSince_.value(); }
     // The value the board will hold once the frames of the last command are out.
     OutputValue commandedValue() const { return commanded_; }
+
+    // How long an answer is awaited before the port closes: as long as ondavel-cli and
+    // ondavel-mqtt wait for one by default.
+    static constexpr std::chrono::milliseconds AnswerWait{100};
 
 signals:
     // Outputs were turned off for having been on their longest time: `text` says which.
@@ -49,6 +71,8 @@ signals:
 
 private:
     void writeFrame(OutputValue value);
+    // Since when each output is on, and when the last frame went out.
+    void noteFrame(OutputValue value);
     template <typename Send> void now(Send send);
 
     OutputModel& outputs_;
@@ -57,6 +81,8 @@ private:
     // A command is being sent from a handler, which reports a failed write itself.
     bool sending_ = false;
     OutputValue commanded_ = 0;
+    OutputsOnSince onSince_;
+    std::chrono::steady_clock::time_point lastFrameAt_;
 };
 
 // The window's one way to put a value on the board (see WindowOutput::send).

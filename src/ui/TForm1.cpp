@@ -7,9 +7,13 @@
 #include "core/BoardProfileInUse.h"
 #include "core/ControlLocks.h"
 #include "core/Journal.h"
+#include "core/LocalText.h"
 #include "core/OutputModel.h"
 #include "core/PlaybackRunner.h"
+#include "core/ProfileBreach.h"
+#include "core/SequenceFile.h"
 #include "core/Sequencer.h"
+#include "core/UnsavedCopy.h"
 #include "link/BoardLink.h"
 #include "link/SystemErrorText.h"
 #include "ui/EnterKey.h"
@@ -33,6 +37,7 @@
 #include "ui/WindowActions.h"
 #include "ui/WindowTitle.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDir>
@@ -42,6 +47,8 @@
 #include <QScrollArea>
 #include <QSessionManager>
 #include <QTimer>
+
+#include <cstdio>
 
 namespace {
 
@@ -219,6 +226,15 @@ void TForm1::sendSafeValue() {
         Output1->sendSafe();
 }
 
+void TForm1::leaveBoardSafe() {
+    if (!BoardLink1->isConnected())
+        return;
+    // No step may go out while the answer is awaited.
+    Sequencer1->timer().stop();
+    if (Output1->sendEnd())
+        Output1->awaitAnswers();
+}
+
 void TForm1::afterReceiveFailure() {
     // Meant to give the user the panels back during playback; a port that has gone away in the
     // meantime keeps them locked.
@@ -273,8 +289,27 @@ void TForm1::openProfileDialog() {
     ProfileDialog dialog(Profile1->profile(), this);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    Profile1->setProfile(dialog.chosen());
+    applyProfile(dialog.chosen());
+}
+
+void TForm1::applyProfile(const BoardProfile& profile) {
+    const std::vector<ProfileBreach> breaches =
+        BoardLink1->isConnected() ? Output1->breachesUnder(profile) : std::vector<ProfileBreach>{};
+    const OutputValue board = Output1->boardValue().value_or(0);
+    QString question;
+    bool endThem = false;
+    if (!breaches.empty()) {
+        question = withChannelNames(profileBreachQuestion(profile, board, breaches), profile);
+        endThem = askToEndBreaches(this, question);
+    }
+    Profile1->setProfile(profile);
     JournalRecorder1->profileInUse(QDir::toNativeSeparators(defaultBoardProfilePath()));
+    if (breaches.empty())
+        return;
+    JournalRecorder1->profileBreached(question, endThem);
+    // The first frame under the new rules, which it keeps.
+    if (endThem && BoardLink1->isConnected())
+        Output1->send(valueEndingBreaches(profile, board, breaches));
 }
 
 void TForm1::showTitle() {
@@ -303,8 +338,9 @@ void TForm1::closeEvent(QCloseEvent* event) {
         FormCloseQuery(canClose);
     if (canClose) {
         quitConfirmed_ = true;
-        // The board is left in the profile's safe state; without a profile nothing is sent.
-        runGuarded([this] { sendSafeValue(); });
+        // The board is left as the profile wants it, its answer awaited; without a profile
+        // nothing is sent.
+        runGuarded([this] { leaveBoardSafe(); });
         event->accept();
     } else {
         event->ignore();
@@ -319,6 +355,51 @@ bool TForm1::sessionMayEnd(bool mayAsk) {
     FormCloseQuery(canClose);
     quitConfirmed_ = canClose;
     return canClose;
+}
+
+void TForm1::quitOnSignal(int /*signalNumber*/) {
+    // One at a time; one that comes after a quit that failed tries again.
+    if (quittingOnSignal_)
+        return;
+    quittingOnSignal_ = true;
+    keepUnsavedWork();
+    quitConfirmed_ = true;
+    putAwayOpenBoxes();
+    // Once the handler that showed a box has gone on: the board is left safe from the event
+    // loop, not from within a frame being written.
+    QTimer::singleShot(0, &connections_, [this] {
+        putAwayOpenBoxes();
+        close();
+        QApplication::quit();
+        quittingOnSignal_ = false;
+    });
+}
+
+void TForm1::putAwayOpenBoxes() {
+    for (int open = 0; open < 16; ++open) {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        modal->hide();
+    }
+}
+
+void TForm1::keepUnsavedWork() {
+    if (!SequenceDocument1->hasUnsavedChanges() || unsavedWorkKept_)
+        return;
+    unsavedWorkKept_ = true;
+    const QByteArray content =
+        SequenceFile::write(Sequencer1->table().steps(Sequencer1->stepCount()));
+    const QString path = keepUnsavedSequence(content, QDateTime::currentDateTime());
+    const QString said =
+        path.isEmpty()
+            ? QStringLiteral("ondavel : les modifications de la séquence non enregistrées n'ont "
+                             "pas pu être gardées\n")
+            : QStringLiteral("ondavel : les modifications de la séquence non enregistrées sont "
+                             "gardées dans %1\n")
+                  .arg(QDir::toNativeSeparators(path));
+    // The file's name as the system has it, as every program's messages give names.
+    std::fputs(toLocalBytes(said).constData(), stderr);
 }
 
 void TForm1::commitSessionData(QSessionManager& manager) {

@@ -10,6 +10,7 @@
 #include <QObject>
 
 class BoardLink;
+struct BoardProfile;
 class BoardProfileInUse;
 class Journal;
 class JournalRecorder;
@@ -44,6 +45,10 @@ public:
     // A log-off or shut-down asks whether the program may end; mayAsk: whether the session
     // lets it ask the user. "OK" lets the session's quit that follows through unasked.
     bool sessionMayEnd(bool mayAsk);
+    // SIGTERM, SIGHUP or SIGINT: the window quits without a question, as it does after "OK",
+    // the board left as the profile wants it; unsaved changes to the sequence are kept in a
+    // file of their own, never written over the sequence's file.
+    void quitOnSignal(int signalNumber);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -76,6 +81,17 @@ private:
     void showStepOnTheLine();
     // The profile's safe value, when the port is open and the profile has one.
     void sendSafeValue();
+    // Before the port closes or the window quits, while the port is open: the board is left as
+    // the profile wants it and its answer awaited (see WindowOutput::sendEnd).
+    void leaveBoardSafe();
+    // The sequence's unsaved changes written to a file of their own, said on standard error.
+    void keepUnsavedWork();
+    // Nobody is there to answer a box or a dialog open when a signal comes, and the window
+    // cannot close under one: each is put away, as if cancelled.
+    void putAwayOpenBoxes();
+    // A new profile over outputs that break it: says which and offers to end it before its
+    // rules apply.
+    void applyProfile(const BoardProfile& profile);
     // Shows the journal's window, made the first time.
     void openJournal();
     // The user's board profile, from where every program looks for it; one that is refused is
@@ -112,6 +128,10 @@ private:
     bool manualPanelGivenBack_ = false;
     // Set once the user has answered "OK", so that a quit that follows is not asked twice.
     bool quitConfirmed_ = false;
+    // A signal is being handled.
+    bool quittingOnSignal_ = false;
+    // The unsaved changes went to a file of their own.
+    bool unsavedWorkKept_ = false;
     // The context of every connection whose slot is the window's own. Declared last, it goes
     // first: what the components and controls still say as QWidget's destructor deletes them
     // reaches nothing of the window, whose own part is gone by then.

@@ -96,6 +96,7 @@ void TForm1::connectPort() {
 
     // The port
     connect(portRow, &PortRow::portOpened, here, [this] { afterPortOpened(); });
+    connect(portRow, &PortRow::portClosing, here, guarded([this] { leaveBoardSafe(); }));
     connect(portRow, &PortRow::portClosed, here, [this] { afterPortClosed(); });
     connect(portRow, &PortRow::playbackMustHalt, Sequencer1, &Sequencer::halt);
     connect(portRow, &PortRow::playbackMustHalt, here, [this] { showStepOnTheLine(); });

@@ -4,6 +4,7 @@
 
 #include "ui/HandlerGuard.h"
 #include "ui/ProgramIcon.h"
+#include "ui/QuitOnSignals.h"
 #include "ui/TForm1.h"
 
 #include <QApplication>
@@ -39,6 +40,9 @@ int main(int argc, char* argv[]) {
     runGuarded([&] { form = std::make_unique<TForm1>(); });
     if (!form)
         return 0;
+    // A signal quits as "OK" to the quit question would, the board left safe.
+    QuitOnSignals signalCatcher;
+    QObject::connect(&signalCatcher, &QuitOnSignals::caught, form.get(), &TForm1::quitOnSignal);
     form->show();
     QApplication::exec();
     return 0;
