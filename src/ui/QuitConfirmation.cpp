@@ -24,35 +24,48 @@ protected:
     }
 };
 
+// A question of two answers, the second also Escape's: whether the first was chosen.
+struct TwoAnswers {
+    QMessageBox::Icon icon = QMessageBox::Question;
+    QString caption;
+    QString text;
+    QString first;
+    QMessageBox::ButtonRole firstRole = QMessageBox::AcceptRole;
+    QString second;
+    QMessageBox::ButtonRole secondRole = QMessageBox::RejectRole;
+    // Enter chooses the first, unless it could lose something.
+    bool firstIsDefault = true;
+};
+
+bool firstChosen(QWidget* parent, const TwoAnswers& question) {
+    ScreenCentredBox box(question.icon, question.caption, question.text, QMessageBox::NoButton,
+                         parent);
+    box.setWindowModality(Qt::ApplicationModal);
+    QPushButton* first = box.addButton(question.first, question.firstRole);
+    QPushButton* second = box.addButton(question.second, question.secondRole);
+    box.setDefaultButton(question.firstIsDefault ? first : second);
+    box.setEscapeButton(second);
+    box.exec();
+    return box.clickedButton() == first;
+}
+
 } // namespace
 
 bool confirmQuit(QWidget* parent) {
-    ScreenCentredBox box(QMessageBox::Question, QStringLiteral("Confirmation"),
-                         QStringLiteral("Voulez-vous vraiment quitter l'application ?"),
-                         QMessageBox::NoButton, parent);
-    box.setWindowModality(Qt::ApplicationModal);
     // Both buttons share one role so that every desktop's button order keeps "OK" first.
-    QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
-    QPushButton* cancel = box.addButton(QStringLiteral("Annuler"), QMessageBox::AcceptRole);
-    box.setDefaultButton(ok);
-    box.setEscapeButton(cancel);
-    box.exec();
-    return box.clickedButton() == ok;
+    return firstChosen(parent, {QMessageBox::Question, QStringLiteral("Confirmation"),
+                                QStringLiteral("Voulez-vous vraiment quitter l'application ?"),
+                                QStringLiteral("OK"), QMessageBox::AcceptRole,
+                                QStringLiteral("Annuler"), QMessageBox::AcceptRole, true});
 }
 
 bool confirmReplace(QWidget* parent, const QString& fileName) {
-    ScreenCentredBox box(
-        QMessageBox::Warning, QStringLiteral("Confirmation"),
-        QStringLiteral("Le fichier « %1 » existe déjà. Le remplacer ?").arg(fileName),
-        QMessageBox::NoButton, parent);
-    box.setWindowModality(Qt::ApplicationModal);
-    QPushButton* replace = box.addButton(QStringLiteral("Remplacer"), QMessageBox::AcceptRole);
-    QPushButton* cancel = box.addButton(QStringLiteral("Annuler"), QMessageBox::RejectRole);
     // Enter alone never loses a file.
-    box.setDefaultButton(cancel);
-    box.setEscapeButton(cancel);
-    box.exec();
-    return box.clickedButton() == replace;
+    return firstChosen(
+        parent, {QMessageBox::Warning, QStringLiteral("Confirmation"),
+                 QStringLiteral("Le fichier « %1 » existe déjà. Le remplacer ?").arg(fileName),
+                 QStringLiteral("Remplacer"), QMessageBox::AcceptRole, QStringLiteral("Annuler"),
+                 QMessageBox::RejectRole, false});
 }
 
 UnsavedChanges askAboutUnsavedChanges(QWidget* parent, const QString& beforeWhat) {
@@ -78,13 +91,7 @@ UnsavedChanges askAboutUnsavedChanges(QWidget* parent, const QString& beforeWhat
 }
 
 bool askToEndBreaches(QWidget* parent, const QString& question) {
-    ScreenCentredBox box(QMessageBox::Warning, QStringLiteral("Avertissement"), question,
-                         QMessageBox::NoButton, parent);
-    box.setWindowModality(Qt::ApplicationModal);
-    QPushButton* send = box.addButton(QStringLiteral("Envoyer"), QMessageBox::AcceptRole);
-    QPushButton* keep = box.addButton(QStringLiteral("Ne rien envoyer"), QMessageBox::RejectRole);
-    box.setDefaultButton(send);
-    box.setEscapeButton(keep);
-    box.exec();
-    return box.clickedButton() == send;
+    return firstChosen(parent, {QMessageBox::Warning, QStringLiteral("Avertissement"), question,
+                                QStringLiteral("Envoyer"), QMessageBox::AcceptRole,
+                                QStringLiteral("Ne rien envoyer"), QMessageBox::RejectRole, true});
 }
