@@ -64,6 +64,14 @@ bool pushOff(int port, const QString& clientId) {
     return true;
 }
 
+// The select's options as its retained document says them.
+QStringList optionsOf(const QByteArray& document) {
+    QStringList options;
+    for (const QJsonValue& option : objectOf(document).value(u"options").toArray())
+        options << option.toString();
+    return options;
+}
+
 } // namespace
 
 class MqttRunTest : public QObject {
@@ -84,6 +92,9 @@ private slots:
     void discoveryDocuments_data();
     void discoveryDocuments();
     void discoveryFollowsTheFolder();
+    void staleDocumentsWithdrawn_data();
+    void staleDocumentsWithdrawn();
+    void selectPlaysTheChosenFile();
     void discoveryAgainAndWithdrawn();
     void playRefusedWithTheCheckVerdict_data();
     void playRefusedWithTheCheckVerdict();
@@ -527,10 +538,11 @@ void MqttRunTest::discoveryDocuments_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("commandTopic");
     QTest::addColumn<QString>("stateTopic");
+    QTest::addColumn<QString>("payloadPress");
     QTest::addColumn<QStringList>("allowedKeys");
 
-    // The fields of Home Assistant's MQTT switch, sensor and button that these documents may
-    // hold; a field outside them would be refused by Home Assistant's schema.
+    // The fields of Home Assistant's MQTT switch, sensor, select and button that these
+    // documents may hold; a field outside them would be refused by Home Assistant's schema.
     const QStringList entity = {"name",
                                 "unique_id",
                                 "availability_topic",
@@ -546,28 +558,40 @@ void MqttRunTest::discoveryDocuments_data() {
                              "state_on",      "state_off",   "optimistic", "retain"};
     const QStringList sensorKeys =
         entity + QStringList{"state_topic", "value_template", "json_attributes_topic"};
+    const QStringList selectKeys =
+        entity + QStringList{"command_topic", "state_topic", "options", "retain"};
     const QStringList buttonKeys = entity + QStringList{"command_topic", "payload_press", "retain"};
 
     const QString node = QStringLiteral("^homeassistant/%1/ondavel_b1[A-Za-z0-9_-]*/");
     QTest::newRow("switch Voie 1") << node.arg("switch") + "voie_1/config$"
                                    << "Voie 1"
                                    << "ondavel/b1/voie/1/set"
-                                   << "ondavel/b1/voie/1/state" << switchKeys;
+                                   << "ondavel/b1/voie/1/state" << QString() << switchKeys;
     QTest::newRow("switch Voie 10") << node.arg("switch") + "voie_10/config$"
                                     << "Voie 10"
                                     << "ondavel/b1/voie/10/set"
-                                    << "ondavel/b1/voie/10/state" << switchKeys;
+                                    << "ondavel/b1/voie/10/state" << QString() << switchKeys;
     QTest::newRow("sensor") << node.arg("sensor") + "valeur/config$"
-                            << "Valeur" << QString() << "ondavel/b1/value/state" << sensorKeys;
+                            << "Valeur" << QString() << "ondavel/b1/value/state" << QString()
+                            << sensorKeys;
     QTest::newRow("last refusal") << node.arg("sensor") + "dernier_refus/config$"
-                                  << "Dernier refus" << QString() << "ondavel/b1/error"
+                                  << "Dernier refus" << QString() << "ondavel/b1/error" << QString()
                                   << sensorKeys;
-    QTest::newRow("play button") << node.arg("button") + "jouer_trois_txt[A-Za-z0-9_-]*/config$"
-                                 << "Jouer trois.txt"
-                                 << "ondavel/b1/sequence/play" << QString() << buttonKeys;
-    QTest::newRow("stop button") << node.arg("button") + "arreter_trois_txt[A-Za-z0-9_-]*/config$"
-                                 << "Arrêter trois.txt"
-                                 << "ondavel/b1/sequence/stop" << QString() << buttonKeys;
+    QTest::newRow("select") << node.arg("select") + "sequence/config$"
+                            << "Séquence"
+                            << "ondavel/b1/sequence/choice/set"
+                            << "ondavel/b1/sequence/choice/state" << QString() << selectKeys;
+    QTest::newRow("play button") << node.arg("button") + "jouer/config$"
+                                 << "Jouer"
+                                 << "ondavel/b1/sequence/choice/play" << QString() << "PRESS"
+                                 << buttonKeys;
+    QTest::newRow("stop button") << node.arg("button") + "arreter/config$"
+                                 << "Arrêter"
+                                 << "ondavel/b1/sequence/stop" << QString() << QString()
+                                 << buttonKeys;
+    QTest::newRow("play's state") << node.arg("sensor") + "etat_sequence/config$"
+                                  << "État de la séquence" << QString()
+                                  << "ondavel/b1/sequence/state" << QString() << sensorKeys;
 }
 
 // The retained documents, as a client that comes later reads them.
@@ -576,6 +600,7 @@ void MqttRunTest::discoveryDocuments() {
     QFETCH(QString, name);
     QFETCH(QString, commandTopic);
     QFETCH(QString, stateTopic);
+    QFETCH(QString, payloadPress);
     QFETCH(QStringList, allowedKeys);
 
     MqttProbe reader(broker_.port(), QStringLiteral("reader"));
@@ -602,11 +627,16 @@ void MqttRunTest::discoveryDocuments() {
         QCOMPARE(document.value(u"payload_on").toString(), QStringLiteral("ON"));
         QCOMPARE(document.value(u"state_off").toString(), QStringLiteral("OFF"));
     }
-    if (document.contains(u"payload_press"))
-        QCOMPARE(objectOf(document.value(u"payload_press").toString().toUtf8())
-                     .value(u"file")
-                     .toString(),
-                 QStringLiteral("trois.txt"));
+    if (document.contains(u"json_attributes_topic"))
+        QCOMPARE(document.value(u"json_attributes_topic").toString(), stateTopic);
+    if (allowedKeys.contains(u"payload_press"))
+        QCOMPARE(document.value(u"payload_press").toString(), payloadPress);
+    if (allowedKeys.contains(u"options")) {
+        const QStringList options = optionsOf(reader.last(topics.front()));
+        QVERIFY2(options.contains(u"trois.txt") && !options.contains(u"notes.txt") &&
+                     !options.contains(u"dehors.txt"),
+                 qPrintable(options.join(u' ')));
+    }
     const QJsonObject origin = document.value(u"origin").toObject();
     QCOMPARE(origin.value(u"name").toString(), QStringLiteral("Ondavel"));
     QCOMPARE(origin.value(u"sw_version").toString(), QStringLiteral(ONDAVEL_VERSION));
@@ -627,44 +657,201 @@ void MqttRunTest::discoveryDocuments() {
     QCOMPARE(sameUnique, 1);
 }
 
-// A file put into the folder gets its buttons once it reads as a sequence; a file taken away,
-// or spoilt in place, loses them.
+// A file put into the folder is offered once it reads as a sequence; a file taken away, or
+// spoilt in place, is no longer offered, nor kept as the choice.
 void MqttRunTest::discoveryFollowsTheFolder() {
-    const auto playButton = [](const char* key) {
-        return QRegularExpression(
-            QStringLiteral("^homeassistant/button/ondavel_b1[A-Za-z0-9_-]*/jouer_%1_txt"
-                           "[A-Za-z0-9_-]*/config$")
-                .arg(QLatin1String(key)));
-    };
-    QVERIFY(QTest::qWaitFor([&] { return !probe_->topicsMatching(playButton("trois")).isEmpty(); },
-                            5000));
-    for (const char* invalid : {"notes", "lf", "bom", "deux", "mixte"})
-        QVERIFY2(probe_->topicsMatching(playButton(invalid)).isEmpty(), invalid);
+    const QRegularExpression selectTopic(
+        QStringLiteral("^homeassistant/select/ondavel_b1[A-Za-z0-9_-]*/sequence/config$"));
+    QStringList topics;
+    QVERIFY(QTest::qWaitFor(
+        [&] { return (topics = probe_->topicsMatching(selectTopic)).size() == 1; }, 5000));
+    const QString select = topics.front();
+    const auto offered = [&] { return optionsOf(probe_->last(select)); };
+    QVERIFY(QTest::qWaitFor([&] { return offered().contains(u"trois.txt"); }, 5000));
+    for (const char* invalid : {"notes.txt", "lf.txt", "bom.txt", "deux.txt", "mixte.txt"})
+        QVERIFY2(!offered().contains(QLatin1String(invalid)), invalid);
 
-    const QRegularExpression play = playButton("nouveau");
-    QVERIFY(probe_->topicsMatching(play).isEmpty());
     const QString path = sequences_ + QStringLiteral("/nouveau.txt");
     writeFile(path, "pas encore");
     QTest::qWait(300);
-    QVERIFY(probe_->topicsMatching(play).isEmpty());
+    QVERIFY(!offered().contains(u"nouveau.txt"));
     writeFile(path, sequenceFileOf({0x00F})); // rewritten in place: the folder does not change
-    QStringList topics;
-    QVERIFY(
-        QTest::qWaitFor([&] { return (topics = probe_->topicsMatching(play)).size() == 1; }, 5000));
-    QVERIFY(!probe_->last(topics.front()).isEmpty());
+    QVERIFY(QTest::qWaitFor([&] { return offered().contains(u"nouveau.txt"); }, 5000));
     writeFile(path, sequenceFileOf({0x00F}) + "0000");
-    QVERIFY(probe_->waitFor(topics.front(), QByteArray()));
+    QVERIFY(QTest::qWaitFor([&] { return !offered().contains(u"nouveau.txt"); }, 5000));
     writeFile(path, sequenceFileOf({0x00F}));
-    QVERIFY(QTest::qWaitFor([&] { return !probe_->last(topics.front()).isEmpty(); }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return offered().contains(u"nouveau.txt"); }, 5000));
 
-    QVERIFY(QFile::remove(sequences_ + QStringLiteral("/nouveau.txt")));
-    QVERIFY(probe_->waitFor(topics.front(), QByteArray()));
+    const QString choice = topic("b1", QStringLiteral("sequence/choice/state"));
+    probe_->publish(topic("b1", QStringLiteral("sequence/choice/set")), "nouveau.txt");
+    QVERIFY(probe_->waitFor(choice, "nouveau.txt"));
+    QVERIFY(QFile::remove(path));
+    QVERIFY(QTest::qWaitFor([&] { return !offered().contains(u"nouveau.txt"); }, 5000));
+    QVERIFY(probe_->waitFor(choice, "None"));
+    QVERIFY(offered().contains(u"trois.txt"));
+}
 
-    // A button left on the broker for a file that went while the daemon was not running.
-    QString stale = topics.front();
-    stale.replace(QStringLiteral("jouer_nouveau_txt"), QStringLiteral("jouer_ancien_txt"));
-    probe_->publish(stale, R"({"name": "Jouer ancien.txt"})", true);
+void MqttRunTest::staleDocumentsWithdrawn_data() {
+    QTest::addColumn<QString>("component");
+    QTest::addColumn<QString>("key");
+    // The two buttons each file had before the select, for a file still there and one gone.
+    QTest::newRow("old play button") << "button"
+                                     << "jouer_trois_txt_1a2b3c4d";
+    QTest::newRow("old stop button") << "button"
+                                     << "arreter_trois_txt_1a2b3c4d";
+    QTest::newRow("button of a file gone") << "button"
+                                           << "jouer_ancien_txt_5e6f7a8b";
+    QTest::newRow("entity no longer made") << "sensor"
+                                           << "autre";
+}
+
+// What the broker holds of the board's documents and this run does not publish is withdrawn,
+// so that an upgrade leaves no stale entity in Home Assistant.
+void MqttRunTest::staleDocumentsWithdrawn() {
+    QFETCH(QString, component);
+    QFETCH(QString, key);
+    QStringList topics;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            return !(topics = probe_->topicsMatching(QRegularExpression(
+                         "^homeassistant/switch/ondavel_b1[A-Za-z0-9_-]*/voie_1/config$")))
+                        .isEmpty();
+        },
+        5000));
+    const QString node = topics.front().section(u'/', 2, 2);
+    const QString stale = QStringLiteral("homeassistant/%1/%2/%3/config").arg(component, node, key);
+    probe_->publish(stale, R"({"name": "Jouer trois.txt"})", true);
     QVERIFY(probe_->waitFor(stale, QByteArray()));
+}
+
+// A file chosen in the select and played by "Jouer", stopped by "Arrêter", each through the
+// topics and payloads their documents give, as Home Assistant sends them.
+void MqttRunTest::selectPlaysTheChosenFile() {
+    VirtualBoard board;
+    const QString folder = dir_.filePath(QStringLiteral("choisis"));
+    QVERIFY(QDir().mkpath(folder));
+    writeFile(folder + QStringLiteral("/groupe.txt"), sequenceFileOf({0x001, 0x003}));
+    writeFile(folder + QStringLiteral("/relais.txt"), sequenceFileOf({0x001, 0x002}));
+    QList<int> steps = {0x001};
+    for (int i = 1; i < 20; ++i)
+        steps << (i % 2 ? 0x004 : 0x008);
+    writeFile(folder + QStringLiteral("/lent.txt"), sequenceFileOf(steps));
+    writeFile(folder + QStringLiteral("/notes.txt"), "des notes\n");
+    writeFile(dir_.filePath(QStringLiteral("choix.ini")),
+              "[groupes]\nmoteur=1,2\n[securite]\ntemps_mort=80\nrepli=200\n");
+    const QStringList arguments = {"-p",
+                                   board.portPath(),
+                                   "--id",
+                                   "se",
+                                   "--broker",
+                                   broker_.address(),
+                                   "--sequences",
+                                   folder,
+                                   "--initial",
+                                   "000",
+                                   "--profile",
+                                   dir_.filePath(QStringLiteral("choix.ini")),
+                                   "--discovery-prefix",
+                                   "hase"};
+    auto daemon = std::make_unique<Daemon>(arguments);
+    const QString base = QStringLiteral("ondavel/se/");
+    QVERIFY2(probe_->waitFor(base + "status", "online"), daemon->log());
+    const auto document = [&](const char* pattern) {
+        const QRegularExpression name(
+            QStringLiteral("^hase/%1/config$").arg(QLatin1String(pattern)));
+        QStringList topics;
+        const bool published = QTest::qWaitFor(
+            [&] {
+                topics = probe_->topicsMatching(name);
+                return topics.size() == 1 && !probe_->last(topics.front()).isEmpty();
+            },
+            5000);
+        return published ? objectOf(probe_->last(topics.front())) : QJsonObject();
+    };
+    const QJsonObject select = document("select/[^/]+/sequence");
+    const QJsonObject play = document("button/[^/]+/jouer");
+    const QJsonObject stop = document("button/[^/]+/arreter");
+    QVERIFY(!select.isEmpty() && !play.isEmpty() && !stop.isEmpty());
+    // Only what the profile lets play.
+    QCOMPARE(optionsOf(QJsonDocument(select).toJson()), (QStringList{"lent.txt", "relais.txt"}));
+
+    const auto press = [&](const QJsonObject& button) {
+        probe_->publish(button.value(u"command_topic").toString(),
+                        button.value(u"payload_press").toString().toUtf8());
+    };
+    const QString errors = base + "error";
+    const QString chosen = select.value(u"state_topic").toString();
+    const QString state = base + "sequence/state";
+    board.clearFrames();
+
+    // Nothing chosen, or a file the select does not offer: refused, nothing sent.
+    press(play);
+    QVERIFY(probe_->waitForNew(errors, 0));
+    QCOMPARE(objectOf(probe_->last(errors)).value(u"error").toString(),
+             "aucune séquence choisie : choisissez-en une dans « Séquence » "
+             "(ondavel/se/sequence/choice/set) avant « Jouer »");
+    probe_->publish(select.value(u"command_topic").toString(), "groupe.txt");
+    QVERIFY(probe_->waitForNew(errors, 1));
+    QVERIFY(objectOf(probe_->last(errors))
+                .value(u"error")
+                .toString()
+                .startsWith(u"« groupe.txt » n'est pas une séquence proposée"));
+    QVERIFY(probe_->waitFor(chosen, "None"));
+    QTest::qWait(100);
+    QCOMPARE(board.frameCount(), 0);
+
+    // Chosen and played: its steps (the dead time between the two outputs of the group), then
+    // the safe value; the state's attributes say where the play is, then how it ended.
+    probe_->publish(select.value(u"command_topic").toString(), "relais.txt");
+    QVERIFY(probe_->waitFor(chosen, "relais.txt"));
+    press(play);
+    QVERIFY(QTest::qWaitFor(
+        [&] { return objectOf(probe_->last(state)).value(u"playing").toBool(); }, 5000));
+    const QJsonObject playing = objectOf(probe_->last(state));
+    QCOMPARE(playing.value(u"file").toString(), "relais.txt");
+    QCOMPARE(playing.value(u"pass").toInt(), 1);
+    QVERIFY(playing.value(u"step").toInt() >= 1);
+    QVERIFY(!playing.contains(u"ended") && !playing.contains(u"figures"));
+    QVERIFY(
+        QTest::qWaitFor([&] { return objectOf(probe_->last(state)).contains(u"figures"); }, 10000));
+    const QJsonObject ended = objectOf(probe_->last(state));
+    QCOMPARE(ended.value(u"playing").toBool(), false);
+    QCOMPARE(ended.value(u"file").toString(), "relais.txt");
+    QCOMPARE(ended.value(u"ended").toString(), "terminée");
+    QCOMPARE(ended.value(u"figures").toObject().value(u"steps").toInt(), 2);
+    QCOMPARE(board.frames(),
+             (QList<QByteArray>{frameOf(0x001), frameOf(0x000), frameOf(0x002), frameOf(0x200)}));
+
+    // Another chosen, played, and stopped by "Arrêter" after its first step.
+    board.clearFrames();
+    probe_->publish(select.value(u"command_topic").toString(), "lent.txt");
+    QVERIFY(probe_->waitFor(chosen, "lent.txt"));
+    press(play);
+    // Voie 2 went off with the safe value just before: Voie 1 waits the dead time behind an
+    // off-frame.
+    QVERIFY(QTest::qWaitFor([&] { return board.frames().contains(frameOf(0x001)); }, 5000));
+    press(stop);
+    QVERIFY(QTest::qWaitFor(
+        [&] { return objectOf(probe_->last(state)).value(u"ended").toString() == u"arrêtée"; },
+        5000));
+    QCOMPARE(objectOf(probe_->last(state)).value(u"file").toString(), "lent.txt");
+    QCOMPARE(board.frames().last(), frameOf(0x200));
+    const int atStop = board.frameCount();
+    QVERIFY2(atStop <= 4, qPrintable(QString::number(atStop)));
+    QTest::qWait(1200);
+    QCOMPARE(board.frameCount(), atStop);
+    QCOMPARE(daemon->terminate(), 0);
+
+    // The choice outlives the daemon: the broker keeps it, the next run takes it back.
+    board.clearFrames();
+    daemon = std::make_unique<Daemon>(arguments);
+    QVERIFY2(probe_->waitFor(base + "status", "online"), daemon->log());
+    press(play);
+    QVERIFY(QTest::qWaitFor(
+        [&] { return objectOf(probe_->last(state)).value(u"playing").toBool(); }, 5000));
+    QCOMPARE(objectOf(probe_->last(state)).value(u"file").toString(), "lent.txt");
+    QCOMPARE(probe_->last(chosen), "lent.txt");
+    QCOMPARE(daemon->terminate(), 0);
 }
 
 void MqttRunTest::playRefusedWithTheCheckVerdict_data() {

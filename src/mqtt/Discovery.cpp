@@ -108,27 +108,47 @@ QList<Message> boardEntities(const Board& board) {
     return messages;
 }
 
-QList<Message> fileEntities(const Board& board, const QString& name) {
-    const QString key = entityKey(name);
-    const QByteArray press =
-        QJsonDocument(QJsonObject{{QStringLiteral("file"), name}}).toJson(QJsonDocument::Compact);
+QList<Message> sequenceEntities(const Board& board, const QStringList& files) {
     QList<Message> messages;
-    for (const bool play : {true, false}) {
-        const QString entity = (play ? QStringLiteral("jouer_") : QStringLiteral("arreter_")) + key;
-        QJsonObject document = common(
-            board, (play ? QStringLiteral("Jouer ") : QStringLiteral("Arrêter ")) + name, entity);
-        document.insert(QStringLiteral("command_topic"),
-                        board.topicBase + (play ? QStringLiteral("sequence/play")
-                                                : QStringLiteral("sequence/stop")));
-        document.insert(QStringLiteral("payload_press"), QString::fromUtf8(press));
-        document.insert(QStringLiteral("retain"), false);
-        messages << message(board, QStringLiteral("button"), entity, document);
+    QJsonObject select = common(board, QStringLiteral("Séquence"), QStringLiteral("sequence"));
+    select.insert(QStringLiteral("command_topic"), board.topicBase + ChoiceCommand);
+    select.insert(QStringLiteral("state_topic"), board.topicBase + ChoiceState);
+    select.insert(QStringLiteral("options"), QJsonArray::fromStringList(files));
+    select.insert(QStringLiteral("retain"), false);
+    select.insert(QStringLiteral("icon"), QStringLiteral("mdi:playlist-play"));
+    QJsonObject play = common(board, QStringLiteral("Jouer"), QStringLiteral("jouer"));
+    play.insert(QStringLiteral("command_topic"), board.topicBase + ChoicePlay);
+    play.insert(QStringLiteral("payload_press"), QStringLiteral("PRESS"));
+    play.insert(QStringLiteral("retain"), false);
+    play.insert(QStringLiteral("icon"), QStringLiteral("mdi:play"));
+    for (Message entity :
+         {message(board, QStringLiteral("select"), QStringLiteral("sequence"), select),
+          message(board, QStringLiteral("button"), QStringLiteral("jouer"), play)}) {
+        if (files.isEmpty())
+            entity.payload.clear();
+        messages << entity;
     }
+    // An empty message on sequence/stop stops whatever plays.
+    QJsonObject stop = common(board, QStringLiteral("Arrêter"), QStringLiteral("arreter"));
+    stop.insert(QStringLiteral("command_topic"), board.topicBase + QStringLiteral("sequence/stop"));
+    stop.insert(QStringLiteral("payload_press"), QString());
+    stop.insert(QStringLiteral("retain"), false);
+    stop.insert(QStringLiteral("icon"), QStringLiteral("mdi:stop"));
+    messages << message(board, QStringLiteral("button"), QStringLiteral("arreter"), stop);
+    // The state says in a word whether a file plays and how the last play ended; its file, step,
+    // pass, record and figures come as attributes. A state holds 255 characters at most.
+    QJsonObject state =
+        common(board, QStringLiteral("État de la séquence"), QStringLiteral("etat_sequence"));
+    const QString stateTopic = board.topicBase + QStringLiteral("sequence/state");
+    state.insert(QStringLiteral("state_topic"), stateTopic);
+    state.insert(QStringLiteral("value_template"),
+                 QStringLiteral("{% if value_json.playing %}en cours{% elif value_json.ended is "
+                                "defined %}{{ value_json.ended[:255] }}{% else %}à l'arrêt"
+                                "{% endif %}"));
+    state.insert(QStringLiteral("json_attributes_topic"), stateTopic);
+    state.insert(QStringLiteral("icon"), QStringLiteral("mdi:timeline-clock-outline"));
+    messages << message(board, QStringLiteral("sensor"), QStringLiteral("etat_sequence"), state);
     return messages;
-}
-
-QString buttonsFilter(const Board& board) {
-    return QStringLiteral("%1/button/%2/+/config").arg(board.discoveryPrefix, nodeId(board));
 }
 
 QString entitiesFilter(const Board& board) {
@@ -137,13 +157,6 @@ QString entitiesFilter(const Board& board) {
 
 QString birthTopic(const Board& board) {
     return board.discoveryPrefix + QStringLiteral("/status");
-}
-
-QList<Message> removals(const QList<Message>& published) {
-    QList<Message> messages;
-    for (const Message& m : published)
-        messages << Message{m.topic, {}};
-    return messages;
 }
 
 } // namespace Discovery

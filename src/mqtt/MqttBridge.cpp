@@ -182,18 +182,23 @@ void MqttBridge::onConnected() {
                   .arg(options_.brokerPort));
     for (const char* command : {"voie/+/set", "value/set", "sequence/play", "sequence/stop"})
         client_.subscribe(base_ + QLatin1String(command));
-    if (options_.discovery) {
-        client_.subscribe(Discovery::buttonsFilter(board_));
-        client_.subscribe(Discovery::birthTopic(board_));
-    } else {
-        client_.subscribe(Discovery::entitiesFilter(board_));
+    if (!options_.sequencesDir.isEmpty()) {
+        for (const QLatin1StringView suffix :
+             {Discovery::ChoiceCommand, Discovery::ChoiceState, Discovery::ChoicePlay})
+            client_.subscribe(base_ + suffix);
     }
+    client_.subscribe(Discovery::entitiesFilter(board_));
+    if (options_.discovery)
+        client_.subscribe(Discovery::birthTopic(board_));
     client_.subscribe(IdClaim::pingTopic(base_));
     client_.publish(IdClaim::ownerTopic(base_), ownerMarker_, true);
     publishStatus();
     publishNames();
     publishStates(true);
     publishSequenceState();
+    // Else what the broker kept from an earlier run is read back (adoptKeptChoice).
+    if (!choice_.isEmpty())
+        publishChoice();
     publishDiscovery();
 }
 
@@ -208,12 +213,7 @@ void MqttBridge::onMessage(const QString& topic, const QByteArray& payload, bool
         return;
     }
     if (!topic.startsWith(base_)) {
-        if (options_.discovery) {
-            removeStaleButton(topic, payload);
-        } else if (!payload.isEmpty()) {
-            Log::info(QStringLiteral("découverte : %1 retiré (--no-discovery)").arg(topic));
-            client_.publish(topic, {}, true);
-        }
+        withdrawStale(topic, payload);
         return;
     }
     if (topic == IdClaim::pingTopic(base_)) {
@@ -224,6 +224,11 @@ void MqttBridge::onMessage(const QString& topic, const QByteArray& payload, bool
     }
     const QString suffix = topic.mid(base_.size());
     Log::debug(QStringLiteral("reçu %1 : %2").arg(topic, QString::fromUtf8(payload.left(200))));
+    if (suffix == Discovery::ChoiceState) {
+        if (retained)
+            adoptKeptChoice(payload);
+        return;
+    }
     // A command left retained on the broker would run again at every reconnection (a toggle,
     // a play): only commands published for now are taken.
     if (retained) {
@@ -231,6 +236,14 @@ void MqttBridge::onMessage(const QString& topic, const QByteArray& payload, bool
             refuse(topic, payload,
                    QStringLiteral("commande retenue par le broker ignorée : publiez les "
                                   "commandes sans « retain »"));
+        return;
+    }
+    if (suffix == Discovery::ChoiceCommand) {
+        choose(topic, payload);
+        return;
+    }
+    if (suffix == Discovery::ChoicePlay) {
+        playChoice(topic);
         return;
     }
     const auto parsed = BoardCommand::parse(suffix, payload, context_);
@@ -577,29 +590,41 @@ void MqttBridge::publishDiscovery() {
     if (!options_.discovery)
         return;
     for (const auto& message : Discovery::boardEntities(board_))
-        client_.publish(message.topic, message.payload, true);
-    fileEntities_.clear();
-    rescanSequences();
+        publishDocument(message);
+    if (!options_.sequencesDir.isEmpty() && !rescanSequences())
+        publishSequenceEntities();
 }
 
-// A button the broker still holds for a file that is no longer in the folder (it went while the
-// daemon was stopped) is removed; the buttons of this run's files come back here too, and stay.
-void MqttBridge::removeStaleButton(const QString& topic, const QByteArray& payload) {
-    if (payload.isEmpty() || !options_.discovery)
+void MqttBridge::publishSequenceEntities() {
+    if (!options_.discovery || !client_.isConnected())
         return;
-    for (const auto& messages : std::as_const(fileEntities_)) {
-        for (const auto& message : messages) {
-            if (message.topic == topic)
-                return;
-        }
-    }
-    Log::info(QStringLiteral("découverte : %1 retiré (fichier disparu)").arg(topic));
+    for (const auto& message : Discovery::sequenceEntities(board_, offered_))
+        publishDocument(message);
+}
+
+void MqttBridge::publishDocument(const Discovery::Message& message) {
+    client_.publish(message.topic, message.payload, true);
+    if (message.payload.isEmpty())
+        published_.remove(message.topic);
+    else
+        published_.insert(message.topic);
+}
+
+void MqttBridge::withdrawStale(const QString& topic, const QByteArray& payload) {
+    if (payload.isEmpty() || (options_.discovery && published_.contains(topic)))
+        return;
+    Log::info(QStringLiteral("découverte : %1 retiré (%2)")
+                  .arg(topic, options_.discovery ? QStringLiteral("plus publié")
+                                                 : QStringLiteral("--no-discovery")));
     client_.publish(topic, {}, true);
 }
 
-void MqttBridge::rescanSequences() {
-    if (!options_.discovery || options_.sequencesDir.isEmpty() || !client_.isConnected())
-        return;
+bool MqttBridge::rescanSequences() {
+    if (options_.sequencesDir.isEmpty())
+        return false;
+    // Offered as "Jouer" plays them, so that a file the select offers is never refused for
+    // its steps when played.
+    const BoardCommand::Play asPlayed;
     QStringList present;
     const QDir folder(options_.sequencesDir);
     for (const QString& name : folder.entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name)) {
@@ -608,25 +633,74 @@ void MqttBridge::rescanSequences() {
             // A file written in place changes its content, not the folder: it is watched too.
             if (!watcher_.files().contains(*real))
                 watcher_.addPath(*real);
-            if (readCheckedSequence(*real).refusal.isEmpty())
+            const CheckedSequence file = readCheckedSequence(*real);
+            if (file.refusal.isEmpty() && checkSequence(file.result.steps, driver_.profile(),
+                                                        asPlayed.stepMs, asPlayed.repeat)
+                                              .empty())
                 present << name;
         }
     }
-    for (auto it = fileEntities_.begin(); it != fileEntities_.end();) {
-        if (present.contains(it.key())) {
-            ++it;
-            continue;
-        }
-        for (const auto& message : Discovery::removals(it.value()))
-            client_.publish(message.topic, message.payload, true);
-        it = fileEntities_.erase(it);
+    if (!choice_.isEmpty() && !present.contains(choice_)) {
+        Log::info(
+            QStringLiteral("séquence choisie « %1 » retirée : elle ne se joue plus").arg(choice_));
+        choice_.clear();
+        publishChoice();
     }
-    for (const QString& name : present) {
-        if (fileEntities_.contains(name))
-            continue;
-        const auto messages = Discovery::fileEntities(board_, name);
-        for (const auto& message : messages)
-            client_.publish(message.topic, message.payload, true);
-        fileEntities_.insert(name, messages);
+    if (present == offered_)
+        return false;
+    offered_ = present;
+    publishSequenceEntities();
+    return true;
+}
+
+void MqttBridge::choose(const QString& topic, const QByteArray& payload) {
+    const QString name = QString::fromUtf8(payload);
+    if (!offered_.contains(name)) {
+        refuse(topic, payload,
+               QStringLiteral("« %1 » n'est pas une séquence proposée : un fichier de %2 qui se "
+                              "lit comme une séquence que le profil accepte est attendu")
+                   .arg(name.left(40), options_.sequencesDir));
+        // Home Assistant shows the option it sent until the state says otherwise.
+        publishChoice();
+        return;
     }
+    choice_ = name;
+    Log::info(QStringLiteral("séquence choisie : « %1 »").arg(choice_));
+    publishChoice();
+}
+
+void MqttBridge::adoptKeptChoice(const QByteArray& payload) {
+    const QString name = QString::fromUtf8(payload);
+    if (!choice_.isEmpty() || payload.isEmpty() || name == Discovery::NoChoice)
+        return;
+    if (offered_.contains(name)) {
+        choice_ = name;
+        Log::info(QStringLiteral("séquence choisie gardée : « %1 »").arg(choice_));
+        return;
+    }
+    publishChoice();
+}
+
+void MqttBridge::publishChoice() {
+    publish(Discovery::ChoiceState,
+            choice_.isEmpty() ? QByteArray(Discovery::NoChoice.data(), Discovery::NoChoice.size())
+                              : choice_.toUtf8());
+}
+
+void MqttBridge::playChoice(const QString& topic) {
+    if (choice_.isEmpty()) {
+        refuse(topic, {},
+               QStringLiteral("aucune séquence choisie : choisissez-en une dans « Séquence » "
+                              "(%1%2) avant « Jouer »")
+                   .arg(base_, Discovery::ChoiceCommand));
+        return;
+    }
+    const QByteArray request = json(QJsonObject{{QStringLiteral("file"), choice_}});
+    const auto parsed = BoardCommand::parse(QStringLiteral("sequence/play"), request, context_);
+    if (const auto* refusal = std::get_if<BoardCommand::Refusal>(&parsed)) {
+        refuse(topic, request, refusal->text);
+        return;
+    }
+    pending_.push_back({std::get<BoardCommand::Command>(parsed), topic, request});
+    runPending();
 }

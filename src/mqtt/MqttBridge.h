@@ -13,8 +13,8 @@
 #include "mqtt/RecordFile.h"
 
 #include <QFileSystemWatcher>
-#include <QMap>
 #include <QObject>
+#include <QSet>
 #include <QTimer>
 
 #include <array>
@@ -89,8 +89,22 @@ private:
     void publishSequenceState();
     void publish(const QString& suffix, const QByteArray& payload, bool retain = true);
     void publishDiscovery();
-    void rescanSequences();
-    void removeStaleButton(const QString& topic, const QByteArray& payload);
+    void publishSequenceEntities();
+    // Publishes a discovery document, or withdraws it (empty payload), and keeps account of it.
+    void publishDocument(const Discovery::Message& message);
+    // The files the select may offer, read again; the select follows them. True when they
+    // changed (the select was published again).
+    bool rescanSequences();
+    // A document of the board that this run does not publish (an earlier version's per-file
+    // buttons, a file gone while the daemon was stopped, everything under --no-discovery).
+    void withdrawStale(const QString& topic, const QByteArray& payload);
+    // A file chosen in the select (its command topic), and what the broker kept of the choice
+    // from an earlier run (its retained state).
+    void choose(const QString& topic, const QByteArray& payload);
+    void adoptKeptChoice(const QByteArray& payload);
+    void publishChoice();
+    // "Jouer": the chosen file, as sequence/play would play {"file": NAME}.
+    void playChoice(const QString& topic);
 
     BridgeOptions options_;
     QString base_;
@@ -120,8 +134,13 @@ private:
     QString recordName_;
     QFileSystemWatcher watcher_;
     Discovery::Board board_;
-    // The discovery documents of each sequence file published so far.
-    QMap<QString, QList<Discovery::Message>> fileEntities_;
+    // The files the select offers: those of the folder that read as a sequence the profile
+    // accepts played as "Jouer" plays them.
+    QStringList offered_;
+    // The file chosen in the select; empty: none.
+    QString choice_;
+    // The discovery topics this run holds published; any other of the board's is withdrawn.
+    QSet<QString> published_;
     // What the broker holds of the channel states, to publish only those that changed.
     std::optional<OutputValue> publishedValue_;
     QString status_;
