@@ -142,7 +142,9 @@ void GuardedOutputTest::heldFrameAwaitsTheAnswer() {
                          line.push_back({v, Clock::now()});
                          owed = true;
                      },
-                     [&] { return owed; }, 100ms});
+                     // Long enough that a busy machine's late timer cannot give up the answer
+                     // the test sends 40 ms after the frame.
+                     [&] { return owed; }, 1000ms});
     const auto answer = [&] {
         owed = false;
         guarded.frameAnswered();

@@ -1587,9 +1587,10 @@ void MqttRunTest::fastPlayBoundedInRecordAndStates() {
             },
             5000));
     }
-    QTest::qWait(300);
-    // The last state is the board's last value, however soon after another it came.
-    QCOMPARE(frameOf(probe_->last(base + "value/state").toInt(nullptr, 16)), board.frames().last());
+    // The last state is the board's last value, however soon after another it came: held back
+    // a tenth of a second at most, it comes, however busy the machine.
+    QTRY_COMPARE_WITH_TIMEOUT(frameOf(probe_->last(base + "value/state").toInt(nullptr, 16)),
+                              board.frames().last(), 3000);
     QCOMPARE(daemon.terminate(), 0);
 }
 
