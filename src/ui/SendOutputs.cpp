@@ -83,6 +83,10 @@ void WindowOutput::sendSafe() {
     now([this] { guarded_->sendSafe(); });
 }
 
+std::optional<std::chrono::nanoseconds> WindowOutput::plannedHold() const {
+    return guarded_->plannedHold();
+}
+
 void WindowOutput::forgetBoard() {
     guarded_->forgetBoard();
 }

@@ -11,6 +11,9 @@
 #include <QObject>
 #include <QString>
 
+#include <chrono>
+#include <optional>
+
 class BoardLink;
 class GuardedOutput;
 class OutputModel;
@@ -40,6 +43,9 @@ public:
     // The port closed: the board's outputs are unknown, nothing more goes out.
     void forgetBoard();
     void setProfile(const BoardProfile& profile);
+    // While a frame is written: how long the plan of its command held it back (a dead time),
+    // zero without a profile, none for a turn-off (GuardedOutput::plannedHold).
+    std::optional<std::chrono::nanoseconds> plannedHold() const;
     // The value the board will hold once the frames of the last command are out.
     OutputValue commandedValue() const { return commanded_; }
 
