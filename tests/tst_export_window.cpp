@@ -8,11 +8,14 @@
 #include "BoxCatcher.h"
 #include "FileDialogs.h"
 #include "FormUnderTest.h"
+#include "Frames.h"
 #include "StepValues.h"
 #include "TestFiles.h"
 #include "VcdReaders.h"
 #include "VirtualBoard.h"
+#include "core/BoardProfileInUse.h"
 #include "core/LaneSvg.h"
+#include "core/PlaybackRunner.h"
 #include "core/Sequencer.h"
 #include "core/VcdWriter.h"
 #include "link/BoardLink.h"
@@ -71,6 +74,7 @@ private slots:
     void recordOfTheLastPlay_data();
     void recordOfTheLastPlay();
     void recordOfAPlayHaltedByAFault();
+    void recordOfAPlayUnderADeadTime();
 
 private:
     std::unique_ptr<FormUnderTest> form_;
@@ -321,6 +325,97 @@ void ExportWindowTest::recordOfAPlayHaltedByAFault() {
     QCOMPARE(channelEdges, (QStringList{"Voie_1=1", "Voie_1=0", "Voie_2=1"}));
     QVERIFY(readWithSigrok(path, 100, error).wires.size() == 11);
     QVERIFY2(error.isEmpty(), qPrintable(error));
+}
+
+// Two relays of one group played in turn under an 80 ms dead time: each step goes out as the
+// group's off-frame, then the relay's on-frame the dead time later. The record has both frames of
+// every step at the time each left, counts steps as steps and the hold as no lateness, as
+// `ondavel-cli play --stats` does; its wires and the export's carry the profile's names.
+void ExportWindowTest::recordOfAPlayUnderADeadTime() {
+    using namespace std::chrono_literals;
+    VirtualBoard board;
+    BoardProfile profile;
+    profile.names[0] = QStringLiteral("Moteur avant");
+    profile.names[1] = QStringLiteral("Moteur arrière");
+    profile.groups = {{QStringLiteral("moteur"), 0x003}};
+    profile.deadTime = 80;
+    form_->findChild<BoardProfileInUse*>(QStringLiteral("Profile1"))->setProfile(profile);
+    form_->BoardLink1->settings().port = board.portPath();
+    form_->Button1->click();
+    QVERIFY(form_->BoardLink1->isConnected());
+    const QList<int> values{0x001, 0x002, 0x001, 0x002};
+    setStepValues(*form_, values);
+    form_->EditPas->setText(QStringLiteral("200"));
+    form_->ButtonValidationDuree->click();
+    BoxCatcher boxes;
+    form_->ButtonLecture->click();
+    QVERIFY(boxes.waitForBoxes(1, 10000));
+    QCOMPARE(boxes.boxes().at(0).text, QStringLiteral("Fin de séquence !"));
+    QTRY_COMPARE(form_->BoardLink1->pendingAnswers(), 0);
+    QCOMPARE(board.frames(), framesOf({0x000, 0x001, 0x000, 0x002, 0x000, 0x001, 0x000, 0x002}));
+
+    // The plan of each step: its off-frame at the step's time, its on-frame the hold later.
+    const PlayRecord& record =
+        form_->findChild<PlaybackRunner*>(QStringLiteral("PlaybackRunner1"))->lastPlay();
+    QCOMPARE(record.frames().size(), std::size_t(8));
+    for (std::size_t k = 0; k < 8; k += 2) {
+        const PlayRecord::Frame& off = record.frames()[k];
+        const PlayRecord::Frame& on = record.frames()[k + 1];
+        QCOMPARE(off.kind, PlayRecord::Frame::Kind::StepStart);
+        QCOMPARE(off.dueUs, qint64(k / 2 + 1) * 200'000);
+        QCOMPARE(on.kind, PlayRecord::Frame::Kind::Held);
+        QCOMPARE(on.dueUs - off.dueUs, 81'000); // the dead time and the guard's margin
+        QVERIFY(on.sentUs - off.sentUs >= 80'000);
+    }
+    // A hold counted as lateness would be 81 ms at least.
+    QVERIFY(record.figures().worstLateness() < 81ms);
+
+    form_->ActionReleve->trigger();
+    auto* dialog = form_->findChild<QDialog*>(QStringLiteral("PlayRecordDialog1"));
+    QVERIFY(dialog && dialog->isVisible());
+    const QString figures = dialog->findChild<QLabel*>(QStringLiteral("LabelChiffres"))->text();
+    const QRegularExpression shape(
+        QStringLiteral("^4 pas \\(8 trames\\), retard médian [0-9,]+ ms, pire [0-9,]+ ms, "
+                       "réponse la plus lente [0-9,]+ ms, dérive -?[0-9,]+ ms$"));
+    QVERIFY2(shape.match(figures).hasMatch(), qPrintable(figures));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("releve.vcd"));
+    chooseInFileDialogs(boxes, path);
+    dialog->findChild<QPushButton*>(QStringLiteral("ButtonEnregistrerReleve"))->click();
+    dialog->close();
+
+    // Read back: Voie 1 off, then Voie 2 on the dead time later, in every step that hands over.
+    QString error;
+    const WireTimeline run = readThroughFst(path, error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(run.wires.mid(0, 3),
+             (QStringList{"Voie_1_Moteur_avant", "Voie_2_Moteur_arriere", "Voie_3"}));
+    QStringList changes;
+    qint64 offAt = -1;
+    for (const WireTimeline::Edge& edge : run.edges) {
+        if (edge.wire == u"reponse")
+            continue;
+        changes << QStringLiteral("%1=%2").arg(edge.wire.left(6)).arg(edge.level);
+        if (edge.level == 0)
+            offAt = edge.time;
+        else if (offAt >= 0)
+            QVERIFY2(edge.time - offAt >= 80'000, qPrintable(changes.join(u' ')));
+    }
+    QCOMPARE(changes, (QStringList{"Voie_1=1", "Voie_1=0", "Voie_2=1", "Voie_2=0", "Voie_1=1",
+                                   "Voie_1=0", "Voie_2=1"}));
+    const WireTimeline bySigrok = readWithSigrok(path, 1000, error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(bySigrok.wires, run.wires);
+
+    // "Exporter…": the table's plan, under the same names.
+    boxes.clear();
+    const QString exported = dir.filePath(QStringLiteral("table.vcd"));
+    chooseInFileDialogs(boxes, exported);
+    form_->ActionExporter->trigger();
+    QVERIFY(boxes.boxes().isEmpty());
+    QCOMPARE(withoutDate(readAll(exported)),
+             withoutDate(plannedVcd(stepsOfValues(values), 200, profile.names)));
+    QVERIFY(readAll(exported).contains(" Voie_2_Moteur_arriere $end"));
 }
 
 QTEST_MAIN(ExportWindowTest)

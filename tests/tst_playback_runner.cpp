@@ -13,7 +13,9 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <functional>
 #include <stdexcept>
+#include <tuple>
 
 namespace {
 
@@ -36,6 +38,11 @@ struct Run {
     // The value the guard refuses, and the value whose write fails.
     int refused = -1;
     int unwritable = -1;
+    // What the line does with a value sent: by default its one frame leaves at once, said as
+    // the link says it.
+    std::function<void(OutputValue)> onTheWire = [this](OutputValue value) {
+        runner.recordFrame(value, std::chrono::nanoseconds::zero());
+    };
     PlaybackRunner runner{sequencer, outputs,
                           [this](OutputValue value) {
                               if (value == unwritable)
@@ -43,6 +50,7 @@ struct Run {
                               if (value == refused)
                                   return QStringLiteral("Voie 2 refusée");
                               sent << value;
+                              onTheWire(value);
                               return QString();
                           },
                           [this] { return nowUs; }};
@@ -65,6 +73,7 @@ private slots:
     void play_data();
     void play();
     void aFrameNotWrittenEndsTheRecordWithItsFault();
+    void aDeadTimeIsInTheRecordAndNoLateness();
 };
 
 void PlaybackRunnerTest::play_data() {
@@ -114,7 +123,7 @@ void PlaybackRunnerTest::play_data() {
         << QList<int>{4, 4, 4} << QList<int>{1, 2, 3} << "" << Mode::StepByStep << -1 << false;
     QTest::newRow("a step the guard refuses halts the play at it")
         << "continuous" << three << false << 0x002 << 3 << "" << QList<int>{0x001} << QList<int>{1}
-        << "Pas 2 : Voie 2 refusée" << Mode::Halted << 2 << true;
+        << "Pas 2 : Voie 2 refusée" << Mode::Halted << 1 << true;
 }
 
 void PlaybackRunnerTest::play() {
@@ -198,8 +207,67 @@ void PlaybackRunnerTest::aFrameNotWrittenEndsTheRecordWithItsFault() {
     QCOMPARE(run.sequencer.mode(), Sequencer::Mode::Halted);
     run.runner.stop();
     QVERIFY(run.runner.playRecorded());
-    QCOMPARE(run.runner.lastPlay().steps(), 2);
+    // Step 2 never left: the record says why, and counts what the board got.
+    QCOMPARE(run.runner.lastPlay().steps(), 1);
     QVERIFY(run.runner.lastPlay().vcd().contains("La trame du pas 2 n'a pas pu etre ecrite."));
+}
+
+// A step that goes out as two frames under a dead time: both in the record at the time each left,
+// the second due at the step's time plus the hold its plan gave it; the safe value at the end is
+// in the timeline, not in the figures.
+void PlaybackRunnerTest::aDeadTimeIsInTheRecordAndNoLateness() {
+    Run run;
+    BoardProfile profile = benchProfile();
+    profile.deadTime = 80;
+    profile.names[0] = QStringLiteral("Moteur avant");
+    run.runner.setProfile(profile);
+    run.sequencer.load(stepsOfValues({0x001, 0x002}));
+    run.sequencer.setStepDuration(200);
+    QObject::connect(&run.sequencer, &Sequencer::stepDue, &run.runner, &PlaybackRunner::outputStep);
+    QObject::connect(&run.sequencer, &Sequencer::modeChanged, &run.runner,
+                     &PlaybackRunner::followMode);
+    QObject::connect(&run.sequencer, &Sequencer::sequenceEnded, &run.runner,
+                     [&run] { run.runner.recordFrame(0x000, std::chrono::nanoseconds::zero()); });
+    QObject::connect(&run.sequencer, &Sequencer::sequenceEnded, &run.runner,
+                     &PlaybackRunner::finishRecord);
+    const auto hold = std::chrono::milliseconds(81);
+    // Voie 2 goes on after the group's off-frame: held back by the plan.
+    run.onTheWire = [&run, hold](OutputValue value) {
+        if (value == 0x002) {
+            run.runner.recordFrame(0x000, std::chrono::nanoseconds::zero());
+            return;
+        }
+        run.runner.recordFrame(value, std::chrono::nanoseconds::zero());
+    };
+    QVERIFY(run.runner.playContinuous());
+    run.next(false); // step 1, 250 µs late
+    run.runner.recordAnswer();
+    run.next(false); // step 2's off-frame, 500 µs late
+    run.runner.recordAnswer();
+    // Its on-frame 40 µs after the time its plan gave it.
+    run.nowUs += 81'000 - 500 + 40;
+    run.runner.recordFrame(0x002, hold);
+    run.runner.recordAnswer();
+    run.next(false); // the end, and the safe value
+
+    QVERIFY(run.runner.playRecorded());
+    const PlayRecord& record = run.runner.lastPlay();
+    using Kind = PlayRecord::Frame::Kind;
+    QList<std::tuple<Kind, int, qint64, qint64>> frames; // kind, value, due, lateness
+    for (const PlayRecord::Frame& frame : record.frames())
+        frames.append({frame.kind, frame.value, frame.dueUs, frame.latenessUs()});
+    const qint64 endUs = record.frames().back().sentUs;
+    const QList<std::tuple<Kind, int, qint64, qint64>> expected{
+        {Kind::StepStart, 0x001, 200'000, 250},
+        {Kind::StepStart, 0x000, 400'000, 500},
+        {Kind::Held, 0x002, 481'000, 40},
+        {Kind::NoStep, 0x000, endUs, 0},
+    };
+    QCOMPARE(frames, expected);
+    QCOMPARE(record.figuresText().left(15), QStringLiteral("2 pas (3 trames"));
+    QCOMPARE(record.figures().worstLateness(), std::chrono::microseconds(500));
+    // The wires carry the profile's names.
+    QVERIFY(record.vcd().contains(" Voie_1_Moteur_avant $end"));
 }
 
 QTEST_GUILESS_MAIN(PlaybackRunnerTest)

@@ -6,27 +6,34 @@
 
 #include <algorithm>
 
-PlayRecord::PlayRecord(int stepMs, OutputValue initial) : stepMs_(stepMs), initial_(initial) {}
+PlayRecord::PlayRecord(int stepMs, OutputValue initial, const VcdWriter::ChannelNames& names)
+    : stepMs_(stepMs), initial_(initial), names_(names) {}
 
 void PlayRecord::stepSent(qint64 dueUs, qint64 sentUs, OutputValue value) {
     if (finished_)
         return;
     figures_.addStep(std::chrono::microseconds(dueUs), std::chrono::microseconds(sentUs - dueUs));
-    add(dueUs, sentUs, value, true);
+    add(dueUs, sentUs, value, Frame::Kind::StepStart);
 }
 
 void PlayRecord::frameSent(qint64 dueUs, qint64 sentUs, OutputValue value) {
     if (finished_)
         return;
     figures_.addFrame(std::chrono::microseconds(dueUs), std::chrono::microseconds(sentUs - dueUs));
-    add(dueUs, sentUs, value, false);
+    add(dueUs, sentUs, value, Frame::Kind::Held);
 }
 
-void PlayRecord::add(qint64 dueUs, qint64 sentUs, OutputValue value, bool startsStep) {
+void PlayRecord::otherFrameSent(qint64 sentUs, OutputValue value) {
+    if (!finished_)
+        add(sentUs, sentUs, value, Frame::Kind::NoStep);
+}
+
+void PlayRecord::add(qint64 dueUs, qint64 sentUs, OutputValue value, Frame::Kind kind) {
     lastSentUs_ = sentUs;
     lastAnswered_ = false;
+    ++framesSent_;
     if (frames_.size() < KeptFrames)
-        frames_.push_back({dueUs, sentUs, -1, value, startsStep});
+        frames_.push_back({dueUs, sentUs, -1, value, kind});
 }
 
 void PlayRecord::answered(qint64 atUs) {
@@ -34,7 +41,7 @@ void PlayRecord::answered(qint64 atUs) {
         return;
     lastAnswered_ = true;
     figures_.addAnswer(std::chrono::microseconds(atUs - lastSentUs_));
-    if (std::size_t(figures_.frames()) <= KeptFrames)
+    if (framesSent_ <= qint64(KeptFrames))
         frames_.back().answerUs = atUs;
 }
 
@@ -51,8 +58,8 @@ void PlayRecord::finish(qint64 atUs) {
     finished_ = true;
 }
 
-QByteArray PlayRecord::vcd(const VcdWriter::ChannelNames& names, const QDateTime& date) const {
-    VcdWriter writer({names, true, date}, initial_);
+QByteArray PlayRecord::vcd(const QDateTime& date) const {
+    VcdWriter writer({names_, true, date}, initial_);
     for (const Frame& frame : frames_) {
         writer.frame(frame.sentUs, frame.value);
         // An answer that came after the next frame went out is written at that frame's time:
@@ -63,11 +70,11 @@ QByteArray PlayRecord::vcd(const VcdWriter::ChannelNames& names, const QDateTime
     // The play's own end, however it ended: a stop in the middle of a step shows that step cut.
     const qint64 stepUs = qint64(stepMs_) * 1000;
     qint64 end = finished_ ? endUs_ : (frames_.empty() ? 0 : frames_.back().sentUs + stepUs);
-    if (std::size_t(figures_.frames()) > frames_.size()) {
+    if (framesSent_ > qint64(frames_.size())) {
         const qint64 lastKept = frames_.back().sentUs;
         writer.fault(lastKept, QStringLiteral("releve limite aux %1 premieres trames sur %2")
                                    .arg(frames_.size())
-                                   .arg(figures_.frames()));
+                                   .arg(framesSent_));
         end = lastKept + stepUs;
     }
     for (const Fault& fault : faults_)

@@ -97,19 +97,20 @@ void PlaybackRunner::outputStep(int number, OutputValue value) {
     if (stepByStep)
         emit stepNumberShown(number);
     stepOnTheLine_ = number;
-    // The step is sent now: what the write itself takes belongs to the board's answer time. It
-    // is recorded before the write, inside which a fault's box can halt the play: the frame
-    // goes out all the same.
+    // Its frames are recorded as they leave (recordFrame), the first one most often inside the
+    // output below, a frame the dead time holds back later.
+    stepOnItsWay_.reset();
     if (recording_ && sequencer_.mode() == Sequencer::Mode::Continuous) {
         // The steps of a continuous play are each due a step duration after the one before,
         // the first a step duration after the start.
-        const qint64 due = (lastPlay_.steps() + 1) * qint64(lastPlay_.stepMs()) * 1000;
-        lastPlay_.stepSent(due, playTimeUs(), value);
+        const qint64 due = ++stepsDue_ * qint64(lastPlay_.stepMs()) * 1000;
+        stepOnItsWay_ = StepOnItsWay{due, value, 0};
     }
     try {
         const QString refused = output_(value);
         stepOnTheLine_ = 0;
         if (!refused.isEmpty()) {
+            stepOnItsWay_.reset();
             // Checked as the play started; the guard still has the last word on each frame.
             sequencer_.abortStep();
             emit stepRefused(
@@ -118,6 +119,7 @@ void PlaybackRunner::outputStep(int number, OutputValue value) {
         }
     } catch (...) {
         stepOnTheLine_ = 0;
+        stepOnItsWay_.reset();
         recordFault(QStringLiteral("La trame du pas %1 n'a pas pu être écrite.").arg(number));
         // A frame that could not be written ends a continuous playback: no further tick comes.
         sequencer_.abortStep();
@@ -141,8 +143,11 @@ void PlaybackRunner::followMode(Sequencer::Mode mode) {
     if (playing && !recording_) {
         if (!playStartUs_)
             startClock();
-        lastPlay_ = PlayRecord(sequencer_.stepDuration(), outputs_.effectiveValue());
+        lastPlay_ =
+            PlayRecord(sequencer_.stepDuration(), outputs_.effectiveValue(), profile_.names);
         recording_ = true;
+        stepsDue_ = 0;
+        stepOnItsWay_.reset();
     } else if (!playing) {
         finishRecord();
     }
@@ -153,6 +158,26 @@ void PlaybackRunner::finishRecord() {
         return;
     lastPlay_.finish(playTimeUs());
     recording_ = false;
+    stepOnItsWay_.reset();
+}
+
+void PlaybackRunner::recordFrame(OutputValue value, std::optional<std::chrono::nanoseconds> hold) {
+    if (!recording_)
+        return;
+    const qint64 sentUs = playTimeUs();
+    if (!stepOnItsWay_ || !hold) {
+        lastPlay_.otherFrameSent(sentUs, value);
+        return;
+    }
+    StepOnItsWay& step = *stepOnItsWay_;
+    const qint64 dueUs =
+        step.dueUs + std::chrono::duration_cast<std::chrono::microseconds>(*hold).count();
+    if (step.framesSent++ == 0)
+        lastPlay_.stepSent(dueUs, sentUs, value);
+    else
+        lastPlay_.frameSent(dueUs, sentUs, value);
+    if (value == step.value)
+        stepOnItsWay_.reset();
 }
 
 void PlaybackRunner::recordAnswer() {

@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -60,6 +61,12 @@ public:
     bool playRecorded() const { return lastPlay_.isFinished(); }
     const PlayRecord& lastPlay() const { return lastPlay_; }
     // What the board link reports, taken into the record of a continuous play as it comes.
+    // A frame went out on the line just now, any frame: `hold` is how long the plan of its
+    // command held it back after the command (a dead time; zero for a frame sent at once), none
+    // for a frame of no command (a turn-off at a maximum on-time). The frames of a step, from
+    // the step's time until its value is out, count against the step's due time plus their
+    // hold; any other is in the timeline alone.
+    void recordFrame(OutputValue value, std::optional<std::chrono::nanoseconds> hold);
     void recordAnswer();
     void recordFault(const QString& text);
 
@@ -93,4 +100,13 @@ private:
     std::optional<qint64> playStartUs_;
     PlayRecord lastPlay_;
     bool recording_ = false;
+    // The step of a continuous play whose frames are going out: due when, its value, and how
+    // many of its frames have gone; none once its value is out.
+    struct StepOnItsWay {
+        qint64 dueUs = 0;
+        OutputValue value = 0;
+        int framesSent = 0;
+    };
+    std::optional<StepOnItsWay> stepOnItsWay_;
+    qint64 stepsDue_ = 0;
 };

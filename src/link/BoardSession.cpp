@@ -119,14 +119,6 @@ void BoardSession::sendNext() {
         settle(Outcome::Refused, BoardFault{BoardFault::Kind::Refused, plan.refusal});
         return;
     }
-    planHolds_.clear();
-    nextHold_ = 0;
-    Duration hold{};
-    for (const PlannedFrame& planned : plan.frames) {
-        if (planned.delayBefore > Duration::zero())
-            hold += planned.delayBefore + GuardedOutput::HeldFrameMargin;
-        planHolds_.push_back(hold);
-    }
     guarded_.follow(plan);
 }
 
@@ -141,8 +133,8 @@ void BoardSession::writeGuarded(OutputValue value) {
         inFlight_ = frame;
         inFlightId_ = ++lastId_;
         plannedHold_ = {};
-    } else if (due_.reason == OutputGuard::DueFrame::Reason::Command && !planHolds_.empty()) {
-        plannedHold_ = planHolds_[std::min(nextHold_++, planHolds_.size() - 1)];
+    } else {
+        plannedHold_ = guarded_.plannedHold().value_or(Duration{});
     }
     writeWire(value);
 }

@@ -171,9 +171,6 @@ private:
     OutputGuard::DueFrame due_;
     // The value of the last frame on the wire.
     OutputValue wireValue_ = 0;
-    // The holds of the plan in flight before each of its frames, from its first; the next one's.
-    std::vector<Duration> planHolds_;
-    std::size_t nextHold_ = 0;
     Duration plannedHold_{};
     std::chrono::milliseconds answerTimeout_ = BoardLink::UsualAnswerTime;
     std::deque<std::pair<quint64, Frame>> queue_;

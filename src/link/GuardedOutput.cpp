@@ -6,17 +6,29 @@
 
 #include <QScopedValueRollback>
 
+#include <algorithm>
+
 GuardedOutput::GuardedOutput(QObject* parent) : QObject(parent) {
     connect(&timer_, &DeadlineTimer::timeout, this, &GuardedOutput::pump);
 }
 
 void GuardedOutput::setProfile(BoardProfile profile) {
     timer_.stop();
+    planHolds_.clear();
+    plannedHold_ = OutputGuard::Clock::duration{};
     guard_ = OutputGuard(std::move(profile));
 }
 
 void GuardedOutput::follow(const FramePlan& plan) {
     guard_.follow(plan);
+    planHolds_.clear();
+    nextHold_ = 0;
+    OutputGuard::Clock::duration hold{};
+    for (const PlannedFrame& planned : plan.frames) {
+        if (planned.delayBefore > std::chrono::milliseconds::zero())
+            hold += planned.delayBefore + HeldFrameMargin;
+        planHolds_.push_back(hold);
+    }
     pump();
 }
 
@@ -75,6 +87,10 @@ void GuardedOutput::pump() {
             givenUp = true;
             continue; // a turn-off may still be due
         }
+        if (command && !planHolds_.empty())
+            plannedHold_ = planHolds_[std::min(nextHold_++, planHolds_.size() - 1)];
+        else
+            plannedHold_ = command ? std::optional(OutputGuard::Clock::duration{}) : std::nullopt;
         emit frameDue(*due);
         line_.write(due->value);
         lastWrittenAt_ = OutputGuard::Clock::now();

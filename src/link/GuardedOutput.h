@@ -14,6 +14,7 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <vector>
 
 // The board profile's rules carried out on a line: the output guard's frames written when they
 // fall due, the dead time of a group and the turn-offs of outputs on their longest time
@@ -82,6 +83,10 @@ public:
     bool hasWork() const { return guard_.nextFrame().has_value(); }
     // What is left of the command being carried out is given up (its frame failed).
     void dropPlan() { guard_.follow(FramePlan{}); }
+    // While a frame is written, and until the next: how long the plan of its command held it
+    // back, from the command (its dead time, with the margin above, summed over the frames
+    // before it); zero for a frame sent at once, none for a turn-off at a maximum on-time.
+    std::optional<OutputGuard::Clock::duration> plannedHold() const { return plannedHold_; }
     // The outputs with a maximum on-time that the last frame left on.
     OutputValue limitedOn() const {
         OutputValue limited = 0;
@@ -110,5 +115,9 @@ private:
     Line line_;
     DeadlineTimer timer_;
     OutputGuard::Clock::time_point lastWrittenAt_;
+    // The holds of the plan followed before each of its frames, and its next frame's index.
+    std::vector<OutputGuard::Clock::duration> planHolds_;
+    std::size_t nextHold_ = 0;
+    std::optional<OutputGuard::Clock::duration> plannedHold_ = OutputGuard::Clock::duration{};
     bool pumping_ = false;
 };

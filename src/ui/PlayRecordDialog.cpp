@@ -52,7 +52,8 @@ void PlayRecordDialog::showRecord(const PlayRecord& record, const QString& openS
     std::vector<qint64> lateness;
     lateness.reserve(record_.frames().size());
     for (const PlayRecord::Frame& frame : record_.frames())
-        lateness.push_back(frame.latenessUs());
+        if (frame.kind != PlayRecord::Frame::Kind::NoStep)
+            lateness.push_back(frame.latenessUs());
     PlotRetards->setRun(std::move(lateness), record_.stepMs());
     LabelChiffres->setText(record_.figuresText());
     show();

@@ -58,6 +58,9 @@ public:
     std::vector<ProfileBreach> breachesUnder(const BoardProfile& profile) const;
     // The value last put on the line since the port opened, none before.
     std::optional<OutputValue> boardValue() const { return onSince_.value(); }
+    // While a frame is written: how long the plan of its command held it back (a dead time),
+    // zero without a profile, none for a turn-off (GuardedOutput::plannedHold).
+    std::optional<std::chrono::nanoseconds> plannedHold() const;
     // The value the board will hold once the frames of the last command are out.
     OutputValue commandedValue() const { return commanded_; }
 

@@ -14,7 +14,7 @@ QByteArray SequenceExport::content(ExportFormat format, const QString& path) con
     const std::vector<StepTable::Step> steps = document_.steps();
     const int stepMs = document_.stepDuration();
     return format == ExportFormat::Svg ? laneSvg(steps, stepMs, pictureTitle(path))
-                                       : plannedVcd(steps, stepMs);
+                                       : plannedVcd(steps, stepMs, names_);
 }
 
 QString SequenceExport::pictureTitle(const QString& path) const {

@@ -109,12 +109,12 @@ bool SequenceFiles::save() {
     return false;
 }
 
-void SequenceFiles::exportTable() {
+void SequenceFiles::exportTable(const VcdWriter::ChannelNames& names) {
     QFileDialog* dialog = exportDialog();
     QString path = chooseFile(dialog);
     if (path.isEmpty())
         return;
     const ExportFormat format = exportFormatFor(path, dialog->selectedNameFilter());
-    writeChosenFile(&window_, path, SequenceExport(document_).content(format, path),
+    writeChosenFile(&window_, path, SequenceExport(document_, names).content(format, path),
                     document_.filePath());
 }

@@ -4,6 +4,8 @@
 
 #pragma once
 
+#include "core/VcdWriter.h"
+
 #include <QObject>
 #include <QString>
 
@@ -24,8 +26,9 @@ public:
     void open();
     // "Enregistrer la séquence": runs the save dialog and saves; true once the file is written.
     bool save();
-    // "Exporter…": the table as a picture or a waveform, in a file chosen by the user.
-    void exportTable();
+    // "Exporter…": the table as a picture or a waveform, in a file chosen by the user; `names`,
+    // the channels' names in the profile in use, name the waveform's wires.
+    void exportTable(const VcdWriter::ChannelNames& names);
     // Unsaved changes are saved, or dropped, before what is about to replace them; false when
     // the user cancels, or the save does not succeed.
     bool mayDropUnsavedChanges(const QString& beforeWhat);

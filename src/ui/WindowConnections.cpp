@@ -76,6 +76,12 @@ void TForm1::connectJournal() {
 
     // The record of a continuous play: before the boxes too, so that a fault is taken at its
     // time and before the halt it brings ends the record.
+    // Every frame as it left, with the hold its command's plan gave it, so that a dead time is
+    // in the record and never lateness.
+    WindowOutput* const output = Output1;
+    connect(BoardLink1, &BoardLink::frameWritten, runner, [runner, output](OutputValue value) {
+        runner->recordFrame(value, output->plannedHold());
+    });
     connect(BoardLink1, &BoardLink::answered, runner, &PlaybackRunner::recordAnswer);
     connect(BoardLink1, &BoardLink::answerMissing, runner,
             [runner] { runner->recordFault(answerMissingText()); });
@@ -147,7 +153,8 @@ void TForm1::connectSequencer() {
     connect(sequencerPanel, &SequencerPanel::saveRequested, files_, &SequenceFiles::save);
     onTrigger(here, actions_->ActionOuvrir, [this] { files_->open(); });
     onTrigger(here, actions_->ActionEnregistrer, [this] { files_->save(); });
-    onTrigger(here, actions_->ActionExporter, [this] { files_->exportTable(); });
+    onTrigger(here, actions_->ActionExporter,
+              [this] { files_->exportTable(Profile1->profile().names); });
     // Which editing commands can apply follows the history, the clipboard and the selection.
     const auto applyEditingLocks = [this] {
         const ControlLocks locks = controlLocksFor(lockState());
