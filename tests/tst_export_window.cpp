@@ -367,8 +367,15 @@ void ExportWindowTest::recordOfAPlayUnderADeadTime() {
         QCOMPARE(on.dueUs - off.dueUs, 81'000); // the dead time and the guard's margin
         QVERIFY(on.sentUs - off.sentUs >= 80'000);
     }
-    // A hold counted as lateness would be 81 ms at least.
-    QVERIFY(record.figures().worstLateness() < 81ms);
+    // Each frame is late against its own due time, the hold included in it: the worst lateness is
+    // that of the latest frame, whatever the machine's load, never the hold itself.
+    qint64 worstUs = 0;
+    for (const PlayRecord::Frame& frame : record.frames())
+        if (frame.kind != PlayRecord::Frame::Kind::NoStep)
+            worstUs = std::max(worstUs, frame.latenessUs());
+    QCOMPARE(std::chrono::duration_cast<std::chrono::microseconds>(record.figures().worstLateness())
+                 .count(),
+             worstUs);
 
     form_->ActionReleve->trigger();
     auto* dialog = form_->findChild<QDialog*>(QStringLiteral("PlayRecordDialog1"));

@@ -147,12 +147,14 @@ void WindowOutput::awaitAnswers() {
     look.start(1);
     if (!settled())
         loop.exec(QEventLoop::ExcludeUserInputEvents);
-    std::optional<std::chrono::nanoseconds> WindowOutput::plannedHold() const {
-        return guarded_->plannedHold();
-    }
+}
 
-    void WindowOutput::forgetBoard() {
-        guarded_->forgetBoard();
-        outputs_.forgetBoard();
-        onSince_.forget();
-    }
+std::optional<std::chrono::nanoseconds> WindowOutput::plannedHold() const {
+    return guarded_->plannedHold();
+}
+
+void WindowOutput::forgetBoard() {
+    guarded_->forgetBoard();
+    outputs_.forgetBoard();
+    onSince_.forget();
+}
