@@ -9,8 +9,6 @@
 #include <QByteArray>
 #include <QString>
 
-#include <chrono>
-
 // What went wrong with the board, in French, as the programs that report it in words say it
 // (ondavel-cli on standard error, ondavel-mqtt in its log and its error topic). Each sentence
 // names the frame and says what to check; a caller adds what the user should do next.
@@ -26,6 +24,3 @@ QString portLostText(const QString& port, const QString& when);
 QString portFailedText(const QString& port, const QString& when, const QString& cause);
 // An answer that came `delay` after the frame, past the wait of `awaited` ("9,8 ms").
 QString lateAnswerText(const QString& frame, const QString& delay, const QString& awaited);
-
-// A duration in milliseconds to a tenth, the trailing ",0" dropped: "9,8 ms", "100 ms".
-QString roundedMsText(std::chrono::nanoseconds duration);

@@ -5,10 +5,9 @@
 #include "ui/JournalRecorder.h"
 
 #include "core/Journal.h"
+#include "core/MillisecondsText.h"
 #include "link/BoardLink.h"
 #include "ui/FaultWords.h"
-
-#include <QLocale>
 
 namespace {
 
@@ -47,8 +46,8 @@ void JournalRecorder::frameWritten(OutputValue value) {
 QString JournalRecorder::sinceFrame() const {
     if (!sinceFrame_.isValid())
         return QStringLiteral("?");
-    return QLocale(QLocale::French).toString(double(sinceFrame_.nsecsElapsed()) / 1e6, 'f', 1) +
-           QStringLiteral(" ms");
+    return millisecondsText(std::chrono::nanoseconds(sinceFrame_.nsecsElapsed()), 1,
+                            TrailingZeros::Kept);
 }
 
 void JournalRecorder::answered() {
