@@ -19,7 +19,7 @@ QString noAnswerText(const QString& frame, const QString& awaited, const PortSet
 // An answer other than 'U': its first bytes, in hexadecimal.
 QString wrongAnswerText(const QByteArray& received, const QString& frame, const PortSettings& line);
 // The device went away; `when` may be empty ("à la trame 2/5 (valeur 3FF)").
-QString portLostText(const QString& port, const QString& when);
+QString portLostText(const QString& port, const QString& when = {});
 // The device refused a read or a write; `cause` is the system's text.
 QString portFailedText(const QString& port, const QString& when, const QString& cause);
 // An answer that came `delay` after the frame, past the wait of `awaited` ("9,8 ms").

@@ -10,6 +10,7 @@
 #include "core/SequenceRefusalText.h"
 #include "core/ValueArgument.h"
 #include "core/Version.h"
+#include "link/BoardFaultText.h"
 #include "link/LineTiming.h"
 #include "link/SystemErrorText.h"
 #include "mqtt/IdClaim.h"
@@ -43,8 +44,7 @@ MqttConnection connectionOf(const BridgeOptions& options) {
 }
 
 QString portGoneRefusal(const QString& port) {
-    return QStringLiteral("le port %1 a été perdu : commande refusée tant qu'il n'est pas revenu")
-        .arg(port);
+    return portLostText(port) + QStringLiteral(" ; commande refusée tant qu'il n'est pas revenu");
 }
 
 QByteArray json(const QJsonObject& object) {

@@ -31,8 +31,7 @@ void JournalRecorder::portClosed() {
 }
 
 void JournalRecorder::portLost() {
-    // One line: the box's two sentences side by side.
-    journal_.add(portLostText(link_.settings().port).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+    journal_.add(portLostBoxText(link_.settings().port));
 }
 
 void JournalRecorder::frameWritten(OutputValue value) {
