@@ -26,7 +26,6 @@
 namespace {
 
 const QString Offline = QStringLiteral("offline");
-const QString PortGone = QStringLiteral("port perdu");
 
 MqttConnection connectionOf(const BridgeOptions& options) {
     MqttConnection connection;
@@ -140,7 +139,7 @@ MqttBridge::MqttBridge(const BridgeOptions& options, const BoardProfile& profile
 }
 
 void MqttBridge::openBoard() {
-    status_ = PortGone;
+    status_ = BoardDriver::portGoneStatus();
     driver_.start();
 }
 
