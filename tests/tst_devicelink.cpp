@@ -320,8 +320,8 @@ void DeviceLinkTest::lostPortShowsOneBoxAndClosesTheWindowState() {
     QVERIFY(catcher_->waitForBoxes(1));
     const CaughtBox box = catcher_->boxes().first();
     QCOMPARE(box.caption, QStringLiteral("Erreur RS232"));
-    QCOMPARE(box.text, QStringLiteral("Liaison perdue avec la carte : le port %1 a été fermé.\n"
-                                      "Vérifiez le câble ou l'adaptateur, puis cliquez sur "
+    QCOMPARE(box.text, QStringLiteral("Le port %1 a été perdu : vérifiez le câble ou l'adaptateur "
+                                      "USB et l'alimentation de la carte, puis cliquez sur "
                                       "« Ouverture du port ».")
                            .arg(board_->portPath()));
     QCOMPARE(box.icon, QMessageBox::NoIcon);

@@ -3,6 +3,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "core/DurationText.h"
+#include "core/MillisecondsText.h"
 
 #include <QTest>
 
@@ -13,6 +14,8 @@ private slots:
     void reads();
     void refuses_data();
     void refuses();
+    void writesMilliseconds_data();
+    void writesMilliseconds();
 };
 
 void TestDurationText::reads_data() {
@@ -75,6 +78,32 @@ void TestDurationText::refuses_data() {
 void TestDurationText::refuses() {
     QFETCH(QString, text);
     QCOMPARE(durationFromText(text), std::nullopt);
+}
+
+void TestDurationText::writesMilliseconds_data() {
+    QTest::addColumn<double>("ms");
+    QTest::addColumn<int>("decimals");
+    QTest::addColumn<bool>("dropZeros");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("zeros kept") << 12.3 << 3 << false << "12,300 ms";
+    QTest::newRow("zeros dropped") << 12.3 << 3 << true << "12,3 ms";
+    QTest::newRow("whole, comma dropped") << 100.0 << 1 << true << "100 ms";
+    QTest::newRow("rounded") << 9.76 << 1 << true << "9,8 ms";
+    QTest::newRow("no group separator") << 1234.5 << 1 << false << "1234,5 ms";
+    QTest::newRow("negative") << -0.5 << 2 << true << "-0,5 ms";
+    QTest::newRow("negative rounded to zero") << -0.001 << 2 << true << "0 ms";
+    QTest::newRow("negative zero kept") << -0.001 << 2 << false << "0,00 ms";
+}
+
+void TestDurationText::writesMilliseconds() {
+    QFETCH(double, ms);
+    QFETCH(int, decimals);
+    QFETCH(bool, dropZeros);
+    QFETCH(QString, text);
+
+    const auto zeros = dropZeros ? TrailingZeros::Dropped : TrailingZeros::Kept;
+    QCOMPARE(millisecondsText(Milliseconds(ms), decimals, zeros), text);
 }
 
 QTEST_APPLESS_MAIN(TestDurationText)

@@ -415,7 +415,7 @@ void PlaybackTest::lostPortStopsPlayback() {
     QVERIFY(boxes.waitForBoxes(1));
     QTest::qWait(400); // several step durations: no tick, no second box
     QCOMPARE(boxes.captions(), QStringList{"Erreur RS232"});
-    QVERIFY(boxes.boxes().at(0).text.startsWith(QStringLiteral("Liaison perdue avec la carte")));
+    QVERIFY(boxes.boxes().at(0).text.contains(QStringLiteral("a été perdu")));
     QVERIFY(!form_->Timer1->isActive());
     QVERIFY(!form_->ComPort1->Connected());
     QVERIFY(form_->Button1->isEnabled());
@@ -467,7 +467,7 @@ void PlaybackTest::portLostWhileTheEndIsShown() {
     QTRY_VERIFY(!QApplication::activeModalWidget());
     QCOMPARE(boxes.captions(), QStringList{"Avertissement"});
     QCOMPARE(overEnd.captions(), QStringList{"Erreur RS232"});
-    QVERIFY(overEnd.boxes().at(0).text.startsWith(QStringLiteral("Liaison perdue avec la carte")));
+    QVERIFY(overEnd.boxes().at(0).text.contains(QStringLiteral("a été perdu")));
 
     QVERIFY(!form_->ComPort1->Connected());
     QVERIFY(!form_->GroupBoxCommande10voies->isEnabled());

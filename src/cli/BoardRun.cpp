@@ -9,6 +9,7 @@
 #include "cli/ProgressLine.h"
 #include "cli/RealTime.h"
 #include "cli/RunProfile.h"
+#include "core/MillisecondsText.h"
 #include "link/SequencePlay.h"
 
 BoardRun::BoardRun(const Plan& plan) : plan_(plan), startedAt_(Clock::now()) {
@@ -45,8 +46,9 @@ std::optional<int> BoardRun::open(const BoardProfile& profile, bool startValue) 
     if (plan_.realtime) {
         const QString granted = raiseScheduling();
         if (plan_.verbose)
-            printErrorRaw(QStringLiteral("%1 : ordonnancement %2\n")
-                              .arg(millisecondsText(sinceStart()), granted));
+            printErrorRaw(
+                QStringLiteral("%1 : ordonnancement %2\n")
+                    .arg(millisecondsText(sinceStart(), 3, TrailingZeros::Kept), granted));
     }
     if (const auto fault = session_.open()) {
         printError(fault->text);

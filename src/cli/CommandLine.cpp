@@ -5,11 +5,11 @@
 #include "cli/CommandLine.h"
 
 #include "cli/CommandTable.h"
+#include "core/MillisecondsText.h"
 #include "core/ValueArgument.h"
 #include "link/LineOptions.h"
 #include "link/LineTiming.h"
 
-#include <QLocale>
 #include <QSet>
 
 #include <cmath>
@@ -69,11 +69,11 @@ std::optional<QString> stepTooShort(const PortSettings& line, int stepMs) {
     const double exchange = exchangeMilliseconds(line);
     if (stepMs >= exchange)
         return std::nullopt;
-    const QLocale french(QLocale::French);
     return QStringLiteral("--step %1 est trop court : une trame et sa réponse prennent %2 ms "
                           "sur la ligne à %3 ; le pas doit durer au moins %4 ms")
         .arg(stepMs)
-        .arg(french.toString(exchange, 'f', 3), lineSettingsText(line))
+        .arg(millisecondsNumber(Milliseconds(exchange), 3, TrailingZeros::Kept),
+             lineSettingsText(line))
         .arg(int(std::ceil(exchange)));
 }
 

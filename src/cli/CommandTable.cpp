@@ -5,6 +5,7 @@
 #include "cli/CommandTable.h"
 
 #include "cli/Commands.h"
+#include "core/PlayBounds.h"
 #include "core/StepTable.h"
 #include "core/ValueArgument.h"
 #include "link/LineOptions.h"
@@ -65,10 +66,10 @@ const Option Hold{"--hold", 0, "MS", [](Plan& plan, const QString& value) {
                   }};
 const Option Step{"--step", 0, "MS", [](Plan& plan, const QString& value) {
                       plan.stepGiven = true;
-                      return number("--step", value, 1, INT_MAX, plan.stepMs);
+                      return number("--step", value, ShortestStepMs, LongestStepMs, plan.stepMs);
                   }};
 const Option Repeat{"--repeat", 0, "N", [](Plan& plan, const QString& value) {
-                        return number("--repeat", value, 1, INT_MAX, plan.repeat);
+                        return number("--repeat", value, FewestPasses, MostPasses, plan.repeat);
                     }};
 const Option Loop{"--loop", 0, nullptr, [](Plan& plan, const QString&) {
                       plan.loop = true;

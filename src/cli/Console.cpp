@@ -81,10 +81,6 @@ bool finishOutput() {
     return false;
 }
 
-int errorOutputFailure() {
-    return errFailure;
-}
-
 bool stderrIsTerminal() {
     return ::isatty(STDERR_FILENO) == 1;
 }

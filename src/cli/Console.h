@@ -27,8 +27,6 @@ bool printErrorRaw(const QString& text);
 // Flushes standard output; false, and one line on standard error, when anything written to it
 // was lost.
 bool finishOutput();
-// The system's error of the first failed write to standard error, 0 while none has failed.
-int errorOutputFailure();
 
 bool stderrIsTerminal();
 // The width of the terminal on standard output; when it is not a terminal, COLUMNS, or 80.

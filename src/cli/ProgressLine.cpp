@@ -5,13 +5,7 @@
 #include "cli/ProgressLine.h"
 
 #include "cli/Console.h"
-
-#include <QLocale>
-
-QString millisecondsText(std::chrono::nanoseconds duration) {
-    return QLocale(QLocale::French).toString(double(duration.count()) / 1e6, 'f', 3) +
-           QStringLiteral(" ms");
-}
+#include "core/MillisecondsText.h"
 
 ProgressLine::ProgressLine(const StepSchedule& schedule, bool verbose)
     : schedule_(schedule), verbose_(verbose), inPlace_(!verbose && stderrIsTerminal()) {}
@@ -23,9 +17,10 @@ bool ProgressLine::sent(qint64 frame, OutputValue value, Duration sinceStart, Du
         start_ = std::chrono::steady_clock::now() - elapsed;
     if (verbose_) {
         return printErrorRaw(QStringLiteral("%1 : %2 : valeur %3, réponse en %4\n")
-                                 .arg(millisecondsText(sinceStart),
+                                 .arg(millisecondsText(sinceStart, 3, TrailingZeros::Kept),
                                       progressText(schedule_, frame, elapsed),
-                                      outputValueText(value), millisecondsText(answerDelay)));
+                                      outputValueText(value),
+                                      millisecondsText(answerDelay, 3, TrailingZeros::Kept)));
     }
     const bool last = frame + 1 == schedule_.frameCount();
     if (!inPlace_ || (shown_ && !last && elapsed - lastShown_ < Fastest))

@@ -50,6 +50,3 @@ private:
     // elapsed since then), for the totals.
     std::optional<std::chrono::steady_clock::time_point> start_;
 };
-
-// Milliseconds as the verbose lines give them: "12,345 ms".
-QString millisecondsText(std::chrono::nanoseconds duration);

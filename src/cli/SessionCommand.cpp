@@ -10,6 +10,7 @@
 #include "cli/LineInput.h"
 #include "cli/SequenceInput.h"
 #include "core/LocalText.h"
+#include "core/PlayBounds.h"
 #include "core/SequenceCheck.h"
 #include "core/SequenceFile.h"
 #include "core/ValueArgument.h"
@@ -159,8 +160,10 @@ private:
                 if (i + 1 >= words.size())
                     return usage(QStringLiteral("%1 demande une valeur").arg(word));
                 const bool step = word == u"--step";
-                if (const auto refused =
-                        wholeNumberOption(word, words[++i], 1, INT_MAX, step ? stepMs : repeat))
+                if (const auto refused = step ? wholeNumberOption(word, words[++i], ShortestStepMs,
+                                                                  LongestStepMs, stepMs)
+                                              : wholeNumberOption(word, words[++i], FewestPasses,
+                                                                  MostPasses, repeat))
                     return usage(*refused);
             } else if (word.startsWith(u"--")) {
                 return usage(QStringLiteral("option « %1 » inconnue pour « play » : --step MS ou "

@@ -6,6 +6,7 @@
 
 #include "cli/Console.h"
 #include "cli/ProgressLine.h"
+#include "core/MillisecondsText.h"
 
 WireLog::WireLog(BoardSession& session, Clock::time_point origin, Frames frames)
     : session_(session), origin_(origin), frames_(frames) {
@@ -23,8 +24,8 @@ void WireLog::frameSent(Clock::time_point at, quint64 id) {
     // frame's answer to this frame's going out.
     if (hold > lastHold_ && lastAnswer_)
         say(QStringLiteral("%1 : attente de %2 (temps mort du groupe)")
-                .arg(millisecondsText(*lastAnswer_ - origin_),
-                     millisecondsText(at - *lastAnswer_)));
+                .arg(millisecondsText(*lastAnswer_ - origin_, 3, TrailingZeros::Kept),
+                     millisecondsText(at - *lastAnswer_, 3, TrailingZeros::Kept)));
     lastHold_ = hold;
     lastAnswer_.reset();
     sentAt_ = at;
@@ -36,8 +37,8 @@ void WireLog::answerTaken(OutputValue value, Clock::time_point at, Clock::durati
     if (frames_ == Frames::Held && !session_.guarded().following())
         return;
     say(QStringLiteral("%1 : valeur %2 envoyée, réponse « U » en %3")
-            .arg(millisecondsText(sentAt_ - origin_), outputValueText(value),
-                 millisecondsText(delay)));
+            .arg(millisecondsText(sentAt_ - origin_, 3, TrailingZeros::Kept),
+                 outputValueText(value), millisecondsText(delay, 3, TrailingZeros::Kept)));
 }
 
 void WireLog::say(const QString& line) {

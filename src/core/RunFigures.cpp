@@ -5,8 +5,7 @@
 #include "core/RunFigures.h"
 
 #include "core/CountText.h"
-
-#include <QLocale>
+#include "core/MillisecondsText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,6 +15,11 @@ namespace {
 
 constexpr qint64 ExactBins = 10'000; // 10 ms in microseconds
 constexpr double BinGrowth = 1.01;
+
+// Figures to the hundredth, as a reader compares them: "0,02", "3,4", "12".
+QString figureText(RunFigures::Duration duration) {
+    return millisecondsNumber(duration, 2, TrailingZeros::Dropped);
+}
 
 double milliseconds(RunFigures::Duration duration) {
     return std::chrono::duration<double, std::milli>(duration).count();
@@ -92,22 +96,6 @@ RunFigures::Duration RunFigures::drift() const {
         std::chrono::duration<double, std::milli>(slope * (lastDue_ - firstDue_)));
 }
 
-QString RunFigures::millisecondsText(Duration duration) {
-    QLocale french(QLocale::French);
-    // "1234,5": a space inside a number would split it for a script that reads the line.
-    french.setNumberOptions(QLocale::OmitGroupSeparator);
-    QString text = french.toString(milliseconds(duration), 'f', 2);
-    if (text.contains(u','))
-        while (text.endsWith(u'0') || text.endsWith(u',')) {
-            const bool comma = text.endsWith(u',');
-            text.chop(1);
-            if (comma)
-                break;
-        }
-    // Rounded to nothing, a small negative drift is no drift at all.
-    return text == u"-0" ? QStringLiteral("0") : text;
-}
-
 QString RunFigures::text() const {
     const QString count =
         frames_ == steps_
@@ -118,8 +106,8 @@ QString RunFigures::text() const {
     const QString answer =
         answers_ == 0
             ? QStringLiteral("aucune réponse")
-            : QStringLiteral("réponse la plus lente %1 ms").arg(millisecondsText(slowestAnswer_));
+            : QStringLiteral("réponse la plus lente %1 ms").arg(figureText(slowestAnswer_));
     return QStringLiteral("%1, retard médian %2 ms, pire %3 ms, %4, dérive %5 ms")
-        .arg(count, millisecondsText(medianLateness()), millisecondsText(worstLateness_), answer,
-             millisecondsText(drift()));
+        .arg(count, figureText(medianLateness()), figureText(worstLateness_), answer,
+             figureText(drift()));
 }

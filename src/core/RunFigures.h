@@ -57,9 +57,6 @@ public:
     // …" when the board answered nothing.
     QString text() const;
 
-    // Milliseconds with a decimal comma and at most two decimals: "0,02", "3,4", "12".
-    static QString millisecondsText(Duration duration);
-
 private:
     static std::size_t binOf(qint64 us);
     void addLateness(Duration due, Duration lateness);

@@ -4,6 +4,8 @@
 
 #include "core/RunRecord.h"
 
+#include "core/MillisecondsText.h"
+
 RunRecord::RunRecord(Start start) : step_(start.step), sink_(std::move(start.sink)) {
     if (sink_)
         writer_.emplace(VcdWriter::Header{start.names, true}, start.first);
@@ -29,12 +31,12 @@ void RunRecord::heldFrameSent(int step, int pass, Duration due, Duration at) {
 
 void RunRecord::sayIfLate(int step, int pass, Duration lateness, Duration at) {
     if (step_ > Duration::zero() && lateness * 2 >= step_)
-        note(at,
-             QStringLiteral("le pas %1, passage %2 est parti %3 ms après son échéance (pas "
-                            "de %4 ms)")
-                 .arg(step)
-                 .arg(pass)
-                 .arg(RunFigures::millisecondsText(lateness), RunFigures::millisecondsText(step_)));
+        note(at, QStringLiteral("le pas %1, passage %2 est parti %3 ms après son échéance (pas "
+                                "de %4 ms)")
+                     .arg(step)
+                     .arg(pass)
+                     .arg(millisecondsNumber(lateness, 2, TrailingZeros::Dropped),
+                          millisecondsNumber(step_, 2, TrailingZeros::Dropped)));
     flush();
 }
 

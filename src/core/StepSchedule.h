@@ -27,9 +27,8 @@ public:
     // All frames of the play; for an endless one, -1.
     qint64 frameCount() const;
 
-    // The file's step number of frame k (1-based), its place in its pass (1-based) and its pass.
+    // The file's step number of frame k (1-based) and its pass.
     int stepOf(qint64 frame) const { return firstStep_ + int(frame % stepsPerPass()); }
-    int placeOf(qint64 frame) const { return int(frame % stepsPerPass()) + 1; }
     int passOf(qint64 frame) const { return int(frame / stepsPerPass()) + 1; }
 
     // From the start to frame k; dueOf(frameCount()) is the end of the last step.

@@ -6,7 +6,6 @@
 
 #include "link/LineTiming.h"
 
-#include <QLocale>
 #include <QStringList>
 
 #include <algorithm>
@@ -53,13 +52,4 @@ QString lateAnswerText(const QString& frame, const QString& delay, const QString
     return QStringLiteral("la carte a répondu trop tard à %1 : réponse reçue %2 après la trame, "
                           "au-delà de l'attente de %3")
         .arg(frame, delay, awaited);
-}
-
-QString roundedMsText(std::chrono::nanoseconds duration) {
-    const double ms =
-        double(std::chrono::duration_cast<std::chrono::microseconds>(duration).count()) / 1000.0;
-    QString text = QLocale(QLocale::French).toString(ms, 'f', 1);
-    if (text.endsWith(QStringLiteral(",0")))
-        text.chop(2);
-    return text + QStringLiteral(" ms");
 }

@@ -9,8 +9,6 @@
 #include <QByteArray>
 #include <QString>
 
-#include <chrono>
-
 // What went wrong with the board, in French, as the programs that report it in words say it
 // (ondavel-cli on standard error, ondavel-mqtt in its log and its error topic). Each sentence
 // names the frame and says what to check; a caller adds what the user should do next.
@@ -21,11 +19,8 @@ QString noAnswerText(const QString& frame, const QString& awaited, const PortSet
 // An answer other than 'U': its first bytes, in hexadecimal.
 QString wrongAnswerText(const QByteArray& received, const QString& frame, const PortSettings& line);
 // The device went away; `when` may be empty ("à la trame 2/5 (valeur 3FF)").
-QString portLostText(const QString& port, const QString& when);
+QString portLostText(const QString& port, const QString& when = {});
 // The device refused a read or a write; `cause` is the system's text.
 QString portFailedText(const QString& port, const QString& when, const QString& cause);
 // An answer that came `delay` after the frame, past the wait of `awaited` ("9,8 ms").
 QString lateAnswerText(const QString& frame, const QString& delay, const QString& awaited);
-
-// A duration in milliseconds to a tenth, the trailing ",0" dropped: "9,8 ms", "100 ms".
-QString roundedMsText(std::chrono::nanoseconds duration);

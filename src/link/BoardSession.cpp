@@ -5,6 +5,7 @@
 #include "link/BoardSession.h"
 
 #include "core/AppError.h"
+#include "core/MillisecondsText.h"
 #include "link/BoardFaultText.h"
 #include "link/PortFailureText.h"
 #include "link/PortList.h"
@@ -214,9 +215,11 @@ void BoardSession::onAnswered() {
     }
     const Frame& frame = *inFlight_;
     settle(Outcome::LateAnswer,
-           BoardFault{BoardFault::Kind::LateAnswer,
-                      lateAnswerText(frame.name, roundedMsText(answeredAt_ - writtenAt_),
-                                     roundedMsText(frame.answerWithin))});
+           BoardFault{
+               BoardFault::Kind::LateAnswer,
+               lateAnswerText(frame.name,
+                              millisecondsText(answeredAt_ - writtenAt_, 1, TrailingZeros::Dropped),
+                              millisecondsText(frame.answerWithin, 1, TrailingZeros::Dropped))});
 }
 
 void BoardSession::onWrongAnswer(const QByteArray& bytes) {
@@ -262,9 +265,10 @@ void BoardSession::onLateDeadline() {
     if (!inFlight_ || writtenAt_ != judged)
         return; // settled by the answer that was there; a newer frame is not judged here
     const Frame& frame = *inFlight_;
-    const QString awaited = frame.awaitedText.isEmpty()
-                                ? QStringLiteral("en ") + roundedMsText(waited)
-                                : frame.awaitedText;
+    const QString awaited =
+        frame.awaitedText.isEmpty()
+            ? QStringLiteral("en ") + millisecondsText(waited, 1, TrailingZeros::Dropped)
+            : frame.awaitedText;
     settle(Outcome::NoAnswer,
            BoardFault{BoardFault::Kind::NoAnswer, noAnswerText(frame.name, awaited, settings())});
 }

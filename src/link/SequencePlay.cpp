@@ -4,6 +4,7 @@
 
 #include "link/SequencePlay.h"
 
+#include "core/MillisecondsText.h"
 #include "link/BoardFaultText.h"
 
 #include <algorithm>
@@ -172,7 +173,8 @@ BoardSession::Frame SequencePlay::finalFrame(OutputValue value,
         const auto brief = std::min(FinalAnswerAfterSignal, answerTimeout);
         frame.answerWithin = brief;
         frame.awaitedText =
-            QStringLiteral("en %1 (attente écourtée par %2)").arg(roundedMsText(brief), signalName);
+            QStringLiteral("en %1 (attente écourtée par %2)")
+                .arg(millisecondsText(brief, 1, TrailingZeros::Dropped), signalName);
         frame.watchLate = false;
     }
     return frame;

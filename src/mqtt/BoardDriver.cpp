@@ -14,7 +14,6 @@ namespace {
 
 const QString Online = QStringLiteral("online");
 const QString NoAnswer = QStringLiteral("pas de réponse");
-const QString PortGone = QStringLiteral("port perdu");
 const QString OutputsUnknown = QStringLiteral("sorties inconnues");
 
 } // namespace
@@ -41,7 +40,7 @@ BoardDriver::BoardDriver(const PortSettings& line, int answerTimeoutMs,
     });
     connect(&session_, &BoardSession::portLost, this, [this](const BoardFault& fault) {
         unavailableSaid_ = true;
-        setStatus(PortGone);
+        setStatus(portGoneStatus());
         emit portUnavailable(fault.text);
         reopenTimer_.start();
     });
@@ -56,7 +55,7 @@ void BoardDriver::tryOpen() {
     if (const auto fault = session_.open()) {
         if (!unavailableSaid_) {
             unavailableSaid_ = true;
-            setStatus(PortGone);
+            setStatus(portGoneStatus());
             emit portUnavailable(fault->text);
         }
         reopenTimer_.start();

@@ -25,6 +25,8 @@ class BoardDriver : public QObject {
     Q_OBJECT
 public:
     static constexpr int ReopenIntervalMs = 2000;
+    // The status while the port is not open, lost or not yet opened.
+    static QString portGoneStatus() { return QStringLiteral("port perdu"); }
 
     // The profile's start value goes out at each opening unless `initialValue` is given, which
     // replaces it.

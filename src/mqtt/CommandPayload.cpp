@@ -4,6 +4,7 @@
 
 #include "mqtt/CommandPayload.h"
 
+#include "core/PlayBounds.h"
 #include "core/ValueArgument.h"
 
 #include <QDir>
@@ -13,7 +14,6 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 
-#include <climits>
 #include <cmath>
 
 namespace BoardCommand {
@@ -144,7 +144,7 @@ std::variant<Command, Refusal> playCommand(const QByteArray& payload, const Cont
                                       "guillemets, est attendu"));
     play.name = file.toString();
     if (object.contains(u"step")) {
-        const auto step = wholeNumber(object.value(u"step"), "step", 1, INT_MAX);
+        const auto step = wholeNumber(object.value(u"step"), "step", ShortestStepMs, LongestStepMs);
         if (const auto* refusal = std::get_if<Refusal>(&step))
             return *refusal;
         play.stepMs = std::get<int>(step);
@@ -158,7 +158,8 @@ std::variant<Command, Refusal> playCommand(const QByteArray& payload, const Cont
         if (object.contains(u"loop"))
             return refused(QStringLiteral("« repeat » et « loop » s'excluent : choisissez l'un "
                                           "ou l'autre"));
-        const auto repeat = wholeNumber(object.value(u"repeat"), "repeat", 1, INT_MAX);
+        const auto repeat =
+            wholeNumber(object.value(u"repeat"), "repeat", FewestPasses, MostPasses);
         if (const auto* refusal = std::get_if<Refusal>(&repeat))
             return *refusal;
         play.repeat = std::get<int>(repeat);

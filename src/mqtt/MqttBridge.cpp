@@ -10,6 +10,7 @@
 #include "core/SequenceRefusalText.h"
 #include "core/ValueArgument.h"
 #include "core/Version.h"
+#include "link/BoardFaultText.h"
 #include "link/LineTiming.h"
 #include "link/SystemErrorText.h"
 #include "mqtt/IdClaim.h"
@@ -25,7 +26,6 @@
 namespace {
 
 const QString Offline = QStringLiteral("offline");
-const QString PortGone = QStringLiteral("port perdu");
 
 MqttConnection connectionOf(const BridgeOptions& options) {
     MqttConnection connection;
@@ -43,8 +43,7 @@ MqttConnection connectionOf(const BridgeOptions& options) {
 }
 
 QString portGoneRefusal(const QString& port) {
-    return QStringLiteral("le port %1 a été perdu : commande refusée tant qu'il n'est pas revenu")
-        .arg(port);
+    return portLostText(port) + QStringLiteral(" ; commande refusée tant qu'il n'est pas revenu");
 }
 
 QByteArray json(const QJsonObject& object) {
@@ -140,7 +139,7 @@ MqttBridge::MqttBridge(const BridgeOptions& options, const BoardProfile& profile
 }
 
 void MqttBridge::openBoard() {
-    status_ = PortGone;
+    status_ = BoardDriver::portGoneStatus();
     driver_.start();
 }
 

@@ -4,6 +4,8 @@
 
 #pragma once
 
+#include "link/BoardFaultText.h"
+
 #include <QString>
 
 // The words the window tells the board's faults in, its boxes and its journal alike.
@@ -16,11 +18,11 @@ inline QString transmissionErrorText() {
 inline QString receptionErrorText() {
     return QStringLiteral("Erreur de réception !");
 }
-inline QString portLostText(const QString& port) {
-    return QStringLiteral("Liaison perdue avec la carte : le port %1 a été fermé.\n"
-                          "Vérifiez le câble ou l'adaptateur, puis cliquez sur "
-                          "« Ouverture du port ».")
-        .arg(port);
+// The board's own words for a lost port, as a sentence of the window's, with its next step.
+inline QString portLostBoxText(const QString& port) {
+    QString text = portLostText(port);
+    text[0] = text[0].toUpper();
+    return text + QStringLiteral(", puis cliquez sur « Ouverture du port ».");
 }
 inline QString sequenceEndText() {
     return QStringLiteral("Fin de séquence !");

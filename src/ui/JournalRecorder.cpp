@@ -5,10 +5,10 @@
 #include "ui/JournalRecorder.h"
 
 #include "core/Journal.h"
+#include "core/MillisecondsText.h"
 #include "link/BoardLink.h"
 #include "ui/FaultWords.h"
 
-#include <QLocale>
 #include <QStringList>
 
 namespace {
@@ -33,8 +33,7 @@ void JournalRecorder::portClosed() {
 }
 
 void JournalRecorder::portLost() {
-    // One line: the box's two sentences side by side.
-    journal_.add(portLostText(link_.settings().port).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+    journal_.add(portLostBoxText(link_.settings().port));
 }
 
 void JournalRecorder::frameWritten(OutputValue value) {
@@ -48,8 +47,8 @@ void JournalRecorder::frameWritten(OutputValue value) {
 QString JournalRecorder::sinceFrame() const {
     if (!sinceFrame_.isValid())
         return QStringLiteral("?");
-    return QLocale(QLocale::French).toString(double(sinceFrame_.nsecsElapsed()) / 1e6, 'f', 1) +
-           QStringLiteral(" ms");
+    return millisecondsText(std::chrono::nanoseconds(sinceFrame_.nsecsElapsed()), 1,
+                            TrailingZeros::Kept);
 }
 
 void JournalRecorder::answered() {

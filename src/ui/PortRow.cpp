@@ -88,7 +88,7 @@ void PortRow::Button9Click() {
 void PortRow::ComPort1Lost(const QString& /*reason*/) {
     // Closed state first, playback included: the box's nested event loop would go on ticking.
     emit portClosed();
-    showErrorBox(portLostText(link_.settings().port), QStringLiteral("Erreur RS232"));
+    showErrorBox(portLostBoxText(link_.settings().port), QStringLiteral("Erreur RS232"));
 }
 
 // Halting is what ends a continuous playback.
