@@ -22,13 +22,14 @@
 // The board as a program without a window talks to it: frames go out one at a time, each
 // answer is awaited before the next frame, and every frame ends in one verdict that says what
 // happened in French. Event-driven: a daemon lets its event loop run it, a command waits on it
-// in a loop of its own. Every frame goes through writeFrame() and every answer through
-// settle(), so that a rule on what may go out, or a record of what went out and what came
-// back, has one place to sit. With a board profile, a frame is carried out by the profile's
-// rules (GuardedOutput): it may go out as two frames on the wire (the group's others off, then
-// the value the dead time after the board answered the first), with one verdict for the whole; a
-// value the rules refuse ends as Refused with nothing sent; an output on its longest time is
-// turned off by a frame of the session's own; the start value goes out at each opening.
+// in a loop of its own. Every frame on the wire goes through writeWire() (a guarded one through
+// writeGuarded() first) and every answer through settle(), so that a rule on what may go out, or
+// a record of what went out and what came back, has one place to sit. With a board profile, a frame
+// is carried out by the profile's rules (GuardedOutput): it may go out as two frames on the wire
+// (the group's others off, then the value the dead time after the board answered the first), with
+// one verdict for the whole; a value the rules refuse ends as Refused with nothing sent; an output
+// on its longest time is turned off by a frame of the session's own; the start value goes out at
+// each opening.
 class BoardSession : public QObject {
     Q_OBJECT
 public:
