@@ -5,6 +5,7 @@
 // The window at the edges of a run, with a board profile: what the manual panel shows after the
 // frames the rules send on their own, the board left safe when the port closes, the window
 // quits or a signal ends it, and a new profile over outputs that break it.
+#include "BenchProfile.h"
 #include "BoxCatcher.h"
 #include "FileDialogs.h"
 #include "FormUnderTest.h"
@@ -38,20 +39,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-// Two relays of a motor that must never be on together, a heater limited to 300 ms, the start
-// value Voie 5 on, the safe value all off.
-const QByteArray benchProfile = "[voies]\n"
-                                "1=Moteur avant\n"
-                                "2=Moteur arrière\n"
-                                "3=Chauffage\n"
-                                "[groupes]\n"
-                                "moteur=1,2\n"
-                                "[securite]\n"
-                                "temps_mort=50\n"
-                                "duree_max_3=300\n"
-                                "depart=010\n"
-                                "repli=000\n";
 
 // The same with a safe value that turns the motor backward on: from forward, two frames.
 const QByteArray reverseOnEndProfile = "[groupes]\n"
@@ -162,7 +149,7 @@ void WindowEdgesTest::manualPanelFollowsTheBoard() {
     QFETCH(QList<int>, frames);
     QFETCH(int, afterComp10);
 
-    startWith(benchProfile);
+    startWith(guardedBench);
     openPort(1);
     BoxCatcher boxes;
     form_->setOptionItemIndex(0); // "Commande immédiate"
@@ -218,23 +205,23 @@ void WindowEdgesTest::boardLeftSafeAtEachEnd_data() {
     QTest::addColumn<QList<int>>("atEnd");
 
     QTest::newRow("Fermeture du port, the heater on")
-        << Edge::ClosePort << benchProfile << QList<int>{0x010, 0x010, 0x014} << QList<int>{0x000};
+        << Edge::ClosePort << guardedBench << QList<int>{0x010, 0x010, 0x014} << QList<int>{0x000};
     QTest::newRow("Fermeture du port during a play")
-        << Edge::ClosePortDuringPlay << benchProfile << QList<int>{0x010, 0x010, 0x020}
+        << Edge::ClosePortDuringPlay << guardedBench << QList<int>{0x010, 0x010, 0x020}
         << QList<int>{0x000};
     QTest::newRow("Fermeture du port, a safe value in two frames")
         << Edge::ClosePort << reverseOnEndProfile << QList<int>{0x000, 0x001}
         << QList<int>{0x000, 0x002};
     QTest::newRow("quit, the heater on")
-        << Edge::Quit << benchProfile << QList<int>{0x010, 0x010, 0x014} << QList<int>{0x000};
+        << Edge::Quit << guardedBench << QList<int>{0x010, 0x010, 0x014} << QList<int>{0x000};
     QTest::newRow("SIGTERM, the heater on")
-        << Edge::Signal << benchProfile << QList<int>{0x010, 0x010, 0x014} << QList<int>{0x000};
+        << Edge::Signal << guardedBench << QList<int>{0x010, 0x010, 0x014} << QList<int>{0x000};
     QTest::newRow("SIGTERM, a safe value in two frames")
         << Edge::Signal << reverseOnEndProfile << QList<int>{0x000, 0x001}
         << QList<int>{0x000, 0x002};
     // The heater's turn-off box is open, and nobody answers it.
     QTest::newRow("SIGTERM under a box")
-        << Edge::SignalUnderBox << benchProfile << QList<int>{0x010, 0x010, 0x014, 0x010}
+        << Edge::SignalUnderBox << guardedBench << QList<int>{0x010, 0x010, 0x014, 0x010}
         << QList<int>{0x000};
 }
 

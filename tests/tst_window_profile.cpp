@@ -2,6 +2,7 @@
 //
 // SPDX-License-Identifier: GPL-3.0-or-later
 
+#include "BenchProfile.h"
 #include "BoxCatcher.h"
 #include "FileDialogs.h"
 #include "FormUnderTest.h"
@@ -45,19 +46,6 @@ const QByteArray benchProfile = "[voies]\n"
                                 "[securite]\n"
                                 "temps_mort=50\n"
                                 "duree_max_3=2000\n";
-
-// The rules carried out at the board: a start and a safe value, a heater limited to 300 ms.
-const QByteArray guardedProfile = "[voies]\n"
-                                  "1=Moteur avant\n"
-                                  "2=Moteur arrière\n"
-                                  "3=Chauffage\n"
-                                  "[groupes]\n"
-                                  "moteur=1,2\n"
-                                  "[securite]\n"
-                                  "temps_mort=50\n"
-                                  "duree_max_3=300\n"
-                                  "depart=010\n"
-                                  "repli=000\n";
 
 // The same as the program writes it, in its fixed order.
 const QByteArray savedBenchProfile = "[voies]\n"
@@ -498,7 +486,7 @@ void WindowProfileTest::dialogImportsAndExports() {
 void WindowProfileTest::manualCommandsFollowTheRules() {
     using namespace std::chrono_literals;
     VirtualBoard board;
-    startWith(guardedProfile);
+    startWith(guardedBench);
     BoxCatcher boxes;
     form_->ComPort1->settings().port = board.portPath();
     form_->Button1->click();
@@ -571,7 +559,7 @@ void WindowProfileTest::deadTimeCountedFromTheAnswer() {
     QFETCH(QList<int>, frames);
     QFETCH(QStringList, boxes);
     VirtualBoard board;
-    startWith(guardedProfile);
+    startWith(guardedBench);
     BoxCatcher caught;
     form_->ComPort1->settings().port = board.portPath();
     const auto answered = [&](int count) {
@@ -604,7 +592,7 @@ void WindowProfileTest::deadTimeCountedFromTheAnswer() {
 void WindowProfileTest::playEndsOnTheSafeValue() {
     using namespace std::chrono_literals;
     VirtualBoard board;
-    startWith(guardedProfile);
+    startWith(guardedBench);
     form_->ComPort1->settings().port = board.portPath();
     form_->Button1->click();
     QVERIFY(board.waitForFrames(1));
@@ -639,7 +627,7 @@ void WindowProfileTest::faultEndsOnTheSafeValue() {
     QFETCH(QList<int>, whileBoxShown);
     QFETCH(QList<int>, afterBox);
     VirtualBoard board;
-    startWith(guardedProfile);
+    startWith(guardedBench);
     form_->ComPort1->settings().port = board.portPath();
     form_->Button1->click();
     QVERIFY(board.waitForFrames(1));
