@@ -196,7 +196,7 @@ void MqttBridge::onConnected() {
     publishStates(true);
     publishSequenceState();
     // Else what the broker kept from an earlier run is read back (adoptKeptChoice).
-    if (!choice_.isEmpty())
+    if (!choice_.chosen().isEmpty())
         publishChoice();
     publishDiscovery();
 }
@@ -597,7 +597,7 @@ void MqttBridge::publishDiscovery() {
 void MqttBridge::publishSequenceEntities() {
     if (!options_.discovery || !client_.isConnected())
         return;
-    for (const auto& message : Discovery::sequenceEntities(board_, offered_))
+    for (const auto& message : Discovery::sequenceEntities(board_, choice_.offered()))
         publishDocument(message);
 }
 
@@ -621,40 +621,26 @@ void MqttBridge::withdrawStale(const QString& topic, const QByteArray& payload) 
 bool MqttBridge::rescanSequences() {
     if (options_.sequencesDir.isEmpty())
         return false;
-    // Offered as "Jouer" plays them, so that a file the select offers is never refused for
-    // its steps when played.
-    const BoardCommand::Play asPlayed;
-    QStringList present;
-    const QDir folder(options_.sequencesDir);
-    for (const QString& name : folder.entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name)) {
-        const auto path = BoardCommand::fileInFolder(name, options_.sequencesDir);
-        if (const auto* real = std::get_if<QString>(&path)) {
-            // A file written in place changes its content, not the folder: it is watched too.
-            if (!watcher_.files().contains(*real))
-                watcher_.addPath(*real);
-            const CheckedSequence file = readCheckedSequence(*real);
-            if (file.refusal.isEmpty() && checkSequence(file.result.steps, driver_.profile(),
-                                                        asPlayed.stepMs, asPlayed.repeat)
-                                              .empty())
-                present << name;
-        }
-    }
-    if (!choice_.isEmpty() && !present.contains(choice_)) {
+    const QStringList playable =
+        playableSequences(options_.sequencesDir, driver_.profile(), [this](const QString& file) {
+            if (!watcher_.files().contains(file))
+                watcher_.addPath(file);
+        });
+    QString dropped;
+    const bool offerChanged = choice_.offer(playable, &dropped);
+    if (!dropped.isEmpty()) {
         Log::info(
-            QStringLiteral("séquence choisie « %1 » retirée : elle ne se joue plus").arg(choice_));
-        choice_.clear();
+            QStringLiteral("séquence choisie « %1 » retirée : elle ne se joue plus").arg(dropped));
         publishChoice();
     }
-    if (present == offered_)
-        return false;
-    offered_ = present;
-    publishSequenceEntities();
-    return true;
+    if (offerChanged)
+        publishSequenceEntities();
+    return offerChanged;
 }
 
 void MqttBridge::choose(const QString& topic, const QByteArray& payload) {
     const QString name = QString::fromUtf8(payload);
-    if (!offered_.contains(name)) {
+    if (!choice_.choose(name)) {
         refuse(topic, payload,
                QStringLiteral("« %1 » n'est pas une séquence proposée : un fichier de %2 qui se "
                               "lit comme une séquence que le profil accepte est attendu")
@@ -663,38 +649,34 @@ void MqttBridge::choose(const QString& topic, const QByteArray& payload) {
         publishChoice();
         return;
     }
-    choice_ = name;
-    Log::info(QStringLiteral("séquence choisie : « %1 »").arg(choice_));
+    Log::info(QStringLiteral("séquence choisie : « %1 »").arg(name));
     publishChoice();
 }
 
 void MqttBridge::adoptKeptChoice(const QByteArray& payload) {
     const QString name = QString::fromUtf8(payload);
-    if (!choice_.isEmpty() || payload.isEmpty() || name == Discovery::NoChoice)
+    if (!choice_.chosen().isEmpty() || payload.isEmpty() || name == Discovery::NoChoice)
         return;
-    if (offered_.contains(name)) {
-        choice_ = name;
-        Log::info(QStringLiteral("séquence choisie gardée : « %1 »").arg(choice_));
+    if (choice_.adoptKept(name)) {
+        Log::info(QStringLiteral("séquence choisie gardée : « %1 »").arg(name));
         return;
     }
     publishChoice();
 }
 
 void MqttBridge::publishChoice() {
-    publish(Discovery::ChoiceState,
-            choice_.isEmpty() ? QByteArray(Discovery::NoChoice.data(), Discovery::NoChoice.size())
-                              : choice_.toUtf8());
+    publish(Discovery::ChoiceState, choice_.statePayload());
 }
 
 void MqttBridge::playChoice(const QString& topic) {
-    if (choice_.isEmpty()) {
+    if (choice_.chosen().isEmpty()) {
         refuse(topic, {},
                QStringLiteral("aucune séquence choisie : choisissez-en une dans « Séquence » "
                               "(%1%2) avant « Jouer »")
                    .arg(base_, Discovery::ChoiceCommand));
         return;
     }
-    const QByteArray request = json(QJsonObject{{QStringLiteral("file"), choice_}});
+    const QByteArray request = json(QJsonObject{{QStringLiteral("file"), choice_.chosen()}});
     const auto parsed = BoardCommand::parse(QStringLiteral("sequence/play"), request, context_);
     if (const auto* refusal = std::get_if<BoardCommand::Refusal>(&parsed)) {
         refuse(topic, request, refusal->text);

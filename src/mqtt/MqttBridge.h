@@ -11,6 +11,7 @@
 #include "mqtt/Discovery.h"
 #include "mqtt/MqttClient.h"
 #include "mqtt/RecordFile.h"
+#include "mqtt/SequenceChoice.h"
 
 #include <QFileSystemWatcher>
 #include <QObject>
@@ -134,11 +135,8 @@ private:
     QString recordName_;
     QFileSystemWatcher watcher_;
     Discovery::Board board_;
-    // The files the select offers: those of the folder that read as a sequence the profile
-    // accepts played as "Jouer" plays them.
-    QStringList offered_;
-    // The file chosen in the select; empty: none.
-    QString choice_;
+    // The files the select offers, and the one chosen.
+    SequenceChoice choice_;
     // The discovery topics this run holds published; any other of the board's is withdrawn.
     QSet<QString> published_;
     // What the broker holds of the channel states, to publish only those that changed.
