@@ -356,8 +356,8 @@ void MqttBridge::play(const BoardCommand::Play& command, const QString& topic,
         return;
     }
     if (request.finalValue) {
-        if (const QString refusal =
-                driver_.refusalOf(*request.finalValue, OutputGuard::Command::Exact);
+        // Checked as a whole: it goes out after the play, whatever the board holds now.
+        if (const QString refusal = driver_.profile().wholeValueRefusal(*request.finalValue);
             !refusal.isEmpty()) {
             refuse(topic, payload,
                    QStringLiteral("séquence « %1 » refusée : valeur finale %2 : %3")

@@ -5,7 +5,6 @@
 // ondavel-mqtt: one board on an MQTT broker, as a daemon.
 #include "core/BoundedRead.h"
 #include "core/LocalText.h"
-#include "core/OutputGuard.h"
 #include "core/Version.h"
 #include "link/PortList.h"
 #include "link/ProfileLoadText.h"
@@ -90,16 +89,14 @@ int exitCodeAfter(int signal) {
 // Why the profile refuses the daemon's own start or end value; empty when it does not. Found
 // out before the port opens, not when the value is due to go out.
 QString startOrEndRefusal(const BridgeOptions& options, const BoardProfile& profile) {
-    const OutputGuard guard(profile);
     const std::pair<std::optional<OutputValue>, QString> values[] = {
         {options.initialValue, QStringLiteral("valeur de départ (--initial)")},
         {options.finalValue, QStringLiteral("valeur finale (--final)")}};
     for (const auto& [value, what] : values) {
         if (!value)
             continue;
-        if (const FramePlan plan = guard.plan(*value, OutputGuard::Command::Exact); plan.refused())
-            return QStringLiteral("%1 %2 refusée : %3")
-                .arg(what, outputValueText(*value), plan.refusal);
+        if (const QString refusal = profile.wholeValueRefusal(*value); !refusal.isEmpty())
+            return QStringLiteral("%1 %2 refusée : %3").arg(what, outputValueText(*value), refusal);
     }
     return {};
 }
