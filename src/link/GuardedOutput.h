@@ -87,14 +87,18 @@ public:
     // back, from the command (its dead time, with the margin above, summed over the frames
     // before it); zero for a frame sent at once, none for a turn-off at a maximum on-time.
     std::optional<OutputGuard::Clock::duration> plannedHold() const { return plannedHold_; }
-    // The outputs with a maximum on-time that the last frame left on.
-    OutputValue limitedOn() const {
+    // The outputs that have a maximum on-time.
+    OutputValue limitedChannels() const {
         OutputValue limited = 0;
         for (int channel = 1; channel <= BoardProfile::ChannelCount; ++channel) {
             if (profile().maxOnTime[std::size_t(channel - 1)])
                 limited |= BoardProfile::bitOf(channel);
         }
-        return OutputValue(guard_.lastSent().value_or(0) & limited);
+        return limited;
+    }
+    // The outputs with a maximum on-time that the last frame left on.
+    OutputValue limitedOn() const {
+        return OutputValue(guard_.lastSent().value_or(0) & limitedChannels());
     }
     // A frame written outside the guard (it then decides the outputs).
     void frameSentElsewhere(OutputValue value) { guard_.frameSent(value); }

@@ -112,10 +112,7 @@ bool WindowOutput::sendEnd() {
         sendSafe();
         return true;
     }
-    OutputValue limited = 0;
-    for (int channel = 1; channel <= BoardProfile::ChannelCount; ++channel)
-        if (guarded_->profile().maxOnTime[std::size_t(channel - 1)])
-            limited |= BoardProfile::bitOf(channel);
+    const OutputValue limited = guarded_->limitedChannels();
     const OutputValue mayBeOn = commanded_ | onSince_.value().value_or(0);
     if (!(mayBeOn & limited))
         return false;
