@@ -5,7 +5,8 @@
 // A line of SCPI against a plain statement of its rules: whatever comes, the answer is requests
 // and at most one error, a line longer than the bound gives nothing but its error, every channel
 // is 1 to 10, a route command has channels and no other request has any, no error text carries
-// a byte of the input, and the requests written back in full read again as the same requests.
+// a byte of the input, and the requests written back in full, where that still fits a line, read
+// again as the same requests.
 #include "FuzzInput.h"
 #include "mqtt/ScpiCommand.h"
 
@@ -94,8 +95,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             expect(static_cast<unsigned char>(c) >= 0x20, "an error holds no control character");
         expect(text.size() < 200, "an error never carries the input");
     }
-    const Scpi::Line again = Scpi::parseLine(writtenInFull(line.requests));
-    expect(!again.error && again.requests == line.requests,
-           "the requests written in full read as the same");
+    // Short headers and channel ranges written in full can outgrow a line, which is then refused
+    // whole, rightly; the round trip is only asked of what still fits.
+    const QByteArray full = writtenInFull(line.requests);
+    if (full.size() <= Scpi::MaxLine) {
+        const Scpi::Line again = Scpi::parseLine(full);
+        expect(!again.error && again.requests == line.requests,
+               "the requests written in full read as the same");
+    }
     return 0;
 }
