@@ -122,6 +122,8 @@ private slots:
     void fastPlayBoundedInRecordAndStates();
     void brokerRefusalsEndTheDaemon_data();
     void brokerRefusalsEndTheDaemon();
+    void brokerCertificateChecked_data();
+    void brokerCertificateChecked();
 
 private:
     // A daemon of its own for board `id` on this test's broker, without discovery.
@@ -1662,6 +1664,51 @@ void MqttRunTest::brokerRefusalsEndTheDaemon() {
     QCOMPARE(daemon.exitCode(), exitCode);
     QVERIFY2(log.contains(said.toUtf8()), log.constData());
     QVERIFY2(!log.contains("nouvel essai"), log.constData());
+}
+
+void MqttRunTest::brokerCertificateChecked_data() {
+    QTest::addColumn<QString>("certifiedName"); // the name in the broker's certificate
+    QTest::addColumn<bool>("itsAuthority");     // --tls-ca names the authority that signed it
+    QTest::addColumn<int>("exitCode");          // -1: still running, connected
+
+    QTest::newRow("signed by the authority given, for the name used") << "localhost" << true << -1;
+    QTest::newRow("signed by another authority") << "localhost" << false << 2;
+    QTest::newRow("made for another name") << "broker.example" << true << 2;
+}
+
+// A broker over TLS: a certificate that does not verify, by its authority or its name, ends the
+// daemon at once with 2, as any setting the broker refuses; the right one connects.
+void MqttRunTest::brokerCertificateChecked() {
+    QFETCH(QString, certifiedName);
+    QFETCH(bool, itsAuthority);
+    QFETCH(int, exitCode);
+
+    MqttBroker secured;
+    QVERIFY(secured.requireTls(certifiedName));
+    QVERIFY(secured.start());
+    const QString authority =
+        itsAuthority ? secured.caFile() : MqttBroker::otherAuthority(dir_.path());
+    QVERIFY(!authority.isEmpty());
+    const QString address = QStringLiteral("localhost:%1").arg(secured.port());
+
+    VirtualBoard board;
+    Daemon daemon(QStringList{"-p", board.portPath(), "--id", "tls", "--broker", address,
+                              "--tls-ca", authority, "--initial", "000"});
+    QByteArray log;
+    if (exitCode < 0) {
+        const QByteArray said = "connecté au broker " + address.toUtf8();
+        QVERIFY2(QTest::qWaitFor([&] { return (log += daemon.log()).contains(said); }, 10000),
+                 log.constData());
+        QCOMPARE(daemon.terminate(), 0);
+        return;
+    }
+    const bool ended = daemon.waitForEnd(5000);
+    log = daemon.log();
+    QVERIFY2(ended, log.constData());
+    QCOMPARE(daemon.exitCode(), exitCode);
+    const QByteArray said = "réglages du broker " + address.toUtf8() +
+                            " refusés : échec de TLS (certificat ou nom du broker)";
+    QVERIFY2(log.contains(said), log.constData());
 }
 
 void MqttRunTest::keptValueAtRestart_data() {
