@@ -961,7 +961,7 @@ void MqttRunTest::twoDaemonsStartedTogether() {
     Daemon a(arguments(boardA));
     Daemon b(arguments(boardB));
     QVERIFY(QTest::qWaitFor([&] { return !a.isRunning() || !b.isRunning(); }, 15000));
-    QTest::qWait(1000);
+    QTest::qWait(2000);
     QVERIFY2(a.isRunning() != b.isRunning(), "exactly one of them stays");
     Daemon& loser = a.isRunning() ? b : a;
     Daemon& winner = a.isRunning() ? a : b;
@@ -1526,8 +1526,8 @@ void MqttRunTest::replacedPlayEndsWithItsFinal() {
 
 // A fast loop with a record: the states go out about ten times a second, the last one always;
 // the record stops at its bound with a last comment while the play goes on; a play the profile
-// refuses leaves no record behind. (Steps of 25 ms rather than 4: a busy machine may end such a
-// play with a late answer, and forty steps a second already tell ten states from forty.)
+// refuses leaves no record behind. (A second is allowed for each answer: a busy machine may
+// answer a frame of a 4 ms loop late, which would end the play.)
 void MqttRunTest::fastPlayBoundedInRecordAndStates() {
     VirtualBoard board;
     board.answerAheadOfOrdinaryWork();
@@ -1539,7 +1539,7 @@ void MqttRunTest::fastPlayBoundedInRecordAndStates() {
     writeFile(folder + QStringLiteral("/paire.txt"), sequenceFileOf({0x003}));
     Daemon daemon({"-p", board.portPath(), "--id", "fast", "--broker", broker_.address(),
                    "--sequences", folder, "--records", records, "--record-limit", "1",
-                   "--no-discovery", "--initial", "000", "--profile",
+                   "--no-discovery", "--initial", "000", "--answer-timeout", "1000", "--profile",
                    dir_.filePath(QStringLiteral("groupes-depart.ini"))});
     const QString base = QStringLiteral("ondavel/fast/");
     QVERIFY2(probe_->waitFor(base + "value/state", "000"), daemon.log());
@@ -1550,7 +1550,7 @@ void MqttRunTest::fastPlayBoundedInRecordAndStates() {
     QVERIFY(!QFile::exists(records + QStringLiteral("/refus.vcd")));
 
     probe_->publish(base + "sequence/play",
-                    R"({"file": "rapide.txt", "step": 25, "loop": true, "record": "rapide.vcd"})");
+                    R"({"file": "rapide.txt", "step": 4, "loop": true, "record": "rapide.vcd"})");
     QByteArray log;
     QVERIFY2(QTest::qWaitFor(
                  [&] {
@@ -1566,15 +1566,15 @@ void MqttRunTest::fastPlayBoundedInRecordAndStates() {
                              "$end\n"),
              record.right(200).constData());
 
-    // A second of the play: forty steps when the machine keeps up, ten states or so.
+    // Two seconds of the play: five hundred steps when the machine keeps up, twenty states or so.
     const int framesBefore = board.frameCount();
     const int statesBefore = probe_->count(base + "value/state");
     const int sequenceBefore = probe_->count(base + "sequence/state");
-    QTest::qWait(1000);
+    QTest::qWait(2000);
     const int frames = board.frameCount() - framesBefore;
     const int states = probe_->count(base + "value/state") - statesBefore;
     const int sequenceStates = probe_->count(base + "sequence/state") - sequenceBefore;
-    QVERIFY2(states <= 15 && sequenceStates <= 15,
+    QVERIFY2(states <= 30 && sequenceStates <= 30,
              qPrintable(QStringLiteral("%1 frames, %2 value states, %3 sequence states")
                             .arg(frames)
                             .arg(states)
