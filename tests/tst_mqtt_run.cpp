@@ -1743,8 +1743,9 @@ void MqttRunTest::keptValueAtRestart() {
     Daemon second(arguments, runtime.path());
     QVERIFY2(probe_->waitFor(base + "status", kept ? "online" : "sorties inconnues"), second.log());
     QTest::qWait(300);
-    QCOMPARE(probe_->last(base + "value/state"), QByteArray(kept ? "004" : ""));
-    QCOMPARE(probe_->last(base + "voie/3/state"), QByteArray(kept ? "ON" : ""));
+    // "None": unknown, for Home Assistant already running as for one that starts later.
+    QCOMPARE(probe_->last(base + "value/state"), QByteArray(kept ? "004" : "None"));
+    QCOMPARE(probe_->last(base + "voie/3/state"), QByteArray(kept ? "ON" : "None"));
     QCOMPARE(board.frameCount(), atBoard); // nothing sent to find out
 
     const int errors = probe_->count(base + "error");
