@@ -5,9 +5,6 @@
 #include "cli/CommandTable.h"
 
 #include "cli/Commands.h"
-#include "core/PlayBounds.h"
-#include "core/StepTable.h"
-#include "core/ValueArgument.h"
 #include "link/LineOptions.h"
 
 #include <algorithm>
@@ -66,29 +63,23 @@ const Option Hold{"--hold", 0, "MS", [](Plan& plan, const QString& value) {
                   }};
 const Option Step{"--step", 0, "MS", [](Plan& plan, const QString& value) {
                       plan.stepGiven = true;
-                      return number("--step", value, ShortestStepMs, LongestStepMs, plan.stepMs);
+                      return plan.setStep(QStringLiteral("--step"), value);
                   }};
 const Option Repeat{"--repeat", 0, "N", [](Plan& plan, const QString& value) {
-                        return number("--repeat", value, FewestPasses, MostPasses, plan.repeat);
+                        return plan.setRepeat(QStringLiteral("--repeat"), value);
                     }};
 const Option Loop{"--loop", 0, nullptr, [](Plan& plan, const QString&) {
                       plan.loop = true;
                       return std::optional<QString>();
                   }};
 const Option From{"--from", 0, "N", [](Plan& plan, const QString& value) {
-                      plan.from = 0;
-                      return number("--from", value, 1, StepTable::MaxSteps, *plan.from);
+                      return plan.setFrom(QStringLiteral("--from"), value);
                   }};
 const Option To{"--to", 0, "N", [](Plan& plan, const QString& value) {
-                    plan.to = 0;
-                    return number("--to", value, 1, StepTable::MaxSteps, *plan.to);
+                    return plan.setTo(QStringLiteral("--to"), value);
                 }};
-const Option Final{"--final", 0, "VALEUR", [](Plan& plan, const QString& value) {
-                       plan.finalValue = parseValueArgument(value);
-                       if (!plan.finalValue)
-                           return std::optional(refusedValueText(value));
-                       return std::optional<QString>();
-                   }};
+const Option Final{"--final", 0, "VALEUR",
+                   [](Plan& plan, const QString& value) { return plan.setFinal(value); }};
 const Option Svg{"--svg", 0, "SORTIE", [](Plan& plan, const QString& value) {
                      if (value.isEmpty())
                          return std::optional(
@@ -107,7 +98,7 @@ const Option Record{"--record", 0, "SORTIE", [](Plan& plan, const QString& value
                         if (value.isEmpty())
                             return std::optional(
                                 QStringLiteral("--record demande le nom du fichier à écrire"));
-                        plan.recordOut = value;
+                        plan.record = value;
                         return std::optional<QString>();
                     }};
 const Option Stats{"--stats", 0, nullptr, [](Plan& plan, const QString&) {

@@ -99,7 +99,7 @@ public:
     // The value a run leaves on the board when it ends: its own, or else the profile's safe
     // value; none when there is neither.
     std::optional<OutputValue> finalValue(std::optional<OutputValue> runsOwn) const {
-        return runsOwn ? runsOwn : profile().safeValue;
+        return profile().endValue(runsOwn);
     }
 
     // Opens the port the settings name; the fault says why it does not open.

@@ -6,8 +6,6 @@
 
 #include "link/LineSettingNames.h"
 
-#include <algorithm>
-
 namespace {
 
 // An answer is a matter of milliseconds; a minute covers any line a board is on.
@@ -47,22 +45,6 @@ std::optional<QString> choose(const QString& origin, const QString& value,
 }
 
 } // namespace
-
-std::optional<QString> wholeNumberOption(const QString& origin, const QString& text, int low,
-                                         int high, int& out) {
-    const bool digitsOnly =
-        !text.isEmpty() && text.size() <= 10 &&
-        std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
-    const qlonglong value = digitsOnly ? text.toLongLong() : -1;
-    if (!digitsOnly || value < low || value > high) {
-        return QStringLiteral("%1 « %2 » : un nombre entier de %3 à %4 est attendu")
-            .arg(origin, text)
-            .arg(low)
-            .arg(high);
-    }
-    out = int(value);
-    return std::nullopt;
-}
 
 bool isLineOption(QStringView name) {
     for (const char* known : {"baud", "data-bits", "parity", "stop-bits", "flow", "answer-timeout"})

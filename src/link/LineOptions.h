@@ -4,6 +4,7 @@
 
 #pragma once
 
+#include "core/WholeNumberOption.h"
 #include "link/PortSettings.h"
 
 #include <QString>
@@ -28,8 +29,3 @@ QStringList lineOptionChoices(QStringView name);
 
 // What no single option can check: the stop bits against the word's size.
 std::optional<QString> lineSettingsConflict(const PortSettings& line);
-
-// A whole number in [low, high], digits only (no sign, no spaces, no other base), into `out`;
-// the error names the option as `origin`.
-std::optional<QString> wholeNumberOption(const QString& origin, const QString& text, int low,
-                                         int high, int& out);
