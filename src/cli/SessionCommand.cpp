@@ -150,19 +150,22 @@ private:
     }
 
     bool play(const QStringList& words) {
+        using SharedOptions::Repeat;
+        using SharedOptions::Step;
         PlayRequest request;
         for (qsizetype i = 0; i < words.size(); ++i) {
             const QString& word = words[i];
-            if (word == u"--step" || word == u"--repeat") {
+            const bool step = word == QLatin1String(Step.name);
+            if (step || word == QLatin1String(Repeat.name)) {
                 if (i + 1 >= words.size())
                     return usage(QStringLiteral("%1 demande une valeur").arg(word));
-                if (const auto refused = word == u"--step" ? request.setStep(word, words[++i])
-                                                           : request.setRepeat(word, words[++i]))
+                if (const auto refused = step ? request.setStep(word, words[++i])
+                                              : request.setRepeat(word, words[++i]))
                     return usage(*refused);
             } else if (word.startsWith(u"--")) {
-                return usage(QStringLiteral("option « %1 » inconnue pour « play » : --step MS ou "
-                                            "--repeat N")
-                                 .arg(word));
+                return usage(QStringLiteral("option « %1 » inconnue pour « play » : %2 %3 ou %4 %5")
+                                 .arg(word, QLatin1String(Step.name), QLatin1String(Step.valueName),
+                                      QLatin1String(Repeat.name), QLatin1String(Repeat.valueName)));
             } else if (!request.filePath.isEmpty()) {
                 return usage(QStringLiteral("« play » demande un seul fichier"));
             } else {

@@ -46,10 +46,32 @@ std::optional<QString> choose(const QString& origin, const QString& value,
 
 } // namespace
 
+std::span<const SharedOption* const> lineOptionTable() {
+    namespace Shared = SharedOptions;
+    static constexpr const SharedOption* Table[] = {
+        &Shared::Port,     &Shared::Baud, &Shared::DataBits,     &Shared::Parity,
+        &Shared::StopBits, &Shared::Flow, &Shared::AnswerTimeout};
+    return Table;
+}
+
+QString lineOptionsHelp(int column) {
+    QString lines;
+    for (const SharedOption* option : lineOptionTable()) {
+        const QString left =
+            (option->shortName ? QStringLiteral("  -%1, ").arg(QLatin1Char(option->shortName))
+                               : QStringLiteral("      ")) +
+            QLatin1String(option->name) + u' ' + QLatin1String(option->valueName);
+        lines += left.leftJustified(column - 2) + QStringLiteral("  ") +
+                 QString::fromUtf8(option->help) + u'\n';
+    }
+    return lines;
+}
+
 bool isLineOption(QStringView name) {
-    for (const char* known : {"baud", "data-bits", "parity", "stop-bits", "flow", "answer-timeout"})
-        if (name == QLatin1String(known))
+    for (const SharedOption* option : lineOptionTable()) {
+        if (option != &SharedOptions::Port && name == QLatin1String(option->name + 2))
             return true;
+    }
     return false;
 }
 
