@@ -1159,7 +1159,9 @@ void CliRunTest::recordTargets() {
     if (target.endsWith("fifo"))
         QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     QProcess* process =
-        start(QStringList{"play", "-p", "%PORT%", "--step", "10"} +
+        // Steps and a wait for each answer long enough for a busy machine: what is tested is
+        // where the record goes.
+        start(QStringList{"play", "-p", "%PORT%", "--step", "100", "--answer-timeout", "2000"} +
               (target.isEmpty() ? QStringList{"--stats"} : QStringList{"--record", target}) +
               QStringList{"%DIR%/three.txt"});
     const QByteArray throughFifo = target.endsWith("fifo") ? readFifo(fifo, *process) : "";
