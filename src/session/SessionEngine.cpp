@@ -48,8 +48,8 @@ void SessionEngine::take(const LineBuffer::Line& line) {
     // Stopping a play cannot wait for the play's own end.
     if (running_ != Command::None && waiting_.empty() && !line.tooLong &&
         line.text.trimmed() == "stop") {
-        host_.stopBoardPlay();
         after_.push_back(replies_.ok());
+        host_.stopBoardPlay();
         return;
     }
     waiting_.push_back(line);
