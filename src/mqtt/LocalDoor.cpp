@@ -29,6 +29,8 @@ int writePortFile(const QString& path, const QString& port) {
     const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)
         return errno;
+    // Readable by every client, whatever the service's umask.
+    ::fchmod(fd, 0644);
     const QByteArray line = toLocalBytes(port) + '\n';
     int error = writeWhole(fd, line);
     if (::close(fd) != 0 && error == 0)
