@@ -1482,6 +1482,11 @@ void CliRunTest::sessionThroughPipes_data() {
                        "erreur 3 …group.txt : Pas 2 : Voie 1 et Voie 2 sont du même groupe…",
                        "ok 001"}
         << QStringList{"000", "001", "200"} << 0;
+    QTest::newRow("with a profile: a channel on and off, a group is no channel, stop with no play")
+        << QByteArray("U") << QStringList{"--profile", "%DIR%/motor.ini"} << false
+        << QByteArray("on 2\noff 2\non moteur\nstop\n")
+        << QStringList{"ok 002", "ok 000", "erreur 2 on moteur : voie inconnue…", "ok"}
+        << QStringList{"000", "002", "000", "200"} << 0;
     QTest::newRow("with a profile: state knows the start value")
         << QByteArray("U") << QStringList{"--profile", "%DIR%/motor.ini"} << false
         << QByteArray("state\n") << QStringList{"ok 000"} << QStringList{"000", "200"} << 0;

@@ -49,6 +49,10 @@ LocalDoor::LocalDoor(BoardOwner& owner, QObject* parent) : QObject(parent), owne
 }
 
 LocalDoor::~LocalDoor() {
+    close();
+}
+
+void LocalDoor::close() {
     if (!server_.isListening())
         return;
     server_.close();

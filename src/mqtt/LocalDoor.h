@@ -33,6 +33,9 @@ public:
     // Opens the door in `folder`; why it cannot, when it cannot.
     std::optional<QString> open(const QString& folder);
     QString socketPath() const { return socketPath_; }
+    // No one new comes in, and the files go; the clients in keep their connections until the
+    // board is left.
+    void close();
 
 private:
     void onNewConnection();

@@ -220,6 +220,7 @@ int main(int argc, char** argv) {
         }
     }
     const auto shutdown = [&](const QString& signal) {
+        door.close();
         if (bridge)
             bridge->shutdown(signal);
         else

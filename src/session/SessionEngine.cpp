@@ -162,23 +162,33 @@ void SessionEngine::switchChannel(const QString& verb, const QStringList& words)
         return usage(QStringLiteral("%1 %2 : voie inconnue (un numéro de 1 à 10 ou le nom d'une "
                                     "voie du profil)")
                          .arg(verb, words.front()));
-    const QString busy = host_.sendRefusal();
-    if (!busy.isEmpty())
+    if (const QString busy = host_.sendRefusal(); !busy.isEmpty())
         return usage(busy);
-    const auto base = host_.switchBase();
-    if (!base)
-        return usage(host_.unknownBaseText());
-    const OutputValue bit = BoardProfile::bitOf(channel);
-    sendValue(verb == u"on" ? OutputValue(*base | bit) : OutputValue(*base & ~bit),
-              OutputGuard::Command::Manual);
+    // From what the board holds once the frames before (the start value among them) are
+    // answered.
+    begin(Command::Send);
+    host_.whenSettled([this, turn = turn_, on = verb == u"on", channel] {
+        if (!isCurrent(turn, Command::Send))
+            return;
+        const auto base = host_.switchBase();
+        if (!base)
+            return finish(replies_.error(ExitUsage, host_.unknownBaseText()));
+        const OutputValue bit = BoardProfile::bitOf(channel);
+        sendFrame(on ? OutputValue(*base | bit) : OutputValue(*base & ~bit),
+                  OutputGuard::Command::Manual);
+    });
 }
 
 void SessionEngine::sendValue(OutputValue value, OutputGuard::Command kind) {
     if (const QString busy = host_.sendRefusal(); !busy.isEmpty())
         return usage(busy);
+    begin(Command::Send);
+    sendFrame(value, kind);
+}
+
+void SessionEngine::sendFrame(OutputValue value, OutputGuard::Command kind) {
     BoardSession::Frame frame{value, QStringLiteral("la valeur %1").arg(outputValueText(value))};
     frame.command = kind;
-    begin(Command::Send);
     host_.send(frame, [this, turn = turn_](const BoardSession::Result& result) {
         if (!isCurrent(turn, Command::Send))
             return;

@@ -69,6 +69,8 @@ private:
 
     void send(const QStringList& words);
     void sendValue(OutputValue value, OutputGuard::Command kind);
+    // The frame of the send under way.
+    void sendFrame(OutputValue value, OutputGuard::Command kind);
     void switchChannel(const QString& verb, const QStringList& words);
     void state(const QStringList& words);
     void wait(const QStringList& words);
