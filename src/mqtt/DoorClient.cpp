@@ -31,13 +31,15 @@ DoorClient::DoorClient(QLocalSocket* socket, BoardOwner& owner, const PeerCreden
         readLines();
     });
     connect(socket_, &QLocalSocket::readyRead, this, &DoorClient::readLines);
+    connect(socket_, &QLocalSocket::bytesWritten, this, &DoorClient::readLines);
     connect(socket_, &QLocalSocket::disconnected, this, &DoorClient::onGone);
     Log::debug(QStringLiteral("porte locale : %1 connecté").arg(host_.name()));
     readLines();
 }
 
 void DoorClient::readLines() {
-    while (!gone_ && engine_.waiting() < MostWaitingLines) {
+    while (!gone_ && engine_.waiting() < MostWaitingLines &&
+           socket_->bytesToWrite() < MostUnreadAnswers) {
         if (const auto line = lines_.take()) {
             engine_.take(*line);
             continue;

@@ -26,6 +26,9 @@ public:
     // Lines a client may send ahead of their answers before its connection is no longer read
     // (the system then holds the rest, and the client waits).
     static constexpr qsizetype MostWaitingLines = 64;
+    // Answers not yet taken by the client past which its lines wait: one that sends without
+    // reading does not make the daemon keep its answers.
+    static constexpr qint64 MostUnreadAnswers = 256 * 1024;
 
 private:
     void readLines();
