@@ -196,15 +196,14 @@ int main(int argc, char** argv) {
     std::unique_ptr<MqttBridge> bridge;
     if (options.mqtt)
         bridge = std::make_unique<MqttBridge>(options, owner);
-    if (bridge)
-        bridge->openBoard();
-    else
-        owner.start();
     if (bridge) {
+        bridge->openBoard();
         if (const int refused = claimName(app, options, caught)) {
             bridge->closeBoard();
             return refused;
         }
+    } else {
+        owner.start();
     }
     // The door opens once the name is this daemon's: its socket is named after it.
     LocalDoor door(owner);
@@ -242,15 +241,16 @@ int main(int argc, char** argv) {
     // Settings the broker refuses later (a password changed on it) end the daemon as at start:
     // the service manager does not restart it for that.
     QString brokerRefusal;
-    if (bridge)
+    if (bridge) {
         QObject::connect(bridge.get(), &MqttBridge::brokerRefused, &app,
                          [&](const QString& reason) {
                              brokerRefusal = reason;
                              app.quit();
                          });
-    if (!bridge)
+    } else {
         Log::info(
             QStringLiteral("carte « %1 » sur %2, sans MQTT").arg(options.id, options.line.port));
+    }
     app.exec();
     if (!brokerRefusal.isEmpty()) {
         Log::error(QStringLiteral("réglages du broker %1:%2 refusés : %3")
