@@ -67,13 +67,9 @@ SessionHost::File SessionOnPort::readSequence(const QString& path) {
 
 void SessionOnPort::play(SequencePlay::Request request, Ended done) {
     // The session's final value comes at its own end, not the play's.
+    // The one before, if any, ended long ago: it goes now, outside its own signal.
     player_ = std::make_unique<SequencePlay>(run_.session());
-    connect(player_.get(), &SequencePlay::ended, this,
-            [this, done = std::move(done)](const SequencePlay::Ending& ending) {
-                // The player goes once its signal is over.
-                player_.release()->deleteLater();
-                done(ending);
-            });
+    connect(player_.get(), &SequencePlay::ended, this, std::move(done));
     player_->start(std::move(request));
 }
 
