@@ -28,8 +28,7 @@ void BoardOwner::stopPlay() {
 void BoardOwner::finish(const QString& signalName) {
     // A play still stepping ends with its own final value, which already falls back to the
     // safe value, unless the daemon has one of its own.
-    std::optional<OutputValue> endValue = options_.finalValue;
-    if (!endValue && !driver_.play().isStepping())
-        endValue = driver_.profile().safeValue;
-    driver_.finish(endValue, signalName);
+    driver_.finish(driver_.play().isStepping() ? options_.finalValue
+                                               : driver_.finalValue(options_.finalValue),
+                   signalName);
 }

@@ -5,8 +5,7 @@
 #include "session/SessionEngine.h"
 
 #include "core/LocalText.h"
-#include "core/PlayBounds.h"
-#include "core/SequenceCheck.h"
+#include "core/PlayRequest.h"
 #include "core/ValueArgument.h"
 #include "link/LineOptions.h"
 #include "session/FaultCode.h"
@@ -227,52 +226,47 @@ void SessionEngine::wait(const QStringList& words) {
 }
 
 void SessionEngine::play(const QStringList& words) {
-    QString path;
-    int stepMs = 1000;
-    int repeat = 1;
+    using SharedOptions::Repeat;
+    using SharedOptions::Step;
+    PlayRequest request;
     for (qsizetype i = 0; i < words.size(); ++i) {
         const QString& word = words[i];
-        if (word == u"--step" || word == u"--repeat") {
+        const bool step = word == QLatin1String(Step.name);
+        if (step || word == QLatin1String(Repeat.name)) {
             if (i + 1 >= words.size())
                 return usage(QStringLiteral("%1 demande une valeur").arg(word));
-            const bool step = word == u"--step";
             if (const auto refused =
-                    step
-                        ? wholeNumberOption(word, words[++i], ShortestStepMs, LongestStepMs, stepMs)
-                        : wholeNumberOption(word, words[++i], FewestPasses, MostPasses, repeat))
+                    step ? request.setStep(word, words[++i]) : request.setRepeat(word, words[++i]))
                 return usage(*refused);
         } else if (word.startsWith(u"--")) {
-            return usage(QStringLiteral("option « %1 » inconnue pour « play » : --step MS ou "
-                                        "--repeat N")
-                             .arg(word));
-        } else if (!path.isEmpty()) {
+            return usage(QStringLiteral("option « %1 » inconnue pour « play » : %2 %3 ou %4 %5")
+                             .arg(word, QLatin1String(Step.name), QLatin1String(Step.valueName),
+                                  QLatin1String(Repeat.name), QLatin1String(Repeat.valueName)));
+        } else if (!request.filePath.isEmpty()) {
             return usage(QStringLiteral("« play » demande un seul fichier"));
         } else {
-            path = word;
+            request.filePath = word;
         }
     }
-    if (path.isEmpty())
+    if (request.filePath.isEmpty())
         return usage(QStringLiteral("« play » demande un fichier"));
-    if (const auto refused = stepTooShort(host_.line(), stepMs))
+    if (const auto refused = stepTooShort(host_.line(), request.stepMs))
         return usage(*refused);
-    const SessionHost::File file = host_.readSequence(path);
+    const SessionHost::File file = host_.readSequence(request.filePath);
     if (!file.refusal.isEmpty())
         return answer(
             replies_.error(ExitFileRefused, file.name + QStringLiteral(" : ") + file.refusal));
-    const auto faults = checkSequence(file.steps, host_.profile(), stepMs, repeat);
-    if (!faults.empty())
-        return answer(replies_.error(ExitFileRefused,
-                                     file.name + QStringLiteral(" : ") + faults.front().text()));
+    if (const auto fault = request.rulesFault(file.steps, host_.profile()))
+        return answer(
+            replies_.error(ExitFileRefused, file.name + QStringLiteral(" : ") + fault->text()));
     if (const QString busy = host_.playRefusal(); !busy.isEmpty())
         return usage(busy);
 
-    SequencePlay::Request request;
-    for (const auto& step : file.steps)
-        request.steps.push_back(valueOfStep(step));
-    request.schedule =
-        StepSchedule(1, int(request.steps.size()), repeat, std::chrono::milliseconds(stepMs));
+    SequencePlay::Request played = SequencePlay::requestOf(request, file.steps, host_.profile());
+    // What the board is left on is the host's: a session's own end, or the daemon's.
+    played.finalValue.reset();
     begin(Command::Play);
-    host_.play(std::move(request), [this, turn = turn_](const SequencePlay::Ending& ending) {
+    host_.play(std::move(played), [this, turn = turn_](const SequencePlay::Ending& ending) {
         if (isCurrent(turn, Command::Play))
             onPlayEnded(ending);
     });
