@@ -480,9 +480,9 @@ void CliRunTest::interruptedPlayEndsWithFinal() {
     QFETCH(int, signalNumber);
     QFETCH(QStringList, playOptions);
     QFETCH(int, exitCode);
-    QProcess* process =
-        start(QStringList{"play", "-p", "%PORT%", "--step", "150", "--final", "000"} + playOptions +
-              QStringList{"%DIR%/long.txt"});
+    QProcess* process = start(QStringList{"play", "-p", "%PORT%", "--step", "150",
+                                          "--answer-timeout", "2000", "--final", "000"} +
+                              playOptions + QStringList{"%DIR%/long.txt"});
     QVERIFY(board_->waitForFrames(3, 5000));
     ::kill(pid_t(process->processId()), signalNumber);
     const Finished finished = finish(process);

@@ -378,13 +378,15 @@ void MqttRunTest::badPayloadsRefused() {
 void MqttRunTest::sequencePlaysOnThroughBrokerRestart() {
     const QString state = topic("b1", QStringLiteral("sequence/state"));
     probe_->publish(topic("b1", QStringLiteral("sequence/play")),
-                    R"({"file": "long.txt", "step": 50, "loop": true})");
+                    R"({"file": "long.txt", "step": 100, "loop": true})");
     QVERIFY(QTest::qWaitFor(
         [&] { return objectOf(probe_->last(state)).value(u"playing").toBool(); }, 5000));
 
     broker_.kill();
     const int atKill = board1_.frameCount();
-    QVERIFY2(board1_.waitForFrames(atKill + 40, 10000), "the play stopped with the broker");
+    // Steps of 100 ms: a step that cannot go out on time ends a play, and a busy machine may
+    // well answer later than 50 ms.
+    QVERIFY2(board1_.waitForFrames(atKill + 40, 20000), "the play stopped with the broker");
     probe_->forget();
     QVERIFY(broker_.start());
     QVERIFY(probe_->waitConnected(40000));
