@@ -47,6 +47,10 @@ struct BridgeOptions {
     // The board profile's file (profile = FILE, --profile); none: the user's own, if any.
     std::optional<QString> profilePath;
     bool verbose = false;
+    // The SCPI door on TCP (--scpi [ADDR:]PORT): its address, the loopback unless one is given,
+    // and its port; 0: no door.
+    QString scpiAddress = QStringLiteral("127.0.0.1");
+    int scpiPort = 0;
 
     // "PREFIX/ID/"
     QString topicBase() const { return topicPrefix + u'/' + id + u'/'; }

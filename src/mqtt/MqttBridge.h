@@ -47,6 +47,9 @@ public:
     // value, but for outputs with a maximum on-time, which go off; the port is closed.
     void closeBoard();
 
+    // The board, for the daemon's other doors.
+    BoardDriver& board() { return driver_; }
+
 signals:
     // The broker refused the daemon's settings: it cannot run with them.
     void brokerRefused(const QString& reason);

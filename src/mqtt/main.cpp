@@ -13,6 +13,7 @@
 #include "mqtt/IdClaim.h"
 #include "mqtt/Log.h"
 #include "mqtt/MqttBridge.h"
+#include "mqtt/ScpiDoor.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -204,6 +205,12 @@ int main(int argc, char** argv) {
     }
 
     QString error;
+    ScpiDoor scpi(bridge.board(), options);
+    if (!scpi.open(&error)) {
+        Log::error(error);
+        bridge.shutdown({});
+        return ExitUsage;
+    }
     if (!bridge.start(&error)) {
         Log::error(QStringLiteral("réglages du broker refusés : %1").arg(error));
         bridge.closeBoard();
