@@ -17,6 +17,8 @@
 #include <QTcpSocket>
 #include <QTest>
 
+#include <sys/socket.h>
+
 #include <memory>
 
 namespace {
@@ -70,6 +72,7 @@ private slots:
     void requests_data();
     void requests();
     void clientsApart();
+    void clientEndingItsSending();
     void garbageAndOverlongLines();
     void writesRefusedDuringAPlay();
     void boardFaultsAsDeviceErrors();
@@ -188,6 +191,21 @@ void ScpiDoorTest::clientsApart() {
     QCOMPARE(second.ask("ROUT:OPEN (@7);*OPC?"), QByteArray("1"));
     QCOMPARE(first.ask("ROUT:CLOS? (@7);SYST:ERR?"), QByteArray("0;-113,\"Undefined header\""));
     QCOMPARE(board_->frames(), framesOf({0x050, 0x010}));
+}
+
+// A shell's pipe ends its sending after its last line, the last one perhaps without its end: the
+// answers still come, after the board's, and then the door closes.
+void ScpiDoorTest::clientEndingItsSending() {
+    Client client(server_->port());
+    QVERIFY(client.connected());
+    client.socket().write("ROUT:CLOS (@4);*RST;*OPC?\nROUT:CLOS? (@4,10)");
+    QVERIFY(client.socket().waitForBytesWritten(5000));
+    QCOMPARE(::shutdown(int(client.socket().socketDescriptor()), SHUT_WR), 0);
+    QCOMPARE(client.reply(), QByteArray("1"));
+    QCOMPARE(client.reply(), QByteArray("0,1"));
+    QVERIFY(QTest::qWaitFor(
+        [&] { return client.socket().state() == QAbstractSocket::UnconnectedState; }, 5000));
+    QCOMPARE(board_->frames(), framesOf({0x018, 0x200}));
 }
 
 // Bytes of any kind and a line far over the bound: errors in the sender's queue, the door's

@@ -6,77 +6,112 @@
 
 #include "mqtt/ScpiBoard.h"
 
-#include <QTcpSocket>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 namespace {
 
 // Requests read ahead while a frame is awaited: a few lines' worth.
 constexpr std::size_t MaxPending = 256;
 // Answers the client has not read yet, after which its requests wait.
-constexpr qint64 MaxUnsent = 64 * 1024;
+constexpr qsizetype MaxUnsent = 64 * 1024;
+// Read at a time; what the client sends beyond stays in the system, which slows it down.
+constexpr qsizetype ReadSize = 4096;
 
 } // namespace
 
-ScpiConnection::ScpiConnection(QTcpSocket* socket, ScpiBoard& board, const QByteArray& identity,
+ScpiConnection::ScpiConnection(qintptr descriptor, ScpiBoard& board, const QByteArray& identity,
                                QObject* parent)
-    : QObject(parent), socket_(socket), board_(board), identity_(identity) {
-    socket_->setParent(this);
-    // What the system has not handed over stays in the kernel, which slows the client down.
-    socket_->setReadBufferSize(4 * Scpi::MaxLine);
-    connect(socket_, &QTcpSocket::readyRead, this, &ScpiConnection::pump);
-    connect(socket_, &QTcpSocket::bytesWritten, this, &ScpiConnection::pump);
-    // Its requests not yet carried out go with it; a frame already sent ends on its own.
-    connect(socket_, &QTcpSocket::disconnected, this, [this] {
-        pending_.clear();
-        gone_ = true;
-        emit finished();
+    : QObject(parent), descriptor_(int(descriptor)), readable_(descriptor, QSocketNotifier::Read),
+      writable_(descriptor, QSocketNotifier::Write), board_(board), identity_(identity) {
+    ::fcntl(descriptor_, F_SETFL, ::fcntl(descriptor_, F_GETFL) | O_NONBLOCK);
+    writable_.setEnabled(false);
+    connect(&readable_, &QSocketNotifier::activated, this, &ScpiConnection::pump);
+    connect(&writable_, &QSocketNotifier::activated, this, [this] {
+        sendOut();
+        pump();
     });
     connect(&board_, &ScpiBoard::frameSettled, this, &ScpiConnection::onFrameSettled);
-    pump();
+}
+
+ScpiConnection::~ScpiConnection() {
+    readable_.setEnabled(false);
+    writable_.setEnabled(false);
+    ::close(descriptor_);
 }
 
 void ScpiConnection::pump() {
-    if (pumping_ || gone_)
+    if (pumping_ || ended_)
         return;
     pumping_ = true;
     for (;;) {
-        while (awaited_ == 0 && !pending_.empty() && socket_->bytesToWrite() < MaxUnsent) {
+        while (awaited_ == 0 && !pending_.empty() && output_.size() < MaxUnsent && !ended_) {
             const Item item = std::move(pending_.front());
             pending_.pop_front();
             take(item);
         }
-        if (pending_.size() >= MaxPending || !readSome())
+        if (ended_ || pending_.size() >= MaxPending || !readSome())
             break;
     }
     pumping_ = false;
+    // Reading waits while the requests read ahead are many: the system holds the rest.
+    readable_.setEnabled(!ended_ && !inputEnded_ && pending_.size() < MaxPending);
+    if (!ended_ && inputEnded_ && input_.isEmpty() && pending_.empty() && awaited_ == 0 &&
+        output_.isEmpty())
+        end();
 }
 
 bool ScpiConnection::readSome() {
-    // Up to the line's end, or what a line may hold and one byte more.
-    const QByteArray piece = socket_->readLine(Scpi::MaxLine + 2);
-    if (piece.isEmpty())
-        return false;
-    const bool ended = piece.endsWith('\n');
-    if (discarding_) {
-        discarding_ = !ended;
+    if (const qsizetype newline = input_.indexOf('\n'); newline >= 0) {
+        if (discarding_)
+            discarding_ = false;
+        else
+            takeLine(QByteArrayView(input_).first(newline));
+        input_.remove(0, newline + 1);
         return true;
     }
-    line_ += piece;
-    if (ended) {
-        line_.chop(1);
-        const Scpi::Line line = Scpi::parseLine(line_);
-        line_.clear();
-        for (const Scpi::Request& request : line.requests)
-            pending_.emplace_back(request);
-        if (line.error)
-            pending_.emplace_back(*line.error);
-        pending_.emplace_back(LineEnd{});
-    } else if (line_.size() > Scpi::MaxLine + 1) { // a '\r' may come before the '\n'
-        line_.clear();
+    if (discarding_) {
+        input_.clear();
+    } else if (input_.size() > Scpi::MaxLine + 1) { // a '\r' may come before the '\n'
+        input_.clear();
         discarding_ = true;
         pending_.emplace_back(Scpi::commandError(-363));
+        return true;
     }
-    return true;
+    if (inputEnded_) {
+        // A last line without its end is a line all the same.
+        if (input_.isEmpty())
+            return false;
+        if (!discarding_)
+            takeLine(input_);
+        input_.clear();
+        return true;
+    }
+    char bytes[ReadSize];
+    const ssize_t count = ::read(descriptor_, bytes, sizeof bytes);
+    if (count > 0) {
+        input_.append(bytes, count);
+        return true;
+    }
+    if (count == 0) {
+        inputEnded_ = true;
+        return true;
+    }
+    if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+        end();
+    return false;
+}
+
+void ScpiConnection::takeLine(QByteArrayView text) {
+    const Scpi::Line line = Scpi::parseLine(text);
+    for (const Scpi::Request& request : line.requests)
+        pending_.emplace_back(request);
+    if (line.error)
+        pending_.emplace_back(*line.error);
+    pending_.emplace_back(LineEnd{});
 }
 
 void ScpiConnection::take(const Item& item) {
@@ -85,11 +120,9 @@ void ScpiConnection::take(const Item& item) {
     } else if (const auto* error = std::get_if<Scpi::Error>(&item)) {
         errors_.push(*error);
     } else if (!answers_.isEmpty()) {
-        socket_->write(answers_ + '\n');
+        output_ += answers_ + '\n';
         answers_.clear();
-        // Now rather than from the event loop: a client that ends its sending after its last
-        // line (a shell's pipe) is seen gone at the next read, and what is still unsent is lost.
-        socket_->flush();
+        sendOut();
     }
 }
 
@@ -169,6 +202,27 @@ void ScpiConnection::answer(const QByteArray& text) {
     answers_ += text;
 }
 
+void ScpiConnection::sendOut() {
+    while (!output_.isEmpty()) {
+        const ssize_t count =
+            ::send(descriptor_, output_.constData(), std::size_t(output_.size()), MSG_NOSIGNAL);
+        if (count > 0) {
+            output_.remove(0, count);
+            continue;
+        }
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            writable_.setEnabled(true);
+            return;
+        }
+        // The client is gone: what it asked for and has not got goes with it.
+        end();
+        return;
+    }
+    writable_.setEnabled(false);
+}
+
 void ScpiConnection::onFrameSettled(quint64 id, const std::optional<Scpi::Error>& error) {
     if (id != awaited_)
         return;
@@ -176,4 +230,15 @@ void ScpiConnection::onFrameSettled(quint64 id, const std::optional<Scpi::Error>
     if (error)
         errors_.push(*error);
     pump();
+}
+
+void ScpiConnection::end() {
+    if (ended_)
+        return;
+    ended_ = true;
+    pending_.clear();
+    readable_.setEnabled(false);
+    writable_.setEnabled(false);
+    // A frame already sent ends on its own.
+    emit finished();
 }

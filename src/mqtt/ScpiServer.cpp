@@ -7,13 +7,31 @@
 #include "mqtt/Log.h"
 #include "mqtt/ScpiConnection.h"
 
-#include <QTcpSocket>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <utility>
 
+namespace {
+
+QString peerOf(qintptr descriptor) {
+    sockaddr_storage address{};
+    socklen_t size = sizeof address;
+    if (::getpeername(int(descriptor), reinterpret_cast<sockaddr*>(&address), &size) != 0)
+        return QStringLiteral("?");
+    const QHostAddress host(reinterpret_cast<const sockaddr*>(&address));
+    const quint16 port = ntohs(address.ss_family == AF_INET6
+                                   ? reinterpret_cast<const sockaddr_in6*>(&address)->sin6_port
+                                   : reinterpret_cast<const sockaddr_in*>(&address)->sin_port);
+    return QStringLiteral("%1:%2").arg(host.toString()).arg(port);
+}
+
+} // namespace
+
 ScpiServer::ScpiServer(ScpiBoard& board, const QByteArray& identity, QObject* parent)
     : QObject(parent), board_(board), identity_(identity) {
-    connect(&server_, &QTcpServer::newConnection, this, &ScpiServer::onNewConnection);
+    server_.accepted = [this](qintptr descriptor) { onConnection(descriptor); };
 }
 
 bool ScpiServer::listen(const QHostAddress& address, quint16 port, QString* error) {
@@ -23,28 +41,24 @@ bool ScpiServer::listen(const QHostAddress& address, quint16 port, QString* erro
     return false;
 }
 
-void ScpiServer::onNewConnection() {
-    while (QTcpSocket* socket = server_.nextPendingConnection()) {
-        const QString peer =
-            QStringLiteral("%1:%2").arg(socket->peerAddress().toString()).arg(socket->peerPort());
-        if (clients_ >= MaxClients) {
-            // Said once until a place is free again, so that a flood does not fill the log.
-            if (!std::exchange(fullSaid_, true))
-                Log::warning(QStringLiteral("SCPI : client %1 refusé, déjà %2 clients")
-                                 .arg(peer)
-                                 .arg(MaxClients));
-            socket->abort();
-            socket->deleteLater();
-            continue;
-        }
-        ++clients_;
-        Log::debug(QStringLiteral("SCPI : client %1 connecté").arg(peer));
-        auto* connection = new ScpiConnection(socket, board_, identity_, this);
-        connect(connection, &ScpiConnection::finished, this, [this, connection, peer] {
-            Log::debug(QStringLiteral("SCPI : client %1 parti").arg(peer));
-            --clients_;
-            fullSaid_ = false;
-            connection->deleteLater();
-        });
+void ScpiServer::onConnection(qintptr descriptor) {
+    const QString peer = peerOf(descriptor);
+    if (clients_ >= MaxClients) {
+        // Said once until a place is free again, so that a flood does not fill the log.
+        if (!std::exchange(fullSaid_, true))
+            Log::warning(QStringLiteral("SCPI : client %1 refusé, déjà %2 clients")
+                             .arg(peer)
+                             .arg(MaxClients));
+        ::close(int(descriptor));
+        return;
     }
+    ++clients_;
+    Log::debug(QStringLiteral("SCPI : client %1 connecté").arg(peer));
+    auto* connection = new ScpiConnection(descriptor, board_, identity_, this);
+    connect(connection, &ScpiConnection::finished, this, [this, connection, peer] {
+        Log::debug(QStringLiteral("SCPI : client %1 parti").arg(peer));
+        --clients_;
+        fullSaid_ = false;
+        connection->deleteLater();
+    });
 }

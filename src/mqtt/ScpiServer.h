@@ -9,7 +9,18 @@
 #include <QObject>
 #include <QTcpServer>
 
+#include <functional>
+
 class ScpiBoard;
+
+// A TCP server that hands over each connection's descriptor as it comes.
+class ScpiListener : public QTcpServer {
+public:
+    std::function<void(qintptr)> accepted;
+
+protected:
+    void incomingConnection(qintptr descriptor) override { accepted(descriptor); }
+};
 
 // The SCPI door on TCP: each client a connection of its own (ScpiConnection), all on the one
 // board. There is no authentication: whoever reaches the port drives the board.
@@ -28,11 +39,11 @@ public:
     quint16 port() const { return server_.serverPort(); }
 
 private:
-    void onNewConnection();
+    void onConnection(qintptr descriptor);
 
     ScpiBoard& board_;
     QByteArray identity_;
-    QTcpServer server_;
+    ScpiListener server_;
     int clients_ = 0;
     bool fullSaid_ = false;
 };
