@@ -9,7 +9,7 @@
 #include "core/BoardProfile.h"
 #include "core/Version.h"
 #include "link/BoardFaultText.h"
-#include "mqtt/BoardDriver.h"
+#include "mqtt/BoardOwner.h"
 #include "mqtt/ScpiBoard.h"
 #include "mqtt/ScpiServer.h"
 
@@ -83,32 +83,33 @@ private:
     bool boardStarted();
 
     std::unique_ptr<VirtualBoard> board_;
-    std::unique_ptr<BoardDriver> driver_;
+    std::unique_ptr<BoardOwner> owner_;
     std::unique_ptr<ScpiBoard> scpiBoard_;
     std::unique_ptr<ScpiServer> server_;
 };
 
 void ScpiDoorTest::init() {
     board_ = std::make_unique<VirtualBoard>();
-    PortSettings line;
-    line.port = board_->portPath();
+    BridgeOptions options;
+    options.line.port = board_->portPath();
+    options.id = QStringLiteral("banc");
     const auto profile = readBoardProfile(Profile);
     QVERIFY(!profile.fault);
-    driver_ = std::make_unique<BoardDriver>(line, 100, std::nullopt, profile.profile);
-    scpiBoard_ = std::make_unique<ScpiBoard>(*driver_, line.port);
+    owner_ = std::make_unique<BoardOwner>(options, profile.profile);
+    scpiBoard_ = std::make_unique<ScpiBoard>(*owner_);
     server_ = std::make_unique<ScpiServer>(*scpiBoard_, Identity);
     QString error;
     QVERIFY2(server_->listen(QHostAddress::LocalHost, 0, &error), qPrintable(error));
-    driver_->start();
+    owner_->start();
     QVERIFY(boardStarted());
 }
 
 void ScpiDoorTest::cleanup() {
     server_.reset();
     scpiBoard_.reset();
-    if (driver_)
-        driver_->finish(std::nullopt, {});
-    driver_.reset();
+    if (owner_)
+        owner_->closeBoard();
+    owner_.reset();
     board_.reset();
 }
 
@@ -117,7 +118,7 @@ bool ScpiDoorTest::boardStarted() {
         return false;
     // Past the dead time the start value began: the outputs were unknown before it.
     QTest::qWait(300);
-    if (driver_->confirmed() != OutputValue(0x010))
+    if (owner_->driver().confirmed() != OutputValue(0x010))
         return false;
     board_->clearFrames();
     return true;
@@ -244,19 +245,17 @@ void ScpiDoorTest::writesRefusedDuringAPlay() {
     play.steps = {0x010, 0x030};
     play.schedule = StepSchedule(1, 2, 0, std::chrono::milliseconds(50));
     play.finalValue = 0x000;
-    driver_->play().start(play);
+    owner_->startPlay(play, QStringLiteral("essai.txt"), BoardOwner::MqttDoor);
     Client client(server_->port());
     QVERIFY(client.connected());
     QCOMPARE(client.ask("ROUT:CLOS? (@5)"), QByteArray("1"));
-    QCOMPARE(client.ask("ROUT:CLOS (@4);*RST;SYST:ERR?"),
-             QByteArray("-221,\"Settings conflict;une s\xc3\xa9quence est en cours sur la carte : "
-                        "attendez sa fin ou arr\xc3\xaatez-la\""));
-    driver_->play().stop();
-    QVERIFY(QTest::qWaitFor([&] { return !driver_->play().isPlaying(); }, 5000));
-    QCOMPARE(client.ask("SYST:ERR?;ROUT:CLOS (@4);*OPC?;ROUT:CLOS? (@4)"),
-             QByteArray("-221,\"Settings conflict;une s") +
-                 "\xc3\xa9quence est en cours sur la carte : attendez sa fin ou "
-                 "arr\xc3\xaatez-la\";1;1");
+    const QByteArray refused = "-221,\"Settings conflict;une s\xc3\xa9quence est en cours sur la "
+                               "carte (lanc\xc3\xa9"
+                               "e par MQTT) : attendez sa fin ou arr\xc3\xaatez-la\"";
+    QCOMPARE(client.ask("ROUT:CLOS (@4);*RST;SYST:ERR?"), refused);
+    owner_->stopPlay();
+    QVERIFY(QTest::qWaitFor([&] { return owner_->player().isEmpty(); }, 5000));
+    QCOMPARE(client.ask("SYST:ERR?;ROUT:CLOS (@4);*OPC?;ROUT:CLOS? (@4)"), refused + ";1;1");
     QCOMPARE(board_->frames().last(), frameOf(0x008));
 }
 
@@ -272,7 +271,7 @@ void ScpiDoorTest::boardFaultsAsDeviceErrors() {
     board_->setAnswer("U");
 
     board_->unplug();
-    QVERIFY(QTest::qWaitFor([&] { return !driver_->isOpen(); }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return !owner_->driver().isOpen(); }, 5000));
     const QByteArray lost = "-300,\"Device-specific error;" +
                             portLostText(board_->portPath()).toUtf8().replace('"', "\"\"") +
                             " ; commande refus\xc3\xa9"

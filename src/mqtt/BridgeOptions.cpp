@@ -42,6 +42,8 @@ const QMap<QString, Takes>& ownOptions() {
         {QStringLiteral("profile"), Takes::Value},
         {QStringLiteral("verbose"), Takes::Nothing},
         {QStringLiteral("scpi"), Takes::Value},
+        {QStringLiteral("no-mqtt"), Takes::Nothing},
+        {QStringLiteral("socket-group"), Takes::Value},
     };
     return options;
 }
@@ -188,6 +190,10 @@ public:
             options_.verbose = true;
         } else if (k == u"scpi") {
             return scpiAddress(s, options_);
+        } else if (k == u"no-mqtt") {
+            options_.mqtt = false;
+        } else if (k == u"socket-group") {
+            options_.socketGroup = s.value;
         }
         return std::nullopt;
     }

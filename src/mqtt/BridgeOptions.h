@@ -51,6 +51,10 @@ struct BridgeOptions {
     // and its port; 0: no door.
     QString scpiAddress = QStringLiteral("127.0.0.1");
     int scpiPort = 0;
+    // Without MQTT (--no-mqtt) the daemon serves its other doors alone.
+    bool mqtt = true;
+    // The group whose members may use the local door besides the daemon's own user and root.
+    QString socketGroup = QStringLiteral("dialout");
 
     // "PREFIX/ID/"
     QString topicBase() const { return topicPrefix + u'/' + id + u'/'; }

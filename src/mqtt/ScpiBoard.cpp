@@ -5,12 +5,12 @@
 #include "mqtt/ScpiBoard.h"
 
 #include "link/BoardFaultText.h"
-#include "mqtt/BoardDriver.h"
+#include "mqtt/BoardOwner.h"
 
 #include <utility>
 
-ScpiBoard::ScpiBoard(BoardDriver& driver, const QString& port, QObject* parent)
-    : QObject(parent), driver_(driver), port_(port) {
+ScpiBoard::ScpiBoard(BoardOwner& owner, QObject* parent)
+    : QObject(parent), owner_(owner), driver_(owner.driver()) {
     // Said just before frameDone() of the same frame, when it failed outside a play.
     connect(&driver_, &BoardDriver::frameFailed, this,
             [this](const BoardFault& fault) { fault_ = fault; });
@@ -20,12 +20,17 @@ ScpiBoard::ScpiBoard(BoardDriver& driver, const QString& port, QObject* parent)
 }
 
 std::optional<Scpi::Error> ScpiBoard::writesRefused() const {
-    if (driver_.play().isPlaying())
+    // A write would fight the play's steps; the door does not stop a play another door began.
+    if (driver_.play().isPlaying()) {
+        const QString player = owner_.player();
         return Scpi::settingsConflict(
-            QStringLiteral("une séquence est en cours sur la carte : attendez sa fin ou "
-                           "arrêtez-la"));
+            QStringLiteral("une séquence est en cours sur la carte%1 : attendez sa fin ou "
+                           "arrêtez-la")
+                .arg(player.isEmpty() ? QString()
+                                      : QStringLiteral(" (lancée par %1)").arg(player)));
+    }
     if (!driver_.isOpen())
-        return Scpi::deviceError(portLostText(port_) +
+        return Scpi::deviceError(portLostText(owner_.options().line.port) +
                                  QStringLiteral(" ; commande refusée tant qu'il n'est pas revenu"));
     return std::nullopt;
 }
@@ -71,7 +76,7 @@ void ScpiBoard::onFrameDone(quint64 id) {
     } else if (!driver_.isOpen()) {
         // The frame in flight when the port went away: its verdict comes before the loss is
         // said.
-        error = Scpi::deviceError(portLostText(port_));
+        error = Scpi::deviceError(portLostText(owner_.options().line.port));
     }
     emit frameSettled(id, error);
 }

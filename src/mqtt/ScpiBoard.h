@@ -15,6 +15,7 @@
 #include <set>
 
 class BoardDriver;
+class BoardOwner;
 
 // The board as the SCPI door sees it: the values a request builds on, whether a write may go
 // out, and one verdict for each frame the door sent, as the SCPI error it leaves (none when the
@@ -23,10 +24,10 @@ class BoardDriver;
 class ScpiBoard : public QObject {
     Q_OBJECT
 public:
-    // `port`: the board's port as the user named it, for the words of a lost port.
-    ScpiBoard(BoardDriver& driver, const QString& port, QObject* parent = nullptr);
+    explicit ScpiBoard(BoardOwner& owner, QObject* parent = nullptr);
 
-    // Why no write may go out now (a play runs, the port is gone); none when one may.
+    // Why no write may go out now (a play runs, whichever door started it; the port is gone);
+    // none when one may.
     std::optional<Scpi::Error> writesRefused() const;
     // The value the last frame left on the board, which a channel's switching builds on.
     std::optional<OutputValue> commanded() const;
@@ -50,8 +51,8 @@ private:
     void onFrameDone(quint64 id);
     void onPortGone(const QString& text);
 
+    BoardOwner& owner_;
     BoardDriver& driver_;
-    QString port_;
     // The frames of this door still without a verdict (the daemon's other doors send theirs).
     std::set<quint64> outstanding_;
     // The fault of the frame whose verdict comes next, said just before it.

@@ -10,11 +10,11 @@
 #include "mqtt/ScpiBoard.h"
 #include "mqtt/ScpiServer.h"
 
-ScpiDoor::ScpiDoor(BoardDriver& driver, const BridgeOptions& options)
+ScpiDoor::ScpiDoor(BoardOwner& owner, const BridgeOptions& options)
     : address_(options.scpiAddress), port_(options.scpiPort) {
     if (port_ == 0)
         return;
-    board_ = std::make_unique<ScpiBoard>(driver, options.line.port);
+    board_ = std::make_unique<ScpiBoard>(owner);
     server_ = std::make_unique<ScpiServer>(
         *board_, Scpi::identification(options.id, QStringLiteral(ONDAVEL_VERSION)));
 }

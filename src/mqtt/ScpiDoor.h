@@ -8,7 +8,7 @@
 
 #include <memory>
 
-class BoardDriver;
+class BoardOwner;
 class ScpiBoard;
 class ScpiServer;
 struct BridgeOptions;
@@ -16,7 +16,7 @@ struct BridgeOptions;
 // The daemon's SCPI door as its options ask for it (--scpi): nothing without them.
 class ScpiDoor {
 public:
-    ScpiDoor(BoardDriver& driver, const BridgeOptions& options);
+    ScpiDoor(BoardOwner& owner, const BridgeOptions& options);
     ~ScpiDoor();
     ScpiDoor(const ScpiDoor&) = delete;
     ScpiDoor& operator=(const ScpiDoor&) = delete;
