@@ -246,7 +246,9 @@ QString summary(const BridgeOptions& o) {
                     o.finalValue ? outputValueText(*o.finalValue) : QStringLiteral("-")) +
            (o.recordsDir.isEmpty() ? QString() : QStringLiteral(" records=") + o.recordsDir) +
            (o.mqtt ? QString() : QStringLiteral(" no-mqtt")) +
-           (o.socketGroup == u"dialout" ? QString() : QStringLiteral(" group=") + o.socketGroup);
+           (o.socketGroup == u"dialout" ? QString() : QStringLiteral(" group=") + o.socketGroup) +
+           (o.scpiPort == 0 ? QString()
+                            : QStringLiteral(" scpi=%1 %2").arg(o.scpiAddress).arg(o.scpiPort));
 }
 
 const QMap<QString, QByteArray> Files = {
@@ -257,6 +259,7 @@ const QMap<QString, QByteArray> Files = {
     {"door.conf", "port = /dev/ondavel-usb2\nno-mqtt\nsocket-group = plugdev\n"},
     {"bad.conf", "broker\n"},
     {"pass.conf", "password = x\n"},
+    {"scpi.conf", "port = /dev/ondavel-usb2\nscpi = 0.0.0.0:5025\n"},
 };
 
 } // namespace
@@ -297,6 +300,22 @@ void MqttCommandsTest::options_data() {
         << "pw env"
         << "x 9600 ::1:1884 id= prefix=ondavel disc=homeassistant user=u pass=pw env seq= "
            "final=-";
+    // The SCPI door: the loopback unless an address is given.
+    QTest::newRow("SCPI door, port alone") << QStringList{"-p", "x", "--scpi", "5025"} << ""
+                                           << ""
+                                           << "x 9600 localhost:1883 id= prefix=ondavel "
+                                              "disc=homeassistant user= pass= seq= final=- "
+                                              "scpi=127.0.0.1 5025";
+    QTest::newRow("SCPI door from the settings file")
+        << QStringList{"--config", "scpi.conf"} << ""
+        << ""
+        << "/dev/ondavel-usb2 9600 localhost:1883 id= prefix=ondavel disc=homeassistant user= "
+           "pass= seq= final=- scpi=0.0.0.0 5025";
+    QTest::newRow("SCPI door on IPv6") << QStringList{"-p", "x", "--scpi=[::1]:5026"} << ""
+                                       << ""
+                                       << "x 9600 localhost:1883 id= prefix=ondavel "
+                                          "disc=homeassistant user= pass= seq= final=- "
+                                          "scpi=::1 5026";
 }
 
 void MqttCommandsTest::options() {
@@ -337,6 +356,13 @@ void MqttCommandsTest::optionErrors_data() {
     QTest::newRow("flag with a value") << QStringList{"-p", "x", "--verbose=1"} << "ne prend pas";
     QTest::newRow("stray operand") << QStringList{"-p", "x", "play"} << "inattendu";
     QTest::newRow("unknown option") << QStringList{"-p", "x", "--hold", "3"} << "inconnue";
+    QTest::newRow("SCPI port 0") << QStringList{"-p", "x", "--scpi", "0"} << "de 1 à 65535";
+    QTest::newRow("SCPI port missing")
+        << QStringList{"-p", "x", "--scpi", "127.0.0.1:"} << "[ADRESSE:]PORT est attendu";
+    QTest::newRow("SCPI address as a name")
+        << QStringList{"-p", "x", "--scpi", "localhost:5025"} << "[ADRESSE:]PORT est attendu";
+    QTest::newRow("SCPI IPv6 without brackets")
+        << QStringList{"-p", "x", "--scpi", "::1:5025"} << "[ADRESSE:]PORT est attendu";
 }
 
 void MqttCommandsTest::optionErrors() {

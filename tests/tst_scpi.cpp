@@ -68,6 +68,7 @@ private slots:
     void errorText_data();
     void errorText();
     void routeAnswers();
+    void identification();
     void errorQueue();
 };
 
@@ -157,6 +158,12 @@ void ScpiTest::routeAnswers() {
     QCOMPARE(routeStates(line.requests[0], 0x005), QByteArray("1,0,1,1"));
     QCOMPARE(routeStates(line.requests[1], 0x005), QByteArray("0,1,0"));
     QCOMPARE(line.requests[0].channelBits(), OutputValue(0x007));
+}
+
+// The four fields a bench splits at its commas, whatever the board's id holds.
+void ScpiTest::identification() {
+    QCOMPARE(Scpi::identification(QStringLiteral("usb-FTDI_A,1;2"), QStringLiteral("1.2.0")),
+             QByteArray("Ondavel,Carte 10 sorties,usb-FTDI_A_1_2,1.2.0"));
 }
 
 void ScpiTest::errorQueue() {

@@ -10,6 +10,7 @@
 #include "mqtt/CommandPayload.h"
 
 #include <QFileInfo>
+#include <QHostAddress>
 #include <QMap>
 
 #include <algorithm>
@@ -40,6 +41,7 @@ const QMap<QString, Takes>& ownOptions() {
         {QStringLiteral("initial"), Takes::Value},
         {QStringLiteral("profile"), Takes::Value},
         {QStringLiteral("verbose"), Takes::Nothing},
+        {QStringLiteral("scpi"), Takes::Value},
         {QStringLiteral("no-mqtt"), Takes::Nothing},
         {QStringLiteral("socket-group"), Takes::Value},
     };
@@ -96,6 +98,32 @@ std::optional<QString> brokerAddress(const Setting& s, BridgeOptions& options) {
     if (!port.isEmpty())
         return wholeNumber({s.key, port, s.origin}, 1, 65535, options.brokerPort);
     return std::nullopt;
+}
+
+// [ADDR:]PORT, ADDR an IPv4 or a bracketed IPv6 address: a name could lead to several.
+std::optional<QString> scpiAddress(const Setting& s, BridgeOptions& options) {
+    const QString expected =
+        QStringLiteral("%1 « %2 » : [ADRESSE:]PORT est attendu, l'adresse en chiffres "
+                       "(127.0.0.1, 0.0.0.0, [::1])")
+            .arg(s.origin, s.value);
+    QString address = options.scpiAddress;
+    QString port = s.value;
+    if (const auto colon = s.value.lastIndexOf(u':'); colon >= 0) {
+        address = s.value.left(colon);
+        port = s.value.mid(colon + 1);
+        if (address.startsWith(u'[') && address.endsWith(u']'))
+            address = address.mid(1, address.size() - 2);
+        else if (address.contains(u':'))
+            return expected;
+        const QHostAddress parsed(address);
+        if (parsed.isNull() || parsed.protocol() == QAbstractSocket::UnknownNetworkLayerProtocol)
+            return expected;
+        address = parsed.toString();
+    }
+    if (port.isEmpty())
+        return expected;
+    options.scpiAddress = address;
+    return wholeNumber({s.key, port, s.origin}, 1, 65535, options.scpiPort);
 }
 
 class Applier {
@@ -160,6 +188,8 @@ public:
             options_.profilePath = s.value;
         } else if (k == u"verbose") {
             options_.verbose = true;
+        } else if (k == u"scpi") {
+            return scpiAddress(s, options_);
         } else if (k == u"no-mqtt") {
             options_.mqtt = false;
         } else if (k == u"socket-group") {

@@ -47,6 +47,10 @@ struct BridgeOptions {
     // The board profile's file (profile = FILE, --profile); none: the user's own, if any.
     std::optional<QString> profilePath;
     bool verbose = false;
+    // The SCPI door on TCP (--scpi [ADDR:]PORT): its address, the loopback unless one is given,
+    // and its port; 0: no door.
+    QString scpiAddress = QStringLiteral("127.0.0.1");
+    int scpiPort = 0;
     // Without MQTT (--no-mqtt) the daemon serves its other doors alone.
     bool mqtt = true;
     // The group whose members may use the local door besides the daemon's own user and root.

@@ -38,6 +38,8 @@ QString bridgeHelpText() {
         "      --profile FICHIER    profil de la carte (noms, groupes, sécurité ;\n"
         "                           sinon ~/.config/ondavel/profil.ini s'il existe)\n"
         "      --config FICHIER     les mêmes réglages, une clé par ligne (clé = valeur)\n"
+        "      --scpi [ADR:]PORT    porte SCPI sur TCP pour les instruments de banc\n"
+        "                           (127.0.0.1 sans ADR ; aucune authentification)\n"
         "      --verbose            chaque trame dans le journal\n"
         "\n"
         "Porte locale ($XDG_RUNTIME_DIR/ondavel/NOM.sock, /run/ondavel sous systemd) :\n"

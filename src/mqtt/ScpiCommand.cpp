@@ -5,6 +5,7 @@
 #include "mqtt/ScpiCommand.h"
 
 #include <QList>
+#include <QStringList>
 
 #include <array>
 #include <string_view>
@@ -28,6 +29,8 @@ QString standardWords(int code) {
         return QStringLiteral("Settings conflict");
     case -222:
         return QStringLiteral("Data out of range");
+    case -230:
+        return QStringLiteral("Data corrupt or stale");
     case -300:
         return QStringLiteral("Device-specific error");
     case -350:
@@ -217,6 +220,18 @@ Error settingsConflict(const QString& refusal) {
 
 Error deviceError(const QString& fault) {
     return commandError(-300, fault);
+}
+
+QByteArray identification(const QString& boardId, const QString& version) {
+    QStringList fields{QStringLiteral("Ondavel"), QStringLiteral("Carte 10 sorties"), boardId,
+                       version};
+    for (QString& field : fields) {
+        for (QChar& c : field) {
+            if (c == u',' || c == u';' || c.category() == QChar::Other_Control)
+                c = u'_';
+        }
+    }
+    return fields.join(u',').toUtf8();
 }
 
 bool Request::isQuery() const {

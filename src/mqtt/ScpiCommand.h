@@ -34,6 +34,10 @@ Error settingsConflict(const QString& refusal);
 // A fault of the board or its line: -300,"Device-specific error;<the fault's words>".
 Error deviceError(const QString& fault);
 
+// What *IDN? answers: maker, model, the board's id, the program's version, comma-separated; a
+// comma or a semicolon within a field would split it, and becomes '_'.
+QByteArray identification(const QString& boardId, const QString& version);
+
 enum class Kind {
     Identify,               // *IDN?
     Reset,                  // *RST

@@ -14,6 +14,7 @@
 #include "mqtt/LocalDoor.h"
 #include "mqtt/Log.h"
 #include "mqtt/MqttBridge.h"
+#include "mqtt/ScpiDoor.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -209,14 +210,22 @@ int main(int argc, char** argv) {
     LocalDoor door(owner);
     if (caught == 0) {
         if (const auto refusal = door.open(LocalDoor::defaultFolder())) {
-            // Without MQTT the door is the daemon's only use.
-            if (!bridge) {
+            // Without MQTT or SCPI the door is the daemon's only use.
+            if (!bridge && options.scpiPort == 0) {
                 Log::error(QStringLiteral("porte locale impossible : %1").arg(*refusal));
                 owner.closeBoard();
                 return ExitUsage;
             }
             Log::warning(QStringLiteral("porte locale fermée : %1").arg(*refusal));
         }
+    }
+    // The bench's door, when asked for: an address it cannot listen on is a setting refused.
+    ScpiDoor scpi(owner, options);
+    if (QString refusal; caught == 0 && !scpi.open(&refusal)) {
+        Log::error(refusal);
+        door.close();
+        owner.closeBoard();
+        return ExitUsage;
     }
     const auto shutdown = [&](const QString& signal) {
         door.close();
