@@ -177,6 +177,7 @@ void MqttRunTest::initTestCase() {
     writeFile(dir_.filePath(QStringLiteral("groupes-depart.ini")),
               "[groupes]\nmoteur=1,2\npompe=9,10\n");
     writeFile(dir_.filePath(QStringLiteral("repli.ini")), "[securite]\nrepli=200\n");
+    writeFile(dir_.filePath(QStringLiteral("depart.ini")), "[securite]\ndepart=001\n");
 
     // Each file's verdict, as ondavel-cli check gives it, is what refuses its play.
     writeFile(sequences_ + QStringLiteral("/lf.txt"), "0000000001\n0000000010\n");
@@ -1185,6 +1186,9 @@ void MqttRunTest::initialValue_data() {
     QTest::newRow("--initial: sent at once, then the states are known")
         << "n2" << QStringList{"--initial", "001"} << QByteArray("U") << QByteArray("online")
         << QList<int>{0x001} << QByteArray("001") << 0x005;
+    QTest::newRow("the profile's start value: sent once, then the states are known")
+        << "n4" << QStringList{"--profile", "%DIR%/depart.ini"} << QByteArray("U")
+        << QByteArray("online") << QList<int>{0x001} << QByteArray("001") << 0x005;
     // A port where nothing answers never looks like a board.
     QTest::newRow("--initial on a silent port: never online")
         << "n3" << QStringList{"--initial", "001"} << QByteArray() << QByteArray("pas de réponse")
@@ -1202,6 +1206,7 @@ void MqttRunTest::initialValue() {
 
     VirtualBoard board;
     board.setAnswer(answer);
+    options.replaceInStrings(QStringLiteral("%DIR%"), dir_.path());
     const auto daemon = startDaemon(board.portPath(), id, options);
     const QString base = QStringLiteral("ondavel/%1/").arg(id);
     QVERIFY2(probe_->waitFor(base + "status", status), daemon->log());

@@ -52,6 +52,9 @@ void BoardDriver::start() {
 }
 
 void BoardDriver::tryOpen() {
+    // What the board was left with before this opening: the start value the session sends on
+    // opening is commanded too, and must not go out a second time.
+    const std::optional<OutputValue> commandedBefore = commanded_;
     if (const auto fault = session_.open()) {
         if (!unavailableSaid_) {
             unavailableSaid_ = true;
@@ -70,9 +73,10 @@ void BoardDriver::tryOpen() {
         submit(*initialValue_);
         return;
     }
-    if (commanded_) {
+    if (commandedBefore) {
         setStatus(Online);
-        session_.send({*commanded_, QStringLiteral("la valeur ") + outputValueText(*commanded_)});
+        session_.send(
+            {*commandedBefore, QStringLiteral("la valeur ") + outputValueText(*commandedBefore)});
         return;
     }
     if (profile().startValue)
