@@ -9,6 +9,7 @@
 #include "StepsOfValues.h"
 #include "TestFiles.h"
 #include "VirtualBoard.h"
+#include "cli/PortOwners.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -123,6 +124,19 @@ private:
     QLocalSocket* held_ = nullptr;
 };
 
+// What a daemon that died leaves: its files, and a socket nobody listens on.
+void leaveStaleSocket(const QString& folder, const QString& id, const QString& port) {
+    QDir().mkpath(folder);
+    writeFile(folder + u'/' + id + QStringLiteral(".port"), port.toUtf8() + '\n');
+    const QByteArray socketPath = QFile::encodeName(folder + u'/' + id + QStringLiteral(".sock"));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, socketPath.constData(), std::size_t(socketPath.size()));
+    QCOMPARE(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ::close(fd);
+}
+
 } // namespace
 
 class CliViaTest : public QObject {
@@ -131,6 +145,7 @@ private slots:
     void init();
     void cleanup();
 
+    void ownersReadFromTheirFolders();
     void throughTheOwner_data();
     void throughTheOwner();
     void optionsTheDoorCannotCarry_data();
@@ -229,6 +244,29 @@ QProcess* CliViaTest::startSession() {
     session->setReadChannel(QProcess::StandardOutput);
     owner_->relayTo(session);
     return session;
+}
+
+// The user's folder first: an id there hides the same id in the system's; a stale socket is no
+// owner; a port is matched through the links that lead to its device.
+void CliViaTest::ownersReadFromTheirFolders() {
+    const QString system = dir_->filePath("system");
+    leaveStaleSocket(folder(), "mort", "/dev/null");
+    StandInOwner hidden(system, "banc", "/dev/zero");
+    const QString link = dir_->filePath("carte");
+    QVERIFY(QFile::link("/dev/null", link));
+    StandInOwner cave(system, "cave", link);
+
+    const PortOwners owners({folder(), system});
+    QStringList live;
+    for (const PortOwner& owner : owners.live())
+        live << owner.id + u' ' + owner.port + u' ' + owner.socketPath;
+    QCOMPARE(live, QStringList({"banc " + board_->portPath() + " " + folder() + "/banc.sock",
+                                "cave " + link + " " + system + "/cave.sock"}));
+    QCOMPARE(owners.holding("/dev/null").value_or(PortOwner{}).id, QString("cave"));
+    QCOMPARE(owners.holding(board_->portPath()).value_or(PortOwner{}).id, QString("banc"));
+    QVERIFY(!owners.holding("/dev/zero"));
+    QVERIFY(!owners.withId("mort"));
+    QVERIFY(owners.withId("cave"));
 }
 
 void CliViaTest::throughTheOwner_data() {
@@ -403,14 +441,7 @@ void CliViaTest::daemonChosenById() {
 // A daemon that died left its files: its socket refuses the connection, and the port is free.
 void CliViaTest::staleSocketLeavesThePortItself() {
     owner_.reset();
-    writeFile(folder() + "/mort.port", board_->portPath().toUtf8() + '\n');
-    const QByteArray socketPath = QFile::encodeName(folder() + "/mort.sock");
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::memcpy(address.sun_path, socketPath.constData(), std::size_t(socketPath.size()));
-    QCOMPARE(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-    ::close(fd);
+    leaveStaleSocket(folder(), "mort", board_->portPath());
 
     const Finished finished = run({"send", "-p", "%PORT%", "155"});
     QCOMPARE(finished.err, QString());
