@@ -64,12 +64,14 @@ int runSessionThrough(const Plan& plan, const PortOwner& owner) {
     LineInput input(STDIN_FILENO);
     int code = ExitDone;
     bool replyOwed = false;
+    // The daemon may close its end once it has answered quit.
+    bool quit = false;
     while (const auto line =
                input.next(run.events(), [&] { return run.interrupted() || run.lost(); })) {
         const QByteArray trimmed = line->trimmed();
         if (trimmed.isEmpty() || trimmed.startsWith('#'))
             continue;
-        const QByteArray verb = trimmed.split(' ').front();
+        const QByteArray verb = trimmed.simplified().split(' ').front();
         // On the port itself, these stop once whoever sent the commands has gone.
         const bool takesTime = verb == "wait" || verb == "play";
         const auto reply = run.send(*line)
@@ -98,8 +100,10 @@ int runSessionThrough(const Plan& plan, const PortOwner& owner) {
             code = ExitPortLost;
             break;
         }
-        if (verb == "quit" && replyCode == 0)
+        if (verb == "quit" && replyCode == 0) {
+            quit = true;
             break;
+        }
     }
     if (run.interrupted()) {
         if (replyOwed)
@@ -109,7 +113,7 @@ int runSessionThrough(const Plan& plan, const PortOwner& owner) {
         printError(QStringLiteral("interrompu par %1").arg(run.signalName()));
         return run.interruptedExit();
     }
-    if (code == ExitDone && run.lost()) {
+    if (code == ExitDone && !quit && run.lost()) {
         const QString when = replyOwed ? QStringLiteral("pendant la commande")
                                        : QStringLiteral("pendant la session");
         // As a port lost during a command: its reply says it, and the session ends with it.
