@@ -122,6 +122,8 @@ private slots:
     void fastPlayBoundedInRecordAndStates();
     void brokerRefusalsEndTheDaemon_data();
     void brokerRefusalsEndTheDaemon();
+    void brokerCertificateChecked_data();
+    void brokerCertificateChecked();
 
 private:
     // A daemon of its own for board `id` on this test's broker, without discovery.
@@ -959,7 +961,7 @@ void MqttRunTest::twoDaemonsStartedTogether() {
     Daemon a(arguments(boardA));
     Daemon b(arguments(boardB));
     QVERIFY(QTest::qWaitFor([&] { return !a.isRunning() || !b.isRunning(); }, 15000));
-    QTest::qWait(1000);
+    QTest::qWait(2000);
     QVERIFY2(a.isRunning() != b.isRunning(), "exactly one of them stays");
     Daemon& loser = a.isRunning() ? b : a;
     Daemon& winner = a.isRunning() ? a : b;
@@ -1524,8 +1526,8 @@ void MqttRunTest::replacedPlayEndsWithItsFinal() {
 
 // A fast loop with a record: the states go out about ten times a second, the last one always;
 // the record stops at its bound with a last comment while the play goes on; a play the profile
-// refuses leaves no record behind. (Steps of 25 ms rather than 4: a busy machine may end such a
-// play with a late answer, and forty steps a second already tell ten states from forty.)
+// refuses leaves no record behind. (A second is allowed for each answer: a busy machine may
+// answer a frame of a 4 ms loop late, which would end the play.)
 void MqttRunTest::fastPlayBoundedInRecordAndStates() {
     VirtualBoard board;
     board.answerAheadOfOrdinaryWork();
@@ -1537,7 +1539,7 @@ void MqttRunTest::fastPlayBoundedInRecordAndStates() {
     writeFile(folder + QStringLiteral("/paire.txt"), sequenceFileOf({0x003}));
     Daemon daemon({"-p", board.portPath(), "--id", "fast", "--broker", broker_.address(),
                    "--sequences", folder, "--records", records, "--record-limit", "1",
-                   "--no-discovery", "--initial", "000", "--profile",
+                   "--no-discovery", "--initial", "000", "--answer-timeout", "1000", "--profile",
                    dir_.filePath(QStringLiteral("groupes-depart.ini"))});
     const QString base = QStringLiteral("ondavel/fast/");
     QVERIFY2(probe_->waitFor(base + "value/state", "000"), daemon.log());
@@ -1548,7 +1550,7 @@ void MqttRunTest::fastPlayBoundedInRecordAndStates() {
     QVERIFY(!QFile::exists(records + QStringLiteral("/refus.vcd")));
 
     probe_->publish(base + "sequence/play",
-                    R"({"file": "rapide.txt", "step": 25, "loop": true, "record": "rapide.vcd"})");
+                    R"({"file": "rapide.txt", "step": 4, "loop": true, "record": "rapide.vcd"})");
     QByteArray log;
     QVERIFY2(QTest::qWaitFor(
                  [&] {
@@ -1564,15 +1566,15 @@ void MqttRunTest::fastPlayBoundedInRecordAndStates() {
                              "$end\n"),
              record.right(200).constData());
 
-    // A second of the play: forty steps when the machine keeps up, ten states or so.
+    // Two seconds of the play: five hundred steps when the machine keeps up, twenty states or so.
     const int framesBefore = board.frameCount();
     const int statesBefore = probe_->count(base + "value/state");
     const int sequenceBefore = probe_->count(base + "sequence/state");
-    QTest::qWait(1000);
+    QTest::qWait(2000);
     const int frames = board.frameCount() - framesBefore;
     const int states = probe_->count(base + "value/state") - statesBefore;
     const int sequenceStates = probe_->count(base + "sequence/state") - sequenceBefore;
-    QVERIFY2(states <= 15 && sequenceStates <= 15,
+    QVERIFY2(states <= 30 && sequenceStates <= 30,
              qPrintable(QStringLiteral("%1 frames, %2 value states, %3 sequence states")
                             .arg(frames)
                             .arg(states)
@@ -1664,6 +1666,51 @@ void MqttRunTest::brokerRefusalsEndTheDaemon() {
     QVERIFY2(!log.contains("nouvel essai"), log.constData());
 }
 
+void MqttRunTest::brokerCertificateChecked_data() {
+    QTest::addColumn<QString>("certifiedName"); // the name in the broker's certificate
+    QTest::addColumn<bool>("itsAuthority");     // --tls-ca names the authority that signed it
+    QTest::addColumn<int>("exitCode");          // -1: still running, connected
+
+    QTest::newRow("signed by the authority given, for the name used") << "localhost" << true << -1;
+    QTest::newRow("signed by another authority") << "localhost" << false << 2;
+    QTest::newRow("made for another name") << "broker.example" << true << 2;
+}
+
+// A broker over TLS: a certificate that does not verify, by its authority or its name, ends the
+// daemon at once with 2, as any setting the broker refuses; the right one connects.
+void MqttRunTest::brokerCertificateChecked() {
+    QFETCH(QString, certifiedName);
+    QFETCH(bool, itsAuthority);
+    QFETCH(int, exitCode);
+
+    MqttBroker secured;
+    QVERIFY(secured.requireTls(certifiedName));
+    QVERIFY(secured.start());
+    const QString authority =
+        itsAuthority ? secured.caFile() : MqttBroker::otherAuthority(dir_.path());
+    QVERIFY(!authority.isEmpty());
+    const QString address = QStringLiteral("localhost:%1").arg(secured.port());
+
+    VirtualBoard board;
+    Daemon daemon(QStringList{"-p", board.portPath(), "--id", "tls", "--broker", address,
+                              "--tls-ca", authority, "--initial", "000"});
+    QByteArray log;
+    if (exitCode < 0) {
+        const QByteArray said = "connecté au broker " + address.toUtf8();
+        QVERIFY2(QTest::qWaitFor([&] { return (log += daemon.log()).contains(said); }, 10000),
+                 log.constData());
+        QCOMPARE(daemon.terminate(), 0);
+        return;
+    }
+    const bool ended = daemon.waitForEnd(5000);
+    log = daemon.log();
+    QVERIFY2(ended, log.constData());
+    QCOMPARE(daemon.exitCode(), exitCode);
+    const QByteArray said = "réglages du broker " + address.toUtf8() +
+                            " refusés : échec de TLS (certificat ou nom du broker)";
+    QVERIFY2(log.contains(said), log.constData());
+}
+
 void MqttRunTest::keptValueAtRestart_data() {
     QTest::addColumn<QString>("id");
     QTest::addColumn<bool>("kept");
@@ -1696,8 +1743,9 @@ void MqttRunTest::keptValueAtRestart() {
     Daemon second(arguments, runtime.path());
     QVERIFY2(probe_->waitFor(base + "status", kept ? "online" : "sorties inconnues"), second.log());
     QTest::qWait(300);
-    QCOMPARE(probe_->last(base + "value/state"), QByteArray(kept ? "004" : ""));
-    QCOMPARE(probe_->last(base + "voie/3/state"), QByteArray(kept ? "ON" : ""));
+    // "None": unknown, for Home Assistant already running as for one that starts later.
+    QCOMPARE(probe_->last(base + "value/state"), QByteArray(kept ? "004" : "None"));
+    QCOMPARE(probe_->last(base + "voie/3/state"), QByteArray(kept ? "ON" : "None"));
     QCOMPARE(board.frameCount(), atBoard); // nothing sent to find out
 
     const int errors = probe_->count(base + "error");

@@ -186,10 +186,21 @@ void PlaybackRunnerTest::play() {
     for (const PlayRecord::Frame& frame : record.frames())
         QCOMPARE(frame.latenessUs(), LatenessUs * (frame.dueUs / 1'000'000));
 
-    // "Arrêt" says whether a fault had halted the play, and ends the record.
+    // "Arrêt" says whether a fault had halted the play; the safe value it sends next is the
+    // last frame of a play still going, and then the record ends.
+    const qsizetype framesBefore = record.frames().size();
     QCOMPARE(run.runner.stop(), modeAfter == Sequencer::Mode::Halted);
     QCOMPARE(run.sequencer.mode(), Sequencer::Mode::Idle);
+    run.runner.recordFrame(0x000, std::chrono::nanoseconds::zero());
+    run.runner.finishRecord();
     QCOMPARE(run.runner.playRecorded(), recordedSteps >= 0);
+    if (modeAfter == Sequencer::Mode::Continuous) {
+        QCOMPARE(qsizetype(record.frames().size()), framesBefore + 1);
+        QCOMPARE(record.frames().back().kind, PlayRecord::Frame::Kind::NoStep);
+        QCOMPARE(record.frames().back().value, 0x000);
+    } else {
+        QCOMPARE(qsizetype(record.frames().size()), framesBefore);
+    }
 }
 
 void PlaybackRunnerTest::aFrameNotWrittenEndsTheRecordWithItsFault() {

@@ -87,7 +87,11 @@ bool PlaybackRunner::playNextStep() {
 
 bool PlaybackRunner::stop() {
     const bool halted = sequencer_.mode() == Sequencer::Mode::Halted;
+    // A step still on its way never arrives: a frame sent after the stop is the stop's own.
+    stepOnItsWay_.reset();
+    stoppingByHand_ = true;
     sequencer_.stop();
+    stoppingByHand_ = false;
     return halted;
 }
 
@@ -148,7 +152,7 @@ void PlaybackRunner::followMode(Sequencer::Mode mode) {
         recording_ = true;
         stepsDue_ = 0;
         stepOnItsWay_.reset();
-    } else if (!playing) {
+    } else if (!playing && !stoppingByHand_) {
         finishRecord();
     }
 }

@@ -46,7 +46,8 @@ public:
     // One step by hand; a play starting this way is checked only for outputs of one group on
     // together, as it lasts as long as the user takes.
     bool playNextStep();
-    // Ends any play; true when it was one a fault had halted.
+    // Ends any play; true when it was one a fault had halted. The record of a play stopped this
+    // way stays open until finishRecord(), so that what the stop sends (the safe value) is in it.
     bool stop();
 
     // The sequencer's step falls due: on the outputs model, recorded, then sent.
@@ -100,6 +101,7 @@ private:
     std::optional<qint64> playStartUs_;
     PlayRecord lastPlay_;
     bool recording_ = false;
+    bool stoppingByHand_ = false;
     // The step of a continuous play whose frames are going out: due when, its value, and how
     // many of its frames have gone; none once its value is out.
     struct StepOnItsWay {

@@ -26,6 +26,8 @@
 namespace {
 
 const QString Offline = QStringLiteral("offline");
+// A state not known.
+const QByteArray UnknownState = QByteArrayLiteral("None");
 
 MqttConnection connectionOf(const BridgeOptions& options) {
     MqttConnection connection;
@@ -526,12 +528,13 @@ void MqttBridge::publishChanges() {
 void MqttBridge::publishStates(bool all) {
     const auto confirmed = driver_.confirmed();
     if (!confirmed) {
-        // States a broker kept from an earlier run would show outputs as they were then: an
-        // empty state says they are unknown.
+        // States a broker kept from an earlier run would show outputs as they were then: "None"
+        // is how Home Assistant is told a state is unknown. An empty message would only clear
+        // the broker's copy, and a Home Assistant already running would keep the old state.
         if (all) {
             for (int channel = 1; channel <= BoardProfile::ChannelCount; ++channel)
-                publish(QStringLiteral("voie/%1/state").arg(channel), {});
-            publish(QStringLiteral("value/state"), {});
+                publish(QStringLiteral("voie/%1/state").arg(channel), UnknownState);
+            publish(QStringLiteral("value/state"), UnknownState);
         }
         return;
     }

@@ -219,6 +219,9 @@ void TForm1::afterPlaybackStopped(bool halted) {
     const bool onTheBoard = halted && Outputs1->effectiveValue() == Profile1->profile().safeValue;
     if (!onTheBoard)
         sendSafeValue();
+    // The stop's own frame sent, the record of the play is whole, and may be shown.
+    PlaybackRunner1->finishRecord();
+    applyControlLocks();
 }
 
 void TForm1::sendSafeValue() {

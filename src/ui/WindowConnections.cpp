@@ -136,8 +136,10 @@ void TForm1::connectSequencer() {
     connect(sequencerPanel, &SequencerPanel::loopRequested, runner, &PlaybackRunner::playLoop);
     connect(sequencerPanel, &SequencerPanel::playFromRequested, runner, &PlaybackRunner::playFrom);
     connect(sequencerPanel, &SequencerPanel::stepRequested, runner, &PlaybackRunner::playNextStep);
-    connect(sequencerPanel, &SequencerPanel::stopRequested, here,
-            [this] { afterPlaybackStopped(PlaybackRunner1->stop()); });
+    connect(sequencerPanel, &SequencerPanel::stopRequested, here, [this] {
+        afterPlaybackStopped(PlaybackRunner1->stop());
+        PlaybackRunner1->finishRecord();
+    });
     connect(runner, &PlaybackRunner::playRefused, sequencerPanel, &SequencerPanel::showRefusal);
     connect(runner, &PlaybackRunner::stepRefused, sequencerPanel, &SequencerPanel::showRefusal);
     connect(runner, &PlaybackRunner::stepNumberShown, sequencerPanel,

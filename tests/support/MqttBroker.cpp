@@ -27,7 +27,43 @@ bool acceptsConnection(int port) {
     return ok;
 }
 
+// A self-signed authority, `name`.pem and `name`.key in `folder`, valid long past any test run.
+bool makeAuthority(const QString& folder, const QString& name) {
+    const QString base = folder + u'/' + name;
+    return QProcess::execute(QStringLiteral("openssl"),
+                             {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "36500",
+                              "-subj", "/CN=" + name, "-keyout", base + ".key", "-out",
+                              base + ".pem"}) == 0;
+}
+
 } // namespace
+
+QString MqttBroker::otherAuthority(const QString& folder) {
+    return makeAuthority(folder, QStringLiteral("autre-ca"))
+               ? folder + QStringLiteral("/autre-ca.pem")
+               : QString();
+}
+
+bool MqttBroker::requireTls(const QString& serverName) {
+    const QString folder = dir_.path();
+    const auto path = [&](const char* name) { return dir_.filePath(QLatin1String(name)); };
+    QFile extensions(path("server.ext"));
+    if (!makeAuthority(folder, QStringLiteral("ca")) || !extensions.open(QIODevice::WriteOnly) ||
+        extensions.write("subjectAltName=DNS:" + serverName.toUtf8() + "\n") < 0)
+        return false;
+    extensions.close();
+    if (QProcess::execute(QStringLiteral("openssl"),
+                          {"req", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=" + serverName,
+                           "-keyout", path("server.key"), "-out", path("server.csr")}) != 0 ||
+        QProcess::execute(QStringLiteral("openssl"),
+                          {"x509", "-req", "-days", "36500", "-in", path("server.csr"), "-CA",
+                           caFile(), "-CAkey", path("ca.key"), "-CAcreateserial", "-extfile",
+                           path("server.ext"), "-out", path("server.pem")}) != 0)
+        return false;
+    writeConfig("allow_anonymous true\ncafile " + caFile().toUtf8() + "\ncertfile " +
+                path("server.pem").toUtf8() + "\nkeyfile " + path("server.key").toUtf8() + "\n");
+    return true;
+}
 
 int MqttBroker::freePort() {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -50,6 +86,7 @@ MqttBroker::MqttBroker() {
 }
 
 void MqttBroker::writeConfig(const QByteArray& more) {
+    const passwd* self = ::getpwuid(::getuid());
     QFile config(dir_.filePath(QStringLiteral("mosquitto.conf")));
     if (config.open(QIODevice::WriteOnly)) {
         config.write(QStringLiteral("listener %1 127.0.0.1\n"
@@ -57,7 +94,9 @@ void MqttBroker::writeConfig(const QByteArray& more) {
                                     "max_queued_messages 10000\n")
                          .arg(port_)
                          .toUtf8() +
-                     more);
+                     // Started by root, Mosquitto would drop to its own user, who may not read
+                     // the test's files.
+                     "user " + QByteArray(self ? self->pw_name : "root") + "\n" + more);
     }
 }
 
@@ -76,10 +115,8 @@ bool MqttBroker::requirePassword(const QString& user, const QString& password,
         return false;
     QFile::setPermissions(passwords, QFile::ReadOwner | QFile::WriteOwner);
     QFile::setPermissions(rules, QFile::ReadOwner | QFile::WriteOwner);
-    // Started by root, Mosquitto would drop to its own user, who may not read the test's files.
-    const passwd* self = ::getpwuid(::getuid());
     writeConfig("allow_anonymous false\npassword_file " + passwords.toUtf8() + "\nacl_file " +
-                rules.toUtf8() + "\nuser " + QByteArray(self ? self->pw_name : "root") + "\n");
+                rules.toUtf8() + "\n");
     return true;
 }
 

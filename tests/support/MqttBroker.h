@@ -22,6 +22,15 @@ public:
     // ACL lines give it ("topic readwrite ondavel/#"); false if the password file cannot be made.
     bool requirePassword(const QString& user, const QString& password, const QByteArray& acl);
 
+    // From the next start on, clients are let in over TLS only, the broker's certificate made
+    // for `serverName` (a DNS name) and signed by an authority of its own, whose certificate is
+    // caFile(); false if openssl cannot make them.
+    bool requireTls(const QString& serverName);
+    QString caFile() const { return dir_.filePath(QStringLiteral("ca.pem")); }
+    // An authority that signed nothing the broker has, in `folder`: its certificate's path, or
+    // empty if openssl cannot make it.
+    static QString otherAuthority(const QString& folder);
+
     // Starts it and waits until it takes connections; false (with its output in the test's
     // log) when it does not within a few seconds.
     bool start();
