@@ -156,7 +156,8 @@ private slots:
     void interruptedPlayStopped();
     void sessionRelayed_data();
     void sessionRelayed();
-    void sessionInputClosedDuringAPlay();
+    void sessionPlayCutShort_data();
+    void sessionPlayCutShort();
     void toTheBoardThroughASession();
 
 private:
@@ -520,20 +521,42 @@ void CliViaTest::sessionRelayed() {
     QCOMPARE(finished.out, expanded({out}).front());
 }
 
-// Whoever sent the commands has gone: the play is not run on, as on the port itself, and the
-// daemon, its connection closed, stops it with its end value.
-void CliViaTest::sessionInputClosedDuringAPlay() {
+void CliViaTest::sessionPlayCutShort_data() {
+    QTest::addColumn<bool>("signal"); // SIGINT, or else the input closed
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QString>("err");
+    QTest::addColumn<int>("exitCode");
+
+    QTest::newRow("input closed: whoever sent the commands has gone")
+        << false << ""
+        << "ondavel-cli : « play » arrêté par la fin de l'entrée\n"
+        << 0;
+    QTest::newRow("a signal") << true << "erreur 130 interrompu par SIGINT\n"
+                              << "ondavel-cli : interrompu par SIGINT\n"
+                              << 130;
+}
+
+// As on the port itself, the play is not run on; the daemon, its connection closed, stops it
+// with its end value.
+void CliViaTest::sessionPlayCutShort() {
+    QFETCH(bool, signal);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+    QFETCH(int, exitCode);
     owner_->answer = [](const QByteArray& command) {
         return QByteArray(command.startsWith("play ") ? StandInOwner::Hold : "ok");
     };
     QProcess* process = start({"session", "-p", "%PORT%"});
     process->write("play " + QFile::encodeName(dir_->filePath("three.txt")) + "\n");
     QTRY_COMPARE_WITH_TIMEOUT(owner_->received.size(), 1, 10'000);
-    process->closeWriteChannel();
+    if (signal)
+        ::kill(pid_t(process->processId()), SIGINT);
+    else
+        process->closeWriteChannel();
     const Finished finished = finish(process);
-    QCOMPARE(finished.err, QString("ondavel-cli : « play » arrêté par la fin de l'entrée\n"));
-    QCOMPARE(finished.out, QString());
-    QCOMPARE(finished.exitCode, 0);
+    QCOMPARE(finished.err, err);
+    QCOMPARE(finished.out, out);
+    QCOMPARE(finished.exitCode, exitCode);
     QTRY_COMPARE(owner_->heldAndClosed, 1);
 }
 
