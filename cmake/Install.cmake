@@ -98,6 +98,7 @@ if(BUILD_TESTING)
         set_tests_properties(version_${program} PROPERTIES
             PASS_REGULAR_EXPRESSION "^${program} ${version_pattern}\n$")
     endforeach()
+    ondavel_sanitize_tests()
 endif()
 
 # The Debian package. Its version is the project's.

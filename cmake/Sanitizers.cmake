@@ -17,13 +17,16 @@ if(ONDAVEL_SANITIZE)
     if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
         add_compile_options(-Wno-maybe-uninitialized)
     endif()
-
-    # A report with the whole call chain, not only the line that tripped.
-    function(ondavel_sanitize_tests)
-        get_property(tests DIRECTORY ${CMAKE_SOURCE_DIR} PROPERTY TESTS)
-        if(tests)
-            set_property(TEST ${tests} APPEND PROPERTY ENVIRONMENT "UBSAN_OPTIONS=print_stacktrace=1")
-        endif()
-    endfunction()
-    cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL ondavel_sanitize_tests)
 endif()
+
+# A report with the whole call chain, not only the line that tripped: called at the end of each
+# folder that adds tests, for the tests of that folder.
+function(ondavel_sanitize_tests)
+    if(NOT ONDAVEL_SANITIZE)
+        return()
+    endif()
+    get_property(tests DIRECTORY PROPERTY TESTS)
+    if(tests)
+        set_property(TEST ${tests} APPEND PROPERTY ENVIRONMENT "UBSAN_OPTIONS=print_stacktrace=1")
+    endif()
+endfunction()
