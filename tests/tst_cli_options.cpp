@@ -47,7 +47,7 @@ QString summary(const Plan& plan) {
         .arg(plan.verbose)
         .arg((plan.svgOut.isEmpty() ? QStringLiteral("-") : plan.svgOut) +
                  (plan.vcdOut.isEmpty() ? QString() : " vcd=" + plan.vcdOut) +
-                 (plan.recordOut.isEmpty() ? QString() : " record=" + plan.recordOut) +
+                 (plan.record.isEmpty() ? QString() : " record=" + plan.record) +
                  (plan.stats ? QStringLiteral(" stats") : QString()),
              values.join(u','), plan.files.join(u','));
 }

@@ -5,6 +5,8 @@
 // A sequence held to a board profile before it runs: each fault with its step, in step order.
 #include "core/SequenceCheck.h"
 
+#include "core/PlayRequest.h"
+
 #include <QStringList>
 #include <QTest>
 
@@ -42,6 +44,7 @@ private slots:
     void faults();
     void cellsOfAFault();
     void withoutProfile();
+    void partOfAFile();
 };
 
 void SequenceCheckTest::faults_data() {
@@ -139,6 +142,22 @@ void SequenceCheckTest::cellsOfAFault() {
 
 void SequenceCheckTest::withoutProfile() {
     QVERIFY(checkSequence(valuesOf({"3FF", "000", "3FF"}), BoardProfile(), 1, 0).empty());
+}
+
+// A play of part of a file is held to the rules on that part, its fault numbered as in the file.
+void SequenceCheckTest::partOfAFile() {
+    std::vector<StepTable::Step> steps(6);
+    steps[1][9] = steps[1][8] = true; // Voie 1 and Voie 2 at step 2, before the part
+    steps[4][9] = steps[4][8] = true; // and at step 5, within it
+    PlayRequest play;
+    play.from = 3;
+    play.to = 5;
+    const auto fault = play.rulesFault(steps, benchProfile(50));
+    QVERIFY(fault);
+    QCOMPARE(fault->step, 5);
+    QCOMPARE(fault->lastStep, 5);
+    play.to = 4;
+    QVERIFY(!play.rulesFault(steps, benchProfile(50)));
 }
 
 QTEST_GUILESS_MAIN(SequenceCheckTest)

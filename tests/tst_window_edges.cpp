@@ -48,7 +48,14 @@ const QByteArray reverseOnEndProfile = "[groupes]\n"
                                        "repli=002\n";
 
 enum class RuleFrame { StartValue, Stop, SequenceEnd, MaxOnTimeCut, OffFrameBeforeOn };
-enum class Edge { ClosePort, ClosePortDuringPlay, Quit, Signal, SignalUnderBox };
+enum class Edge {
+    ClosePort,
+    ClosePortDuringPlay,
+    Quit,
+    Signal,
+    SignalUnderBox,
+    SignalAnswerAwaited
+};
 
 } // namespace
 
@@ -223,6 +230,11 @@ void WindowEdgesTest::boardLeftSafeAtEachEnd_data() {
     QTest::newRow("SIGTERM under a box")
         << Edge::SignalUnderBox << guardedBench << QList<int>{0x010, 0x010, 0x014, 0x010}
         << QList<int>{0x000};
+    // The safe value goes out while the heater's turn-off is still unanswered: the missing
+    // answer is said on the standard error, never in a box that would hold the end.
+    QTest::newRow("SIGTERM, an answer still awaited")
+        << Edge::SignalAnswerAwaited << guardedBench << QList<int>{0x010, 0x010, 0x014}
+        << QList<int>{0x010, 0x000};
 }
 
 // Closing the port, quitting and a signal leave the board as the profile wants it, the safe
@@ -284,6 +296,15 @@ void WindowEdgesTest::boardLeftSafeAtEachEnd() {
         QTRY_VERIFY(!form_->isVisible());
         QCOMPARE(boxes.captions(), QStringList{});
         break;
+    case Edge::SignalAnswerAwaited:
+        board_->setAnswer({});
+        form_->Button3toggle->click();
+        catchSignals();
+        std::raise(SIGTERM);
+        QTRY_VERIFY(!form_->isVisible());
+        QCOMPARE(boxes.captions(), QStringList{});
+        QVERIFY(board_->waitForFrames(int(before.size() + atEnd.size()), 5000));
+        break;
     case Edge::SignalUnderBox:
         QTRY_VERIFY(!form_->isVisible());
         QCOMPARE(boxes.captions(), QStringList{"Avertissement"});
@@ -293,9 +314,10 @@ void WindowEdgesTest::boardLeftSafeAtEachEnd() {
     if (edge == Edge::Quit)
         QVERIFY(!form_->isVisible());
     // Every frame of the end answered before the port closed or the window went.
-    QCOMPARE(form_->BoardLink1->pendingAnswers(), 0);
+    if (edge != Edge::SignalAnswerAwaited)
+        QCOMPARE(form_->BoardLink1->pendingAnswers(), 0);
     QCOMPARE(board_->frames(), framesOf(before + atEnd));
-    if (atEnd.size() == 2)
+    if (profile == reverseOnEndProfile)
         QVERIFY(board_->frameTime(int(before.size()) + 1) - board_->frameTime(int(before.size())) >=
                 50ms);
     // Nothing more: not a step, nor the heater's turn-off.

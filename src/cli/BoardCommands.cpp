@@ -17,7 +17,6 @@
 #include "core/CountText.h"
 #include "core/DurableFile.h"
 #include "core/LastBoardValue.h"
-#include "core/SequenceCheck.h"
 #include "core/SequenceFile.h"
 #include "core/ValueArgument.h"
 #include "core/WholeWrite.h"
@@ -170,8 +169,8 @@ int runPlay(const Plan& plan) {
     }
     const auto& steps = input.result.steps;
     const int stepCount = int(steps.size());
-    const int first = plan.from.value_or(1);
-    const int last = plan.to.value_or(stepCount);
+    const int first = plan.firstStep();
+    const int last = plan.lastStep(stepCount);
     for (const auto& [option, step] : {std::pair{"--from", first}, std::pair{"--to", last}}) {
         if (step > stepCount) {
             printError(QStringLiteral("%1 %2 : %3 n'a que %4 pas")
@@ -188,8 +187,6 @@ int runPlay(const Plan& plan) {
         return ExitUsage;
     }
 
-    const StepSchedule schedule(first, last, plan.loop ? 0 : plan.repeat,
-                                milliseconds(plan.stepMs));
     // Checked before anything is sent: a sequence the rules stop halfway leaves the outputs in
     // a state nobody chose.
     const RunProfile profile = runProfile(plan);
@@ -197,18 +194,15 @@ int runPlay(const Plan& plan) {
         printError(profile.refusal);
         return ExitUsage;
     }
-    const auto faults = checkSequence(
-        std::vector<StepTable::Step>(steps.begin() + (first - 1), steps.begin() + last),
-        profile.profile, plan.stepMs, plan.loop ? 0 : plan.repeat);
-    if (!faults.empty()) {
-        printError(displayName(path) + QStringLiteral(" : ") + faults.front().text());
+    if (const auto fault = plan.rulesFault(steps, profile.profile)) {
+        printError(displayName(path) + QStringLiteral(" : ") + fault->text());
         return ExitFileRefused;
     }
-    const std::optional<OutputValue> finalValue =
-        plan.finalValue ? plan.finalValue : profile.profile.safeValue;
+    const SequencePlay::Request request = SequencePlay::requestOf(plan, steps, profile.profile);
+    const std::optional<OutputValue> finalValue = request.finalValue;
     if (plan.dryRun)
-        return printPlayPreview(schedule, steps, finalValue) ? ExitDone : ExitOutputFailed;
-    const QString& recordPath = plan.recordOut;
+        return printPlayPreview(request.schedule, steps, finalValue) ? ExitDone : ExitOutputFailed;
+    const QString& recordPath = plan.record;
     if (writesOverTheSequence({"--record", recordPath, "le relevé"}, path))
         return ExitUsage;
     BoardRun run(plan);
@@ -225,7 +219,7 @@ int runPlay(const Plan& plan) {
             return ExitOutputFailed;
         }
     }
-    ProgressLine progress(schedule, plan.verbose);
+    ProgressLine progress(request.schedule, plan.verbose);
     // The frames a dead time held a step's value behind, and its waits, beside the steps' lines.
     std::optional<WireLog> wireLog;
     if (plan.verbose)
@@ -258,12 +252,7 @@ int runPlay(const Plan& plan) {
     QObject::connect(&play, &SequencePlay::ended,
                      [&](const SequencePlay::Ending& end) { ending = end; });
 
-    SequencePlay::Request request;
-    for (const auto& step : steps)
-        request.steps.push_back(valueOfStep(step));
-    request.schedule = schedule;
-    request.finalValue = finalValue;
-    play.start(std::move(request));
+    play.start(request);
 
     // The play runs from the event loop; this loop only redraws the progress line between
     // steps and turns a signal into a stop, once.

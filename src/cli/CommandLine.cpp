@@ -89,10 +89,10 @@ std::optional<QString> checkTogether(Plan& plan, const QSet<QString>& given,
     if (plan.dryRun && plan.loop)
         return QStringLiteral("--dry-run et --loop s'excluent : une boucle sans fin ne s'écrit "
                               "pas ; donnez --repeat N");
-    if (plan.dryRun && (!plan.recordOut.isEmpty() || plan.stats))
+    if (plan.dryRun && (!plan.record.isEmpty() || plan.stats))
         return QStringLiteral("--dry-run et %1 s'excluent : un essai à blanc n'envoie rien à "
                               "relever ; « ondavel-cli show --vcd » écrit le chronogramme prévu")
-            .arg(plan.recordOut.isEmpty() ? QStringLiteral("--stats") : QStringLiteral("--record"));
+            .arg(plan.record.isEmpty() ? QStringLiteral("--stats") : QStringLiteral("--record"));
     // One output given twice would hold only what was written last.
     if (!plan.svgOut.isEmpty() && plan.svgOut == plan.vcdOut)
         return QStringLiteral("--svg et --vcd écriraient tous deux sur « %1 » : donnez-leur deux "

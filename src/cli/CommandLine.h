@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/ChannelStates.h"
+#include "core/PlayRequest.h"
 #include "link/PortSettings.h"
 
 #include <QList>
@@ -17,8 +18,10 @@
 struct Command; // cli/CommandTable.h
 
 // What the command line asks for, checked: every number in its range, every value a value, the
-// files and values counted. Running it needs no further check of the options.
-struct Plan {
+// files and values counted. Running it needs no further check of the options. A play's options
+// are those of every play (PlayRequest); --step is show's and check's too, and --final the
+// session's end value.
+struct Plan : PlayRequest {
     enum class Action { Run, Help, Version };
     Action action = Action::Help;
     // The command to run; with Help, the command whose help is asked for (none: the program's).
@@ -33,13 +36,7 @@ struct Plan {
     QStringList given;
     int answerTimeoutMs = 100;
     int holdMs = 0;
-    int stepMs = 1000;
     bool stepGiven = false;
-    int repeat = 1;
-    bool loop = false;
-    std::optional<int> from;
-    std::optional<int> to;
-    std::optional<OutputValue> finalValue;
     bool verbose = false;
     // play: the frames printed, not sent; no port is needed.
     bool dryRun = false;
@@ -48,8 +45,6 @@ struct Plan {
     QString svgOut;
     // show: the planned timeline as a Value Change Dump.
     QString vcdOut;
-    // play: the run as it happened, as a Value Change Dump written as it goes.
-    QString recordOut;
     // play: the run's figures at its end (with --record too).
     bool stats = false;
     // The board profile given by --profile; without it, the user's own if there is one.

@@ -5,9 +5,6 @@
 #include "cli/CommandTable.h"
 
 #include "cli/Commands.h"
-#include "core/PlayBounds.h"
-#include "core/StepTable.h"
-#include "core/ValueArgument.h"
 #include "link/LineOptions.h"
 
 #include <algorithm>
@@ -22,14 +19,25 @@ std::optional<QString> number(const char* option, const QString& text, int low, 
 }
 
 // An option of the line settings, as ondavel-mqtt takes it too.
-std::optional<QString> lineOption(Plan& plan, const char* option, const QString& value) {
-    return setLineOption(QString::fromLatin1(option + 2), value, QLatin1String(option), plan.line,
-                         plan.answerTimeoutMs);
+template <const SharedOption& Shared>
+std::optional<QString> setLine(Plan& plan, const QString& value) {
+    return setLineOption(QString::fromLatin1(Shared.name + 2), value, QLatin1String(Shared.name),
+                         plan.line, plan.answerTimeoutMs);
+}
+
+template <const SharedOption& Shared> QStringList choicesOf() {
+    return lineOptionChoices(QString::fromLatin1(Shared.name + 2));
+}
+
+template <const SharedOption& Shared> constexpr Option lineOption(bool chosen) {
+    return {Shared.name, Shared.shortName, Shared.valueName, setLine<Shared>,
+            chosen ? choicesOf<Shared> : nullptr};
 }
 
 // The line settings.
 
-const Option Port{"--port", 'p', "CHEMIN", [](Plan& plan, const QString& value) {
+const Option Port{SharedOptions::Port.name, SharedOptions::Port.shortName,
+                  SharedOptions::Port.valueName, [](Plan& plan, const QString& value) {
                       if (value.isEmpty())
                           return std::optional(
                               QStringLiteral("--port demande le chemin d'un port"));
@@ -47,59 +55,39 @@ const Option Direct{"--direct", 0, nullptr, [](Plan& plan, const QString&) {
                         plan.direct = true;
                         return std::optional<QString>();
                     }};
-const Option Baud{"--baud", 0, "N", [](Plan& plan, const QString& value) {
-                      return lineOption(plan, "--baud", value);
-                  }};
-const Option DataBits{
-    "--data-bits", 0, "N",
-    [](Plan& plan, const QString& value) { return lineOption(plan, "--data-bits", value); },
-    [] { return lineOptionChoices(u"data-bits"); }};
-const Option ParityOption{
-    "--parity", 0, "P",
-    [](Plan& plan, const QString& value) { return lineOption(plan, "--parity", value); },
-    [] { return lineOptionChoices(u"parity"); }};
-const Option StopBitsOption{
-    "--stop-bits", 0, "N",
-    [](Plan& plan, const QString& value) { return lineOption(plan, "--stop-bits", value); },
-    [] { return lineOptionChoices(u"stop-bits"); }};
-const Option Flow{
-    "--flow", 0, "F",
-    [](Plan& plan, const QString& value) { return lineOption(plan, "--flow", value); },
-    [] { return lineOptionChoices(u"flow"); }};
-const Option AnswerTimeout{"--answer-timeout", 0, "MS", [](Plan& plan, const QString& value) {
-                               return lineOption(plan, "--answer-timeout", value);
-                           }};
+const Option Baud = lineOption<SharedOptions::Baud>(false);
+const Option DataBits = lineOption<SharedOptions::DataBits>(true);
+const Option ParityOption = lineOption<SharedOptions::Parity>(true);
+const Option StopBitsOption = lineOption<SharedOptions::StopBits>(true);
+const Option Flow = lineOption<SharedOptions::Flow>(true);
+const Option AnswerTimeout = lineOption<SharedOptions::AnswerTimeout>(false);
 
 // The others.
 
 const Option Hold{"--hold", 0, "MS", [](Plan& plan, const QString& value) {
                       return number("--hold", value, 0, INT_MAX, plan.holdMs);
                   }};
-const Option Step{"--step", 0, "MS", [](Plan& plan, const QString& value) {
+const Option Step{SharedOptions::Step.name, 0, SharedOptions::Step.valueName,
+                  [](Plan& plan, const QString& value) {
                       plan.stepGiven = true;
-                      return number("--step", value, ShortestStepMs, LongestStepMs, plan.stepMs);
+                      return plan.setStep(QLatin1String(SharedOptions::Step.name), value);
                   }};
-const Option Repeat{"--repeat", 0, "N", [](Plan& plan, const QString& value) {
-                        return number("--repeat", value, FewestPasses, MostPasses, plan.repeat);
+const Option Repeat{SharedOptions::Repeat.name, 0, SharedOptions::Repeat.valueName,
+                    [](Plan& plan, const QString& value) {
+                        return plan.setRepeat(QLatin1String(SharedOptions::Repeat.name), value);
                     }};
 const Option Loop{"--loop", 0, nullptr, [](Plan& plan, const QString&) {
                       plan.loop = true;
                       return std::optional<QString>();
                   }};
 const Option From{"--from", 0, "N", [](Plan& plan, const QString& value) {
-                      plan.from = 0;
-                      return number("--from", value, 1, StepTable::MaxSteps, *plan.from);
+                      return plan.setFrom(QStringLiteral("--from"), value);
                   }};
 const Option To{"--to", 0, "N", [](Plan& plan, const QString& value) {
-                    plan.to = 0;
-                    return number("--to", value, 1, StepTable::MaxSteps, *plan.to);
+                    return plan.setTo(QStringLiteral("--to"), value);
                 }};
-const Option Final{"--final", 0, "VALEUR", [](Plan& plan, const QString& value) {
-                       plan.finalValue = parseValueArgument(value);
-                       if (!plan.finalValue)
-                           return std::optional(refusedValueText(value));
-                       return std::optional<QString>();
-                   }};
+const Option Final{"--final", 0, "VALEUR",
+                   [](Plan& plan, const QString& value) { return plan.setFinal(value); }};
 const Option Svg{"--svg", 0, "SORTIE", [](Plan& plan, const QString& value) {
                      if (value.isEmpty())
                          return std::optional(
@@ -118,7 +106,7 @@ const Option Record{"--record", 0, "SORTIE", [](Plan& plan, const QString& value
                         if (value.isEmpty())
                             return std::optional(
                                 QStringLiteral("--record demande le nom du fichier à écrire"));
-                        plan.recordOut = value;
+                        plan.record = value;
                         return std::optional<QString>();
                     }};
 const Option Stats{"--stats", 0, nullptr, [](Plan& plan, const QString&) {
@@ -165,16 +153,16 @@ const Option NoRealtime{"--no-realtime", 0, nullptr, [](Plan& plan, const QStrin
                         }};
 
 const OptionUse LineOptions[] = {
-    {Port, "le port série (sinon la variable ONDAVEL_PORT)"},
+    {Port, SharedOptions::Port.help},
     {Via, "par le démon de cet identifiant, qui dit son port\n"
           "                         (sinon par celui qui tient le port, s'il y en a un)"},
     {Direct, "par le port lui-même, jamais par un démon"},
-    {Baud, "vitesse en bauds (9600)"},
-    {DataBits, "5, 6, 7 ou 8 (8)"},
-    {ParityOption, "none, odd, even, mark ou space (none)"},
-    {StopBitsOption, "1, 1.5 ou 2 (1)"},
-    {Flow, "none, hardware ou software (none)"},
-    {AnswerTimeout, "attente de la réponse 'U' à chaque trame (100)"},
+    {Baud, SharedOptions::Baud.help},
+    {DataBits, SharedOptions::DataBits.help},
+    {ParityOption, SharedOptions::Parity.help},
+    {StopBitsOption, SharedOptions::StopBits.help},
+    {Flow, SharedOptions::Flow.help},
+    {AnswerTimeout, SharedOptions::AnswerTimeout.help},
 };
 
 const OptionUse SendOptions[] = {
@@ -214,7 +202,7 @@ const OptionUse SessionOptions[] = {
 };
 
 const OptionUse StateOptions[] = {
-    {Port, "le port série (sinon la variable ONDAVEL_PORT)"},
+    {Port, SharedOptions::Port.help},
     {Via, "par le démon de cet identifiant"},
     {Direct, "la valeur gardée ici, jamais celle d'un démon"},
 };

@@ -15,12 +15,8 @@ RunProfile runProfile(const Plan& plan) {
         return {{}, refusal};
     // The run's end value is held to the rules before anything starts: refused only at the end,
     // it would leave the board as the run left it.
-    if (plan.finalValue) {
-        if (const QString refused = load.profile.wholeValueRefusal(*plan.finalValue);
-            !refused.isEmpty())
-            return {
-                {},
+    if (const QString refused = plan.finalRefusal(load.profile); !refused.isEmpty())
+        return {{},
                 QStringLiteral("--final %1 : %2").arg(outputValueText(*plan.finalValue), refused)};
-    }
     return {load.profile, {}};
 }

@@ -10,8 +10,7 @@
 #include "cli/LineInput.h"
 #include "cli/SequenceInput.h"
 #include "core/LocalText.h"
-#include "core/PlayBounds.h"
-#include "core/SequenceCheck.h"
+#include "core/PlayRequest.h"
 #include "core/SequenceFile.h"
 #include "core/ValueArgument.h"
 #include "link/LineOptions.h"
@@ -151,43 +150,41 @@ private:
     }
 
     bool play(const QStringList& words) {
-        QString path;
-        int stepMs = 1000;
-        int repeat = 1;
+        using SharedOptions::Repeat;
+        using SharedOptions::Step;
+        PlayRequest request;
         for (qsizetype i = 0; i < words.size(); ++i) {
             const QString& word = words[i];
-            if (word == u"--step" || word == u"--repeat") {
+            const bool step = word == QLatin1String(Step.name);
+            if (step || word == QLatin1String(Repeat.name)) {
                 if (i + 1 >= words.size())
                     return usage(QStringLiteral("%1 demande une valeur").arg(word));
-                const bool step = word == u"--step";
-                if (const auto refused = step ? wholeNumberOption(word, words[++i], ShortestStepMs,
-                                                                  LongestStepMs, stepMs)
-                                              : wholeNumberOption(word, words[++i], FewestPasses,
-                                                                  MostPasses, repeat))
+                if (const auto refused = step ? request.setStep(word, words[++i])
+                                              : request.setRepeat(word, words[++i]))
                     return usage(*refused);
             } else if (word.startsWith(u"--")) {
-                return usage(QStringLiteral("option « %1 » inconnue pour « play » : --step MS ou "
-                                            "--repeat N")
-                                 .arg(word));
-            } else if (!path.isEmpty()) {
+                return usage(QStringLiteral("option « %1 » inconnue pour « play » : %2 %3 ou %4 %5")
+                                 .arg(word, QLatin1String(Step.name), QLatin1String(Step.valueName),
+                                      QLatin1String(Repeat.name), QLatin1String(Repeat.valueName)));
+            } else if (!request.filePath.isEmpty()) {
                 return usage(QStringLiteral("« play » demande un seul fichier"));
             } else {
-                path = word;
+                request.filePath = word;
             }
         }
+        const QString& path = request.filePath;
         if (path.isEmpty())
             return usage(QStringLiteral("« play » demande un fichier"));
-        if (const auto refused = stepTooShort(plan_.line, stepMs))
+        if (const auto refused = stepTooShort(plan_.line, request.stepMs))
             return usage(*refused);
         const SequenceInput input = readSequence(path);
         if (input.result.verdict != SequenceFile::Verdict::Valid)
             return said(replies_.error(ExitFileRefused, displayName(path) + QStringLiteral(" : ") +
                                                             refusalText(input)));
-        const auto faults =
-            checkSequence(input.result.steps, run_.session().profile(), stepMs, repeat);
-        if (!faults.empty())
-            return said(replies_.error(ExitFileRefused, displayName(path) + QStringLiteral(" : ") +
-                                                            faults.front().text()));
+        const BoardProfile& profile = run_.session().profile();
+        if (const auto fault = request.rulesFault(input.result.steps, profile))
+            return said(replies_.error(ExitFileRefused,
+                                       displayName(path) + QStringLiteral(" : ") + fault->text()));
 
         if (input_.writerGone())
             return inputEnded(QStringLiteral("play"));
@@ -195,13 +192,11 @@ private:
         std::optional<SequencePlay::Ending> ending;
         QObject::connect(&player, &SequencePlay::ended,
                          [&](const SequencePlay::Ending& end) { ending = end; });
-        SequencePlay::Request request;
-        for (const auto& step : input.result.steps)
-            request.steps.push_back(valueOfStep(step));
-        const int steps = int(request.steps.size());
-        request.schedule = StepSchedule(1, steps, repeat, milliseconds(stepMs));
-        player.start(std::move(request));
+        SequencePlay::Request played =
+            SequencePlay::requestOf(request, input.result.steps, profile);
         // The session's final value comes at its own end, not the play's.
+        played.finalValue.reset();
+        player.start(std::move(played));
         bool stopAsked = false;
         const auto mustStop = [&] { return run_.interrupted() || input_.writerGone(); };
         while (!ending) {

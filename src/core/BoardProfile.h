@@ -57,6 +57,11 @@ struct BoardProfile {
     // ("Voie 1 et Voie 2 sont du même groupe"); empty when it may. Checked before a run starts,
     // so that a run never ends on a value its rules then refuse.
     QString wholeValueRefusal(OutputValue value) const;
+    // The value a run leaves on the board when it ends: its own, or else the safe value; none
+    // when there is neither.
+    std::optional<OutputValue> endValue(std::optional<OutputValue> runsOwn) const {
+        return runsOwn ? runsOwn : safeValue;
+    }
     // "Voie 3", or "Voie 3 (Chauffage)" when it has a name.
     QString channelLabel(int channel) const;
 };

@@ -226,7 +226,7 @@ std::optional<FramePlan> OutputGuard::startPlan() const {
 }
 
 std::optional<FramePlan> OutputGuard::safePlan(std::optional<OutputValue> override) const {
-    const std::optional<OutputValue> value = override ? override : profile_.safeValue;
+    const std::optional<OutputValue> value = profile_.endValue(override);
     if (!value)
         return std::nullopt;
     return plan(*value, Command::Exact);

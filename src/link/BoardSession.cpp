@@ -94,7 +94,7 @@ void BoardSession::sendNext() {
     if (inFlight_)
         return;
     // An output due to be turned off goes before anything queued.
-    if (guarded_.active() && link_.isConnected()) {
+    if (link_.isConnected()) {
         guarded_.pump();
         if (inFlight_)
             return;
@@ -109,10 +109,7 @@ void BoardSession::sendNext() {
         settle(Outcome::PortLost, lostFault(QStringLiteral("avant ") + frame.name));
         return;
     }
-    if (!guarded_.active()) {
-        writeFrame(id, frame);
-        return;
-    }
+    // Without a profile, the plan is the frame's value alone, at once.
     const FramePlan plan = guarded_.plan(frame.value, frame.command);
     inFlight_ = frame;
     inFlightId_ = id;
@@ -138,13 +135,6 @@ void BoardSession::writeGuarded(OutputValue value) {
         plannedHold_ = guarded_.plannedHold().value_or(Duration{});
     }
     writeWire(value);
-}
-
-void BoardSession::writeFrame(quint64 id, const Frame& frame) {
-    inFlight_ = frame;
-    inFlightId_ = id;
-    plannedHold_ = {};
-    writeWire(frame.value);
 }
 
 void BoardSession::writeWire(OutputValue value) {

@@ -22,9 +22,10 @@
 // The board as a program without a window talks to it: frames go out one at a time, each
 // answer is awaited before the next frame, and every frame ends in one verdict that says what
 // happened in French. Event-driven: a daemon lets its event loop run it, a command waits on it
-// in a loop of its own. Every frame on the wire goes through writeWire() (a guarded one through
-// writeGuarded() first) and every answer through settle(), so that a rule on what may go out, or
-// a record of what went out and what came back, has one place to sit. With a board profile, a frame
+// in a loop of its own. Every frame goes through the guard (GuardedOutput, which without a
+// profile writes its value at once), on the wire through writeGuarded() then writeWire(), and
+// every answer through settle(), so that a rule on what may go out, or a record of what went out
+// and what came back, has one place to sit. With a board profile, a frame
 // is carried out by the profile's rules (GuardedOutput): it may go out as two frames on the wire
 // (the group's others off, then the value the dead time after the board answered the first), with
 // one verdict for the whole; a value the rules refuse ends as Refused with nothing sent; an output
@@ -98,7 +99,7 @@ public:
     // The value a run leaves on the board when it ends: its own, or else the profile's safe
     // value; none when there is neither.
     std::optional<OutputValue> finalValue(std::optional<OutputValue> runsOwn) const {
-        return runsOwn ? runsOwn : profile().safeValue;
+        return profile().endValue(runsOwn);
     }
 
     // Opens the port the settings name; the fault says why it does not open.
@@ -151,7 +152,6 @@ private:
     enum class Wait { None, Answer, LateAnswer };
 
     void sendNext();
-    void writeFrame(quint64 id, const Frame& frame);
     // One frame on the wire for the frame in flight, or a turn-off of the session's own.
     void writeWire(OutputValue value);
     void writeGuarded(OutputValue value);

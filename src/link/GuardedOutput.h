@@ -55,7 +55,7 @@ public:
     // The board's outputs are unknown again under a new profile.
     void setProfile(BoardProfile profile);
     const BoardProfile& profile() const { return guard_.profile(); }
-    // A profile that asks for something: without one, the writer may skip the guard entirely.
+    // A profile that asks for something: without one, there is no start, safe or end value.
     bool active() const { return !guard_.profile().isEmpty(); }
     const OutputGuard& guard() const { return guard_; }
 

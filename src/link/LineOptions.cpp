@@ -6,8 +6,6 @@
 
 #include "link/LineSettingNames.h"
 
-#include <algorithm>
-
 namespace {
 
 // An answer is a matter of milliseconds; a minute covers any line a board is on.
@@ -48,26 +46,32 @@ std::optional<QString> choose(const QString& origin, const QString& value,
 
 } // namespace
 
-std::optional<QString> wholeNumberOption(const QString& origin, const QString& text, int low,
-                                         int high, int& out) {
-    const bool digitsOnly =
-        !text.isEmpty() && text.size() <= 10 &&
-        std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
-    const qlonglong value = digitsOnly ? text.toLongLong() : -1;
-    if (!digitsOnly || value < low || value > high) {
-        return QStringLiteral("%1 « %2 » : un nombre entier de %3 à %4 est attendu")
-            .arg(origin, text)
-            .arg(low)
-            .arg(high);
+std::span<const SharedOption* const> lineOptionTable() {
+    namespace Shared = SharedOptions;
+    static constexpr const SharedOption* Table[] = {
+        &Shared::Port,     &Shared::Baud, &Shared::DataBits,     &Shared::Parity,
+        &Shared::StopBits, &Shared::Flow, &Shared::AnswerTimeout};
+    return Table;
+}
+
+QString lineOptionsHelp(int column) {
+    QString lines;
+    for (const SharedOption* option : lineOptionTable()) {
+        const QString left =
+            (option->shortName ? QStringLiteral("  -%1, ").arg(QLatin1Char(option->shortName))
+                               : QStringLiteral("      ")) +
+            QLatin1String(option->name) + u' ' + QLatin1String(option->valueName);
+        lines += left.leftJustified(column - 2) + QStringLiteral("  ") +
+                 QString::fromUtf8(option->help) + u'\n';
     }
-    out = int(value);
-    return std::nullopt;
+    return lines;
 }
 
 bool isLineOption(QStringView name) {
-    for (const char* known : {"baud", "data-bits", "parity", "stop-bits", "flow", "answer-timeout"})
-        if (name == QLatin1String(known))
+    for (const SharedOption* option : lineOptionTable()) {
+        if (option != &SharedOptions::Port && name == QLatin1String(option->name + 2))
             return true;
+    }
     return false;
 }
 

@@ -4,6 +4,7 @@
 
 #pragma once
 
+#include "core/WholeNumberOption.h"
 #include "link/PortSettings.h"
 
 #include <QString>
@@ -11,11 +12,42 @@
 #include <QStringView>
 
 #include <optional>
+#include <span>
 
-// The options that set the line to the board, taken alike by ondavel-cli and ondavel-mqtt:
-// "baud", "data-bits", "parity", "stop-bits", "flow" and "answer-timeout" (the name without
-// its dashes), with the same limits and the same messages.
+// The options every program takes alike, with the same names, limits and messages: those that
+// set the line to the board (ondavel-cli's commands that open the port, ondavel-mqtt) and a
+// play's --step and --repeat (ondavel-cli's play and the session's play).
+struct SharedOption {
+    const char* name;      // "--baud"
+    char shortName;        // 'p', or 0
+    const char* valueName; // "N" in the help
+    // Its help line's text, where every program says the same; nullptr where each command
+    // says it its own way.
+    const char* help = nullptr;
+};
 
+namespace SharedOptions {
+inline constexpr SharedOption Port{"--port", 'p', "CHEMIN",
+                                   "le port série (sinon la variable ONDAVEL_PORT)"};
+inline constexpr SharedOption Baud{"--baud", 0, "N", "vitesse en bauds (9600)"};
+inline constexpr SharedOption DataBits{"--data-bits", 0, "N", "5, 6, 7 ou 8 (8)"};
+inline constexpr SharedOption Parity{"--parity", 0, "P", "none, odd, even, mark ou space (none)"};
+inline constexpr SharedOption StopBits{"--stop-bits", 0, "N", "1, 1.5 ou 2 (1)"};
+inline constexpr SharedOption Flow{"--flow", 0, "F", "none, hardware ou software (none)"};
+inline constexpr SharedOption AnswerTimeout{"--answer-timeout", 0, "MS",
+                                            "attente de la réponse 'U' à chaque trame (100)"};
+// A play's: PlayRequest::setStep and setRepeat read their values.
+inline constexpr SharedOption Step{"--step", 0, "MS"};
+inline constexpr SharedOption Repeat{"--repeat", 0, "N"};
+} // namespace SharedOptions
+
+// The line's options, in the order of every help.
+std::span<const SharedOption* const> lineOptionTable();
+// Their help lines: each option's name and value, then its text from column `column`.
+QString lineOptionsHelp(int column);
+
+// Whether `name`, without its dashes, is an option of the line that setLineOption() sets (every
+// one but the port, which each program takes its own way).
 bool isLineOption(QStringView name);
 
 // Sets what option `name` sets from `value`; an error text otherwise, which names the option
@@ -28,8 +60,3 @@ QStringList lineOptionChoices(QStringView name);
 
 // What no single option can check: the stop bits against the word's size.
 std::optional<QString> lineSettingsConflict(const PortSettings& line);
-
-// A whole number in [low, high], digits only (no sign, no spaces, no other base), into `out`;
-// the error names the option as `origin`.
-std::optional<QString> wholeNumberOption(const QString& origin, const QString& text, int low,
-                                         int high, int& out);

@@ -163,6 +163,17 @@ void SequencePlay::finish(End end, std::optional<BoardFault> fault, const QStrin
     session_.send(finalFrame(*request_.finalValue, session_.answerTimeout(), signalName));
 }
 
+SequencePlay::Request SequencePlay::requestOf(const PlayRequest& play,
+                                              const std::vector<StepTable::Step>& steps,
+                                              const BoardProfile& profile) {
+    Request request;
+    for (const auto& step : steps)
+        request.steps.push_back(valueOfStep(step));
+    request.schedule = play.schedule(int(steps.size()));
+    request.finalValue = play.endValue(profile);
+    return request;
+}
+
 BoardSession::Frame SequencePlay::finalFrame(OutputValue value,
                                              std::chrono::milliseconds answerTimeout,
                                              const QString& signalName) {

@@ -6,6 +6,7 @@
 
 #include "core/ChannelStates.h"
 #include "core/DeadlineTimer.h"
+#include "core/PlayRequest.h"
 #include "core/StepSchedule.h"
 #include "link/BoardSession.h"
 
@@ -37,6 +38,10 @@ public:
         StepSchedule schedule{1, 1, 1, std::chrono::milliseconds(1000)};
         std::optional<OutputValue> finalValue;
     };
+    // The play `play` asks for of the file's `steps`, checked beforehand, ending on its own
+    // final value or else the profile's safe value.
+    static Request requestOf(const PlayRequest& play, const std::vector<StepTable::Step>& steps,
+                             const BoardProfile& profile);
     enum class End { Completed, Stopped, Interrupted, Fault };
     struct Ending {
         End end = End::Completed;

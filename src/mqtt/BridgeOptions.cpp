@@ -19,15 +19,9 @@ namespace {
 
 enum class Takes { Value, Nothing };
 
-const QMap<QString, Takes>& knownOptions() {
+// The daemon's own options; those of the line are ondavel-cli's (link/LineOptions.h).
+const QMap<QString, Takes>& ownOptions() {
     static const QMap<QString, Takes> options = {
-        {QStringLiteral("port"), Takes::Value},
-        {QStringLiteral("baud"), Takes::Value},
-        {QStringLiteral("data-bits"), Takes::Value},
-        {QStringLiteral("parity"), Takes::Value},
-        {QStringLiteral("stop-bits"), Takes::Value},
-        {QStringLiteral("flow"), Takes::Value},
-        {QStringLiteral("answer-timeout"), Takes::Value},
         {QStringLiteral("config"), Takes::Value},
         {QStringLiteral("broker"), Takes::Value},
         {QStringLiteral("id"), Takes::Value},
@@ -48,6 +42,16 @@ const QMap<QString, Takes>& knownOptions() {
         {QStringLiteral("verbose"), Takes::Nothing},
     };
     return options;
+}
+
+bool isOption(const QString& key) {
+    return ownOptions().contains(key) || key == QLatin1String(SharedOptions::Port.name + 2) ||
+           isLineOption(key);
+}
+
+// Every option of the line takes a value.
+Takes takes(const QString& key) {
+    return ownOptions().value(key, Takes::Value);
 }
 
 struct Setting {
@@ -174,7 +178,7 @@ std::optional<QString> unknownKey(const QString& key, const QString& origin) {
                               "liste des processus) ; donnez --password-file FICHIER ou la "
                               "variable ONDAVEL_MQTT_PASSWORD")
             .arg(origin);
-    if (!knownOptions().contains(key))
+    if (!isOption(key))
         return QStringLiteral("option « %1 » inconnue").arg(origin) + SeeHelp;
     return std::nullopt;
 }
@@ -204,7 +208,7 @@ std::variant<QList<Setting>, OptionError> configSettings(const QString& path,
                                    .arg(origin)};
         if (auto error = unknownKey(key, origin + QStringLiteral(" ") + key))
             return OptionError{*error};
-        const bool takesValue = knownOptions().value(key) == Takes::Value;
+        const bool takesValue = takes(key) == Takes::Value;
         if (takesValue == value.isEmpty() && takesValue)
             return OptionError{QStringLiteral("%1 : « %2 » demande une valeur").arg(origin, key)};
         if (!takesValue && !value.isEmpty())
@@ -255,7 +259,7 @@ std::variant<BridgeOptions, OptionError> parseBridgeOptions(const QStringList& a
         const QString key = argument.mid(2);
         if (auto error = unknownKey(key, argument))
             return OptionError{*error};
-        if (knownOptions().value(key) == Takes::Nothing) {
+        if (takes(key) == Takes::Nothing) {
             if (attached)
                 return OptionError{QStringLiteral("%1 ne prend pas de valeur").arg(argument)};
         } else if (!attached) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/ChannelStates.h"
+#include "core/PlayRequest.h"
 
 #include <QByteArray>
 #include <QString>
@@ -25,15 +26,10 @@ struct SetChannel {
 struct SetValue {
     OutputValue value = 0;
 };
-struct Play {
-    QString name;     // as given, for states and messages
-    QString filePath; // inside the sequences' folder, symbolic links resolved
-    int stepMs = 1000;
-    int repeat = 1;
-    bool loop = false;
-    std::optional<OutputValue> finalValue;
-    // The name of the record to write in the records' folder, as given; empty: none.
-    QString record;
+// The file's path is inside the sequences' folder, symbolic links resolved; the record, the name
+// of one to write in the records' folder, as given.
+struct Play : PlayRequest {
+    QString name; // the file as given, for states and messages
 };
 // Stops the play; with a file name, only when that file is the one playing.
 struct Stop {

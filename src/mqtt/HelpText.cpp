@@ -4,19 +4,17 @@
 
 #include "mqtt/BridgeOptions.h"
 
+#include "link/LineOptions.h"
+
 QString bridgeHelpText() {
-    return QStringLiteral(
-        "Usage : ondavel-mqtt [OPTIONS]\n"
-        "Relie une carte Ondavel à un broker MQTT (domotique, tableaux de bord).\n"
-        "\n"
-        "Ligne série (comme ondavel-cli) :\n"
-        "  -p, --port CHEMIN        port de la carte (ou la variable ONDAVEL_PORT)\n"
-        "      --baud N             vitesse (9600)\n"
-        "      --data-bits N        5, 6, 7 ou 8 (8)\n"
-        "      --parity P           none, odd, even, mark ou space (none)\n"
-        "      --stop-bits S        1, 1.5 ou 2 (1)\n"
-        "      --flow F             none, hardware ou software (none)\n"
-        "      --answer-timeout MS  attente de la réponse « U » (100)\n"
+    const QString head =
+        QStringLiteral("Usage : ondavel-mqtt [OPTIONS]\n"
+                       "Relie une carte Ondavel à un broker MQTT (domotique, tableaux de bord).\n"
+                       "\n"
+                       "Ligne série (comme ondavel-cli) :\n");
+    // The line's options as ondavel-cli lists them, from their one table; the daemon's own
+    // follow, aligned with them.
+    const QString own = QStringLiteral(
         "\n"
         "Broker :\n"
         "      --broker HÔTE[:PORT] (localhost:1883)\n"
@@ -45,4 +43,5 @@ QString bridgeHelpText() {
         "Sujets sous P/NOM/ : status, voie/N/set et voie/N/state (ON, OFF, TOGGLE),\n"
         "value/set et value/state, sequence/play, sequence/stop, sequence/state, error.\n"
         "Voir « man ondavel-mqtt ».\n");
+    return head + lineOptionsHelp(27) + own;
 }

@@ -5,7 +5,6 @@
 #include "mqtt/MqttBridge.h"
 
 #include "core/CountText.h"
-#include "core/SequenceCheck.h"
 #include "core/SequenceFile.h"
 #include "core/SequenceRefusalText.h"
 #include "core/ValueArgument.h"
@@ -160,10 +159,9 @@ void MqttBridge::shutdown(const QString& signalName) {
     nextPlay_.reset();
     // A play still stepping ends with its own final value, which already falls back to the
     // safe value, unless the daemon has one of its own.
-    std::optional<OutputValue> endValue = options_.finalValue;
-    if (!endValue && !driver_.play().isStepping())
-        endValue = driver_.profile().safeValue;
-    driver_.finish(endValue, signalName);
+    driver_.finish(driver_.play().isStepping() ? options_.finalValue
+                                               : driver_.finalValue(options_.finalValue),
+                   signalName);
     const bool connected = client_.isConnected();
     client_.finish(base_ + QStringLiteral("status"), Offline.toUtf8(),
                    std::chrono::milliseconds(2000));
@@ -341,31 +339,22 @@ void MqttBridge::play(const BoardCommand::Play& command, const QString& topic,
     prepared.name = command.name;
     prepared.topic = topic;
     prepared.payload = payload;
-    SequencePlay::Request& request = prepared.request;
-    for (const auto& step : file.result.steps)
-        request.steps.push_back(valueOfStep(step));
-    request.schedule = StepSchedule(1, int(request.steps.size()), command.loop ? 0 : command.repeat,
-                                    std::chrono::milliseconds(command.stepMs));
-    request.finalValue = driver_.finalValue(command.finalValue);
     // Checked before the first step: a sequence the rules stop halfway, or an end value they
     // refuse once it is over, leaves the outputs in a state nobody chose.
-    const auto faults = checkSequence(file.result.steps, driver_.profile(), command.stepMs,
-                                      command.loop ? 0 : command.repeat);
-    if (!faults.empty()) {
+    const BoardProfile& profile = driver_.profile();
+    if (const auto fault = command.rulesFault(file.result.steps, profile)) {
         refuse(topic, payload,
-               QStringLiteral("séquence « %1 » refusée : %2")
-                   .arg(command.name, faults.front().text()));
+               QStringLiteral("séquence « %1 » refusée : %2").arg(command.name, fault->text()));
         return;
     }
-    if (request.finalValue) {
-        // Checked as a whole: it goes out after the play, whatever the board holds now.
-        if (const QString refusal = driver_.profile().wholeValueRefusal(*request.finalValue);
-            !refusal.isEmpty()) {
-            refuse(topic, payload,
-                   QStringLiteral("séquence « %1 » refusée : valeur finale %2 : %3")
-                       .arg(command.name, outputValueText(*request.finalValue), refusal));
-            return;
-        }
+    prepared.request = SequencePlay::requestOf(command, file.result.steps, profile);
+    const SequencePlay::Request& request = prepared.request;
+    // The profile's safe value passes these rules already; the play's own is checked here.
+    if (const QString refusal = command.finalRefusal(profile); !refusal.isEmpty()) {
+        refuse(topic, payload,
+               QStringLiteral("séquence « %1 » refusée : valeur finale %2 : %3")
+                   .arg(command.name, outputValueText(*request.finalValue), refusal));
+        return;
     }
     // The record's file before anything changes: a refusal leaves a play going on as it was.
     if (!command.record.isEmpty()) {

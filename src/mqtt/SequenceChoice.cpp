@@ -4,7 +4,6 @@
 
 #include "mqtt/SequenceChoice.h"
 
-#include "core/SequenceCheck.h"
 #include "core/SequenceRefusalText.h"
 #include "mqtt/CommandPayload.h"
 #include "mqtt/Discovery.h"
@@ -23,8 +22,7 @@ QStringList playableSequences(const QString& folder, const BoardProfile& profile
         if (const auto* real = std::get_if<QString>(&path)) {
             watch(*real);
             const CheckedSequence file = readCheckedSequence(*real);
-            if (file.refusal.isEmpty() &&
-                checkSequence(file.result.steps, profile, asPlayed.stepMs, asPlayed.repeat).empty())
+            if (file.refusal.isEmpty() && !asPlayed.rulesFault(file.result.steps, profile))
                 playable << name;
         }
     }

@@ -4,18 +4,33 @@
 
 #include "ui/ErrorBoxes.h"
 
+#include "core/LocalText.h"
+
 #include <QApplication>
 #include <QMessageBox>
 
+#include <cstdio>
+
 namespace {
 
+bool boxesToStandardError = false;
+
 void showModalBox(QMessageBox::Icon icon, const QString& caption, const QString& text) {
+    if (boxesToStandardError) {
+        const QString line = QStringLiteral("ondavel : %1 : %2\n").arg(caption, text);
+        std::fputs(toLocalBytes(line).constData(), stderr);
+        return;
+    }
     QMessageBox box(icon, caption, text, QMessageBox::Ok, QApplication::activeWindow());
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
 }
 
 } // namespace
+
+void writeBoxesToStandardError(bool on) {
+    boxesToStandardError = on;
+}
 
 void showErrorBox(const QString& text, const QString& caption) {
     showModalBox(QMessageBox::NoIcon, caption, text);

@@ -9,6 +9,11 @@
 // The program's own error boxes: modal, caption and text, no icon, one "OK".
 void showErrorBox(const QString& text, const QString& caption);
 
+// While on, no box is shown, its caption and text go to the standard error instead: once a
+// signal has asked the program to end, nobody may be there to answer a box, and one would hold
+// the end (and the board's safe value) until the system kills the program.
+void writeBoxesToStandardError(bool on);
+
 // The title shown as caption of the box for errors that escape a handler.
 QString applicationTitle();
 

@@ -76,18 +76,21 @@ template <typename Send> void WindowOutput::now(Send send) {
     send();
 }
 
+// Every command is the guard's plan, a profile or not: without one, the plan is the value alone,
+// at once.
 QString WindowOutput::send(OutputValue value, OutputGuard::Command kind) {
-    // Without a profile, the frame goes out as it always has, the guard left out.
-    if (!guarded_->active()) {
-        commanded_ = value;
-        now([&] { writeFrame(value); });
-        return {};
-    }
     const FramePlan plan = guarded_->plan(value, kind);
     if (plan.refused())
         return plan.refusal;
     commanded_ = plan.frames.empty() ? value : plan.frames.back().value;
-    now([&] { guarded_->follow(plan); });
+    try {
+        now([&] { guarded_->follow(plan); });
+    } catch (...) {
+        // The handler says the failed write; the command is given up, not written again by the
+        // next answer's pump.
+        guarded_->dropPlan();
+        throw;
+    }
     return {};
 }
 

@@ -20,10 +20,10 @@ class BoardLink;
 class GuardedOutput;
 class OutputModel;
 
-// Where every frame of the window goes out, manual or played: straight to the link without a
-// profile, as ever; through the profile's guard with one (GuardedOutput, as ondavel-cli and
-// ondavel-mqtt), which may send a command as two frames the dead time apart, refuse it, turn an
-// output off at its maximum on-time, and sends the start and safe values. The second of two
+// Where every frame of the window goes out, manual or played: through the guard
+// (GuardedOutput, as ondavel-cli and ondavel-mqtt), which without a profile writes each command's
+// value at once and with one may send a command as two frames the dead time apart, refuse it,
+// turn an output off at its maximum on-time, and sends the start and safe values. The second of two
 // frames waits for the board's answer to the first and counts the dead time from it; when that
 // answer does not come in time, it is not sent and the answer is said missing (answerMissing). Each
 // frame is shown in "Sorties effectives" before the link writes it, so that the field tells what

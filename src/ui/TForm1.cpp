@@ -108,6 +108,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
 TForm1::~TForm1() {
     // The timer stops and the port closes with the window; nothing is sent on the way out.
     Sequencer1->timer().stop();
+    // A window made after this one shows its boxes.
+    writeBoxesToStandardError(false);
 }
 
 void TForm1::createComponents() {
@@ -367,6 +369,7 @@ void TForm1::quitOnSignal(int /*signalNumber*/) {
     quittingOnSignal_ = true;
     keepUnsavedWork();
     quitConfirmed_ = true;
+    writeBoxesToStandardError(true);
     putAwayOpenBoxes();
     // Once the handler that showed a box has gone on: the board is left safe from the event
     // loop, not from within a frame being written.
