@@ -1159,7 +1159,9 @@ void CliRunTest::recordTargets() {
     if (target.endsWith("fifo"))
         QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     QProcess* process =
-        start(QStringList{"play", "-p", "%PORT%", "--step", "10"} +
+        // Steps and a wait for each answer long enough for a busy machine: what is tested is
+        // where the record goes.
+        start(QStringList{"play", "-p", "%PORT%", "--step", "100", "--answer-timeout", "2000"} +
               (target.isEmpty() ? QStringList{"--stats"} : QStringList{"--record", target}) +
               QStringList{"%DIR%/three.txt"});
     const QByteArray throughFifo = target.endsWith("fifo") ? readFifo(fifo, *process) : "";
@@ -1454,7 +1456,8 @@ void CliRunTest::sessionThroughPipes_data() {
         << QByteArray("send 400\nblink\nwait soon\nplay %DIR%/bad.txt\n"
                       "play %DIR%/three.txt --step 3\nsend 1\nquit\nsend 2\n")
         << QStringList{"erreur 2 valeur « 400 » non valide…",
-                       "erreur 2 commande « blink » inconnue : send, wait, state, play ou quit",
+                       "erreur 2 commande « blink » inconnue : send, on, off, wait, state, play, "
+                       "stop, json, plain ou quit",
                        "erreur 2 wait « soon » : un nombre entier de 0 à 86400000 est attendu",
                        "erreur 3 …bad.txt : …",
                        "erreur 2 --step 3 est trop court…",
@@ -1481,14 +1484,19 @@ void CliRunTest::sessionThroughPipes_data() {
                        "erreur 3 …group.txt : Pas 2 : Voie 1 et Voie 2 sont du même groupe…",
                        "ok 001"}
         << QStringList{"000", "001", "200"} << 0;
+    QTest::newRow("with a profile: a channel on and off, a group is no channel, stop with no play")
+        << QByteArray("U") << QStringList{"--profile", "%DIR%/motor.ini"} << false
+        << QByteArray("on 2\noff 2\non moteur\nstop\n")
+        << QStringList{"ok 002", "ok 000", "erreur 2 on moteur : voie inconnue…", "ok"}
+        << QStringList{"000", "002", "000", "200"} << 0;
     QTest::newRow("with a profile: state knows the start value")
         << QByteArray("U") << QStringList{"--profile", "%DIR%/motor.ini"} << false
         << QByteArray("state\n") << QStringList{"ok 000"} << QStringList{"000", "200"} << 0;
     QTest::newRow("--json")
         << QByteArray("U") << QStringList{"--json"} << false
-        << QByteArray("send 1\nstate\nsend \"x\"\nquit\n")
+        << QByteArray("send 1\nstate\nsend 'a\"b'\nquit\n")
         << QStringList{R"({"ok": true, "value": "001"})", R"({"ok": true, "value": "001"})",
-                       R"({"ok": false, "code": 2, "error": "valeur « \"x\" » non valide…)",
+                       R"({"ok": false, "code": 2, "error": "valeur « a\"b » non valide…)",
                        R"({"ok": true})"}
         << QStringList{"001"} << 0;
 }

@@ -159,12 +159,13 @@ private slots:
     void sessionPlayCutShort_data();
     void sessionPlayCutShort();
     void toTheBoardThroughASession();
+    void throughTheDaemon();
 
 private:
     QString runtime() const { return dir_->filePath(QStringLiteral("runtime")); }
     QString folder() const { return runtime() + QStringLiteral("/ondavel"); }
     QStringList expanded(QStringList arguments) const;
-    QProcess* start(const QStringList& arguments);
+    QProcess* start(const QStringList& arguments, const QString& program = ONDAVEL_CLI);
     Finished finish(QProcess* process);
     Finished run(const QStringList& arguments, const QByteArray& input = {});
     // A real session on the board behind the stand-in, which then holds the port.
@@ -206,15 +207,15 @@ QStringList CliViaTest::expanded(QStringList arguments) const {
     return arguments;
 }
 
-QProcess* CliViaTest::start(const QStringList& arguments) {
+QProcess* CliViaTest::start(const QStringList& arguments, const QString& program) {
     auto process = std::make_unique<QProcess>();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove("ONDAVEL_PORT");
     environment.insert("XDG_RUNTIME_DIR", runtime());
     process->setProcessEnvironment(environment);
-    process->start(ONDAVEL_CLI, expanded(arguments));
+    process->start(program, expanded(arguments));
     if (!process->waitForStarted())
-        qWarning("ondavel-cli did not start");
+        qWarning("%s did not start", qPrintable(program));
     processes_.push_back(std::move(process));
     return processes_.back().get();
 }
@@ -585,6 +586,39 @@ void CliViaTest::toTheBoardThroughASession() {
              qPrintable(direct.err));
     session->closeWriteChannel();
     QCOMPARE(finish(session).exitCode, 0);
+}
+
+// The real owner: ondavel-mqtt without a broker, its socket in the test's runtime folder. A
+// value through it reaches the board; a second play, from anyone, is refused naming who plays;
+// Ctrl+C on the first stops it with the daemon's end value.
+void CliViaTest::throughTheDaemon() {
+    owner_.reset();
+    writeFile(dir_->filePath("long.txt"), sequenceFileOf({0x001, 0x002, 0x004, 0x008, 0x010, 0x020,
+                                                          0x040, 0x080, 0x100, 0x200}));
+    QProcess* daemon =
+        start({"-p", "%PORT%", "--id", "atelier", "--no-mqtt", "--initial", "000"}, ONDAVEL_MQTT);
+    QTRY_VERIFY_WITH_TIMEOUT(run({"ports"}).out.contains("\tatelier\n"), 10'000);
+
+    const Finished sent = run({"send", "-p", "%PORT%", "155"});
+    QCOMPARE(sent.err, QString());
+    QCOMPARE(sent.exitCode, 0);
+    QCOMPARE(board_->frames().last(), QByteArray::fromHex("0155"));
+    QCOMPARE(run({"state", "--via", "atelier"}).out, QString("155\n"));
+
+    QProcess* first = start({"play", "-p", "%PORT%", "--step", "300", "%DIR%/long.txt"});
+    QTRY_VERIFY_WITH_TIMEOUT(board_->frames().last() == QByteArray::fromHex("0001"), 10'000);
+    const Finished second = run({"play", "-p", "%PORT%", "%DIR%/three.txt"});
+    QCOMPARE(second.err, QString("ondavel-cli : une séquence joue déjà (lancée par ondavel-cli, "
+                                 "pid %1)\n")
+                             .arg(first->processId()));
+    QCOMPARE(second.exitCode, 2);
+
+    ::kill(pid_t(first->processId()), SIGINT);
+    const Finished stopped = finish(first);
+    QCOMPARE(stopped.err, QString("ondavel-cli : interrompu par SIGINT\n"));
+    QCOMPARE(stopped.exitCode, 130);
+    ::kill(pid_t(daemon->processId()), SIGTERM);
+    QCOMPARE(finish(daemon).exitCode, 0);
 }
 
 QTEST_GUILESS_MAIN(CliViaTest)

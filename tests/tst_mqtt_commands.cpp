@@ -244,7 +244,9 @@ QString summary(const BridgeOptions& o) {
                .arg(o.id, o.topicPrefix, o.discovery ? o.discoveryPrefix : QStringLiteral("-"),
                     o.username, o.password, o.sequencesDir,
                     o.finalValue ? outputValueText(*o.finalValue) : QStringLiteral("-")) +
-           (o.recordsDir.isEmpty() ? QString() : QStringLiteral(" records=") + o.recordsDir);
+           (o.recordsDir.isEmpty() ? QString() : QStringLiteral(" records=") + o.recordsDir) +
+           (o.mqtt ? QString() : QStringLiteral(" no-mqtt")) +
+           (o.socketGroup == u"dialout" ? QString() : QStringLiteral(" group=") + o.socketGroup);
 }
 
 const QMap<QString, QByteArray> Files = {
@@ -252,6 +254,7 @@ const QMap<QString, QByteArray> Files = {
                    "username ondavel\npassword-file = pw\n\nno-discovery\nid = salle-2\n"},
     {"pw", "s3cret\n"},
     {"records.conf", "port = /dev/ondavel-usb1\nrecords = /srv/releves\n"},
+    {"door.conf", "port = /dev/ondavel-usb2\nno-mqtt\nsocket-group = plugdev\n"},
     {"bad.conf", "broker\n"},
     {"pass.conf", "password = x\n"},
 };
@@ -284,6 +287,11 @@ void MqttCommandsTest::options_data() {
         << ""
         << "/dev/ondavel-usb1 9600 localhost:1883 id= prefix=ondavel disc=homeassistant user= "
            "pass= seq= final=- records=/srv/releves";
+    QTest::newRow("the local door alone, another group, from the settings file")
+        << QStringList{"--config", "door.conf"} << ""
+        << ""
+        << "/dev/ondavel-usb2 9600 localhost:1883 id= prefix=ondavel disc=homeassistant user= "
+           "pass= seq= final=- no-mqtt group=plugdev";
     QTest::newRow("password from the environment")
         << QStringList{"-p", "x", "--username", "u", "--broker", "[::1]:1884"} << ""
         << "pw env"

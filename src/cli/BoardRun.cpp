@@ -12,6 +12,7 @@
 #include "cli/RunProfile.h"
 #include "core/MillisecondsText.h"
 #include "link/SequencePlay.h"
+#include "session/FaultCode.h"
 
 BoardRun::BoardRun(const Plan& plan) : plan_(plan), startedAt_(Clock::now()) {
     session_.settings() = plan.line;
@@ -118,20 +119,7 @@ int BoardRun::interruptedExit() const {
 }
 
 int BoardRun::exitCodeOf(BoardFault::Kind kind) {
-    switch (kind) {
-    case BoardFault::Kind::NoAnswer:
-    case BoardFault::Kind::LateAnswer:
-        return ExitNoAnswer;
-    case BoardFault::Kind::WrongAnswer:
-        return ExitWrongAnswer;
-    case BoardFault::Kind::PortUnopened:
-        return ExitPortUnopened;
-    case BoardFault::Kind::Refused:
-        return ExitFileRefused;
-    case BoardFault::Kind::PortLost:
-        break;
-    }
-    return ExitPortLost;
+    return ::exitCodeOf(kind);
 }
 
 int BoardRun::failure(const BoardFault& fault) {

@@ -5,14 +5,10 @@
 #include "cli/CommandLine.h"
 
 #include "cli/CommandTable.h"
-#include "core/MillisecondsText.h"
 #include "core/ValueArgument.h"
 #include "link/LineOptions.h"
-#include "link/LineTiming.h"
 
 #include <QSet>
-
-#include <cmath>
 
 namespace {
 
@@ -64,18 +60,6 @@ std::optional<QString> takeOperands(Plan& plan, const QStringList& operands) {
 }
 
 } // namespace
-
-std::optional<QString> stepTooShort(const PortSettings& line, int stepMs) {
-    const double exchange = exchangeMilliseconds(line);
-    if (stepMs >= exchange)
-        return std::nullopt;
-    return QStringLiteral("--step %1 est trop court : une trame et sa réponse prennent %2 ms "
-                          "sur la ligne à %3 ; le pas doit durer au moins %4 ms")
-        .arg(stepMs)
-        .arg(millisecondsNumber(Milliseconds(exchange), 3, TrailingZeros::Kept),
-             lineSettingsText(line))
-        .arg(int(std::ceil(exchange)));
-}
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "core/ChannelStates.h"
 #include "core/PlayRequest.h"
 #include "link/PortSettings.h"
+#include "session/StepLength.h" // stepTooShort, which the options check too
 
 #include <QList>
 #include <QString>
@@ -70,6 +71,3 @@ struct UsageError {
 // port when no --port is given.
 std::variant<Plan, UsageError> parseCommandLine(const QStringList& arguments,
                                                 const QString& portFromEnvironment);
-
-// The step refused when it is shorter than a frame and its answer take on the line.
-std::optional<QString> stepTooShort(const PortSettings& line, int stepMs);

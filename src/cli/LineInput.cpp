@@ -23,30 +23,22 @@ void LineInput::readMore() {
     char bytes[4096];
     const ssize_t count = ::read(fd_, bytes, sizeof bytes);
     if (count > 0) {
-        buffer_.append(bytes, count);
+        buffer_.append(QByteArrayView(bytes, count));
         return;
     }
     if (count < 0 && (errno == EINTR || errno == EAGAIN))
         return;
     // The end, or an input that cannot be read: either way nothing more will come.
     ended_ = true;
+    buffer_.finish();
     notifier_->setEnabled(false);
 }
 
-std::optional<QByteArray> LineInput::next(EventWait& wait, const std::function<bool()>& stop) {
-    const auto lineReady = [this] { return buffer_.contains('\n') || ended_; };
+std::optional<LineBuffer::Line> LineInput::next(EventWait& wait,
+                                                const std::function<bool()>& stop) {
+    const auto lineReady = [this] { return buffer_.waiting() > 0 || ended_; };
     if (!lineReady())
         wait.until(EventWait::Clock::now() + std::chrono::hours(24),
                    [&] { return lineReady() || stop(); });
-    qsizetype end = buffer_.indexOf('\n');
-    if (end < 0) {
-        if (!ended_ || buffer_.isEmpty())
-            return std::nullopt;
-        end = buffer_.size();
-    }
-    QByteArray line = buffer_.left(end);
-    buffer_.remove(0, end + 1);
-    if (line.endsWith('\r'))
-        line.chop(1);
-    return line;
+    return buffer_.take();
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "cli/EventWait.h"
+#include "session/LineBuffer.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -22,8 +23,9 @@ public:
     explicit LineInput(int fd, QObject* parent = nullptr);
 
     // The next line, without its line end ("\n" or "\r\n"), once it is whole; none at the end
-    // of the input, or when `stop` holds first. A last line without a line end counts.
-    std::optional<QByteArray> next(EventWait& wait, const std::function<bool()>& stop);
+    // of the input, or when `stop` holds first. A last line without a line end counts; a line
+    // past LineBuffer's bound is not kept, and comes as one too long.
+    std::optional<LineBuffer::Line> next(EventWait& wait, const std::function<bool()>& stop);
     // The writer has closed its end (a pipe, a socket, a terminal's end of file): whoever sent
     // the commands is gone or done, and a command that takes time need not run on. The end of a
     // regular file is only where its script stops, and never counts here.
@@ -34,7 +36,7 @@ private:
 
     int fd_;
     bool regularFile_ = false;
-    QByteArray buffer_;
+    LineBuffer buffer_;
     bool ended_ = false;
     QSocketNotifier* notifier_ = nullptr;
 };

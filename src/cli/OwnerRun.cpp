@@ -94,7 +94,11 @@ bool OwnerRun::send(const QByteArray& line) {
 std::optional<QByteArray> OwnerRun::reply(const std::function<bool()>& cut) {
     if (!input_)
         return std::nullopt;
-    return input_->next(wait_, [&] { return interrupted() || (cut && cut()); });
+    const auto line = input_->next(wait_, [&] { return interrupted() || (cut && cut()); });
+    if (!line)
+        return std::nullopt;
+    // A reply past the bound of a line is no reply of a session's.
+    return line->tooLong ? QByteArray("…") : line->text;
 }
 
 std::optional<QByteArray> OwnerRun::ask(const QByteArray& command) {

@@ -12,24 +12,14 @@
 #include "cli/LineInput.h"
 #include "cli/OwnerRun.h"
 #include "core/LocalText.h"
+#include "session/SessionReplies.h"
 
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
 #include <unistd.h>
 
 namespace {
-
-// The reply line of a command ended here, in the session's plain or JSON form.
-QString errorReply(bool json, int code, const QString& text) {
-    if (!json)
-        return QStringLiteral("erreur %1 %2").arg(code).arg(text);
-    const QByteArray quoted = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
-    return QStringLiteral(R"({"ok": false, "code": %1, "error": %2})")
-        .arg(code)
-        .arg(QString::fromUtf8(quoted.mid(1, quoted.size() - 2)));
-}
 
 // The exit code an error reply carries, in either form; 0 for any other reply.
 int codeOf(const QByteArray& reply) {
@@ -68,13 +58,16 @@ int runSessionThrough(const Plan& plan, const PortOwner& owner) {
     bool quit = false;
     while (const auto line =
                input.next(run.events(), [&] { return run.interrupted() || run.lost(); })) {
-        const QByteArray trimmed = line->trimmed();
+        // Too long for a line of a session: the daemon refuses one as long, in its own words.
+        const QByteArray text =
+            line->tooLong ? QByteArray(LineBuffer::LongestLine + 1, 'x') : line->text;
+        const QByteArray trimmed = text.trimmed();
         if (trimmed.isEmpty() || trimmed.startsWith('#'))
             continue;
         const QByteArray verb = trimmed.simplified().split(' ').front();
         // On the port itself, these stop once whoever sent the commands has gone.
         const bool takesTime = verb == "wait" || verb == "play";
-        const auto reply = run.send(*line)
+        const auto reply = run.send(text)
                                ? run.reply([&] { return takesTime && input.writerGone(); })
                                : std::nullopt;
         if (!reply) {
@@ -107,8 +100,8 @@ int runSessionThrough(const Plan& plan, const PortOwner& owner) {
     }
     if (run.interrupted()) {
         if (replyOwed)
-            printOutNow(errorReply(json, run.interruptedExit(),
-                                   QStringLiteral("interrompu par %1").arg(run.signalName())));
+            printOutNow(QString::fromUtf8(SessionReplies(json).error(
+                run.interruptedExit(), QStringLiteral("interrompu par %1").arg(run.signalName()))));
         run.close();
         printError(QStringLiteral("interrompu par %1").arg(run.signalName()));
         return run.interruptedExit();
@@ -118,7 +111,8 @@ int runSessionThrough(const Plan& plan, const PortOwner& owner) {
                                        : QStringLiteral("pendant la session");
         // As a port lost during a command: its reply says it, and the session ends with it.
         if (replyOwed)
-            printOutNow(errorReply(json, ExitPortLost, run.lostText(when)));
+            printOutNow(
+                QString::fromUtf8(SessionReplies(json).error(ExitPortLost, run.lostText(when))));
         else
             run.lostExit(when);
         code = ExitPortLost;

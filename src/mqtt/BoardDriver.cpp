@@ -114,6 +114,7 @@ void BoardDriver::onFrameEnded(const BoardSession::Result& result) {
     }
     if (result.fault && result.outcome != BoardSession::Outcome::PortLost && !play_->isPlaying())
         emit frameFailed(*result.fault);
+    emit frameEnded(result);
     emit frameDone(result.id);
 }
 

@@ -48,6 +48,7 @@ public:
     void finish(std::optional<OutputValue> finalValue, const QString& signalName);
 
     SequencePlay& play() { return *play_; }
+    const SequencePlay& play() const { return *play_; }
     const BoardProfile& profile() const { return session_.profile(); }
     // Why the rules refuse `value` from what was sent; empty when they do not.
     QString refusalOf(OutputValue value, OutputGuard::Command kind) const {
@@ -58,6 +59,8 @@ public:
         return session_.finalValue(runsOwn);
     }
     bool isOpen() const { return session_.isOpen(); }
+    // The port's loss, said `when` it was found.
+    BoardFault lostFault(const QString& when) const { return session_.lostFault(when); }
     // The value last answered by the board since start, else the one it last confirmed before
     // (kept in the runtime folder), if any.
     std::optional<OutputValue> confirmed() const {
@@ -71,6 +74,8 @@ signals:
     void answered(OutputValue value);
     // The frame submit() numbered `id` has its verdict, whatever it is.
     void frameDone(quint64 id);
+    // The same verdict whole, just before frameDone().
+    void frameEnded(const BoardSession::Result& result);
     // A frame outside a play that the board did not take (a play says its own end).
     void frameFailed(const BoardFault& fault);
     void portOpened();

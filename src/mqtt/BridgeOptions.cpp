@@ -40,6 +40,8 @@ const QMap<QString, Takes>& ownOptions() {
         {QStringLiteral("initial"), Takes::Value},
         {QStringLiteral("profile"), Takes::Value},
         {QStringLiteral("verbose"), Takes::Nothing},
+        {QStringLiteral("no-mqtt"), Takes::Nothing},
+        {QStringLiteral("socket-group"), Takes::Value},
     };
     return options;
 }
@@ -158,6 +160,10 @@ public:
             options_.profilePath = s.value;
         } else if (k == u"verbose") {
             options_.verbose = true;
+        } else if (k == u"no-mqtt") {
+            options_.mqtt = false;
+        } else if (k == u"socket-group") {
+            options_.socketGroup = s.value;
         }
         return std::nullopt;
     }

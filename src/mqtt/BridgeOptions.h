@@ -47,6 +47,10 @@ struct BridgeOptions {
     // The board profile's file (profile = FILE, --profile); none: the user's own, if any.
     std::optional<QString> profilePath;
     bool verbose = false;
+    // Without MQTT (--no-mqtt) the daemon serves its other doors alone.
+    bool mqtt = true;
+    // The group whose members may use the local door besides the daemon's own user and root.
+    QString socketGroup = QStringLiteral("dialout");
 
     // "PREFIX/ID/"
     QString topicBase() const { return topicPrefix + u'/' + id + u'/'; }

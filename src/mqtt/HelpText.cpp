@@ -7,11 +7,12 @@
 #include "link/LineOptions.h"
 
 QString bridgeHelpText() {
-    const QString head =
-        QStringLiteral("Usage : ondavel-mqtt [OPTIONS]\n"
-                       "Relie une carte Ondavel à un broker MQTT (domotique, tableaux de bord).\n"
-                       "\n"
-                       "Ligne série (comme ondavel-cli) :\n");
+    const QString head = QStringLiteral(
+        "Usage : ondavel-mqtt [OPTIONS]\n"
+        "Relie une carte Ondavel à un broker MQTT (domotique, tableaux de bord),\n"
+        "et la sert à ondavel-cli et aux scripts par une porte locale (socket Unix).\n"
+        "\n"
+        "Ligne série (comme ondavel-cli) :\n");
     // The line's options as ondavel-cli lists them, from their one table; the daemon's own
     // follow, aligned with them.
     const QString own = QStringLiteral(
@@ -38,6 +39,10 @@ QString bridgeHelpText() {
         "                           sinon ~/.config/ondavel/profil.ini s'il existe)\n"
         "      --config FICHIER     les mêmes réglages, une clé par ligne (clé = valeur)\n"
         "      --verbose            chaque trame dans le journal\n"
+        "\n"
+        "Porte locale ($XDG_RUNTIME_DIR/ondavel/NOM.sock, /run/ondavel sous systemd) :\n"
+        "      --no-mqtt            sans broker : la porte locale seule\n"
+        "      --socket-group G     groupe admis à la porte locale (dialout)\n"
         "      --help, --version\n"
         "\n"
         "Sujets sous P/NOM/ : status, voie/N/set et voie/N/state (ON, OFF, TOGGLE),\n"

@@ -68,11 +68,12 @@ QJsonObject figuresObject(const RunFigures& figures) {
 
 } // namespace
 
-MqttBridge::MqttBridge(const BridgeOptions& options, const BoardProfile& profile, QObject* parent)
+MqttBridge::MqttBridge(const BridgeOptions& options, BoardOwner& owner, QObject* parent)
     : QObject(parent), options_(options), base_(options.topicBase()),
       client_(connectionOf(options)),
-      ownerMarker_(IdClaim::ownerMarker(IdClaim::clientId(options))),
-      driver_(options.line, options.answerTimeoutMs, options.initialValue, profile) {
+      ownerMarker_(IdClaim::ownerMarker(IdClaim::clientId(options))), owner_(owner),
+      driver_(owner.driver()) {
+    const BoardProfile& profile = driver_.profile();
     context_.sequencesDir = options.sequencesDir;
     context_.recordsDir = options.recordsDir;
     context_.shortestStepMs = int(std::ceil(exchangeMilliseconds(options.line)));
@@ -134,6 +135,16 @@ MqttBridge::MqttBridge(const BridgeOptions& options, const BoardProfile& profile
         }
     });
     connect(&driver_.play(), &SequencePlay::ended, this, &MqttBridge::onPlayEnded);
+    // A play another door started shows in sequence/state under its file's name.
+    connect(&owner_, &BoardOwner::playStarted, this,
+            [this](const QString& file, const QString& who) {
+                if (who == BoardOwner::MqttDoor)
+                    return;
+                playName_ = file;
+                playEnded_.clear();
+                recorder_.reset();
+                recordName_.clear();
+            });
 
     connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, &MqttBridge::rescanSequences);
     connect(&watcher_, &QFileSystemWatcher::fileChanged, this, &MqttBridge::rescanSequences);
@@ -141,7 +152,7 @@ MqttBridge::MqttBridge(const BridgeOptions& options, const BoardProfile& profile
 
 void MqttBridge::openBoard() {
     status_ = BoardDriver::portGoneStatus();
-    driver_.start();
+    owner_.start();
 }
 
 bool MqttBridge::start(QString* error) {
@@ -157,11 +168,7 @@ bool MqttBridge::start(QString* error) {
 void MqttBridge::shutdown(const QString& signalName) {
     pending_.clear();
     nextPlay_.reset();
-    // A play still stepping ends with its own final value, which already falls back to the
-    // safe value, unless the daemon has one of its own.
-    driver_.finish(driver_.play().isStepping() ? options_.finalValue
-                                               : driver_.finalValue(options_.finalValue),
-                   signalName);
+    owner_.finish(signalName);
     const bool connected = client_.isConnected();
     client_.finish(base_ + QStringLiteral("status"), Offline.toUtf8(),
                    std::chrono::milliseconds(2000));
@@ -172,7 +179,7 @@ void MqttBridge::shutdown(const QString& signalName) {
 }
 
 void MqttBridge::closeBoard() {
-    driver_.finish(std::nullopt, {});
+    owner_.closeBoard();
 }
 
 void MqttBridge::onConnected() {
@@ -329,6 +336,11 @@ void MqttBridge::execute(const BoardCommand::Command& command, const QString& to
 
 void MqttBridge::play(const BoardCommand::Play& command, const QString& topic,
                       const QByteArray& payload) {
+    // A play of MQTT's own is replaced by the next, another door's is not.
+    if (owner_.player() != BoardOwner::MqttDoor && !owner_.playRefusal().isEmpty()) {
+        refuse(topic, payload, owner_.playRefusal());
+        return;
+    }
     const CheckedSequence file = readCheckedSequence(command.filePath);
     if (!file.refusal.isEmpty()) {
         refuse(topic, payload,
@@ -417,7 +429,7 @@ void MqttBridge::startPlay(PreparedPlay prepared) {
     connect(recorder_.get(), &RunRecorder::finished, this, &MqttBridge::onRecordFinished);
     playName_ = prepared.name;
     playEnded_.clear();
-    driver_.play().start(std::move(prepared.request));
+    owner_.startPlay(std::move(prepared.request), prepared.name, BoardOwner::MqttDoor);
 }
 
 void MqttBridge::onRecordFinished() {

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "link/RunRecorder.h"
-#include "mqtt/BoardDriver.h"
+#include "mqtt/BoardOwner.h"
 #include "mqtt/BridgeOptions.h"
 #include "mqtt/CommandPayload.h"
 #include "mqtt/Discovery.h"
@@ -30,9 +30,8 @@
 class MqttBridge : public QObject {
     Q_OBJECT
 public:
-    // `profile`: the board profile's rules, names and safe value (the default changes nothing).
-    MqttBridge(const BridgeOptions& options, const BoardProfile& profile = {},
-               QObject* parent = nullptr);
+    // The board is `owner`'s, shared with the daemon's other doors.
+    MqttBridge(const BridgeOptions& options, BoardOwner& owner, QObject* parent = nullptr);
 
     // Opens the port, which then gets its start value at once, before any broker is reached;
     // the maximum on-times are kept from there on.
@@ -113,7 +112,8 @@ private:
     MqttClient client_;
     // This daemon as the holder of its name (IdClaim).
     QByteArray ownerMarker_;
-    BoardDriver driver_;
+    BoardOwner& owner_;
+    BoardDriver& driver_;
     struct PendingCommand {
         BoardCommand::Command command;
         QString topic;

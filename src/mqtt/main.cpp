@@ -2,7 +2,7 @@
 //
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-// ondavel-mqtt: one board on an MQTT broker, as a daemon.
+// ondavel-mqtt: one board owned by a daemon, on an MQTT broker and behind a local door.
 #include "core/BoundedRead.h"
 #include "core/LocalText.h"
 #include "core/Version.h"
@@ -11,6 +11,7 @@
 #include "mqtt/BridgeOptions.h"
 #include "mqtt/FileSettings.h"
 #include "mqtt/IdClaim.h"
+#include "mqtt/LocalDoor.h"
 #include "mqtt/Log.h"
 #include "mqtt/MqttBridge.h"
 
@@ -26,6 +27,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -190,44 +192,75 @@ int main(int argc, char** argv) {
 
     // The board gets its start value as soon as its port opens, and its maximum on-times are
     // kept, however long the broker takes to answer; no command is taken before the name is.
-    MqttBridge bridge(options, profile.profile);
-    bridge.openBoard();
-    if (const int refused = claimName(app, options, caught)) {
-        bridge.closeBoard();
-        return refused;
+    BoardOwner owner(options, profile.profile);
+    std::unique_ptr<MqttBridge> bridge;
+    if (options.mqtt)
+        bridge = std::make_unique<MqttBridge>(options, owner);
+    if (bridge) {
+        bridge->openBoard();
+        if (const int refused = claimName(app, options, caught)) {
+            bridge->closeBoard();
+            return refused;
+        }
+    } else {
+        owner.start();
     }
+    // The door opens once the name is this daemon's: its socket is named after it.
+    LocalDoor door(owner);
+    if (caught == 0) {
+        if (const auto refusal = door.open(LocalDoor::defaultFolder())) {
+            // Without MQTT the door is the daemon's only use.
+            if (!bridge) {
+                Log::error(QStringLiteral("porte locale impossible : %1").arg(*refusal));
+                owner.closeBoard();
+                return ExitUsage;
+            }
+            Log::warning(QStringLiteral("porte locale fermée : %1").arg(*refusal));
+        }
+    }
+    const auto shutdown = [&](const QString& signal) {
+        door.close();
+        if (bridge)
+            bridge->shutdown(signal);
+        else
+            owner.finish(signal);
+        ::close(signalFd);
+    };
     if (caught != 0) {
         Log::info(QStringLiteral("%1 reçu avant que le nom soit pris").arg(signalName(caught)));
-        bridge.shutdown(signalName(caught));
-        ::close(signalFd);
+        shutdown(signalName(caught));
         return exitCodeAfter(caught);
     }
 
     QString error;
-    if (!bridge.start(&error)) {
+    if (bridge && !bridge->start(&error)) {
         Log::error(QStringLiteral("réglages du broker refusés : %1").arg(error));
-        bridge.closeBoard();
+        bridge->closeBoard();
         return ExitUsage;
     }
     // Settings the broker refuses later (a password changed on it) end the daemon as at start:
     // the service manager does not restart it for that.
     QString brokerRefusal;
-    QObject::connect(&bridge, &MqttBridge::brokerRefused, &app, [&](const QString& reason) {
-        brokerRefusal = reason;
-        app.quit();
-    });
+    if (bridge) {
+        QObject::connect(bridge.get(), &MqttBridge::brokerRefused, &app,
+                         [&](const QString& reason) {
+                             brokerRefusal = reason;
+                             app.quit();
+                         });
+    } else {
+        Log::info(
+            QStringLiteral("carte « %1 » sur %2, sans MQTT").arg(options.id, options.line.port));
+    }
     app.exec();
     if (!brokerRefusal.isEmpty()) {
         Log::error(QStringLiteral("réglages du broker %1:%2 refusés : %3")
                        .arg(options.brokerHost)
                        .arg(options.brokerPort)
                        .arg(brokerRefusal));
-        bridge.shutdown({});
-        ::close(signalFd);
+        shutdown({});
         return ExitUsage;
     }
     Log::info(QStringLiteral("%1 reçu").arg(signalName(caught)));
-    bridge.shutdown(signalName(caught));
-    ::close(signalFd);
+    shutdown(signalName(caught));
     return exitCodeAfter(caught);
 }
