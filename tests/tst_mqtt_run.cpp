@@ -1604,6 +1604,25 @@ void MqttRunTest::fastPlayBoundedInRecordAndStates() {
     QCOMPARE(daemon.terminate(), 0);
 }
 
+// A daemon the broker refuses ends at once with `exitCode`, having said `said`, and is never
+// tried again; with -1 it is running and has said `said`.
+static void endsAsSaid(MqttDaemon& daemon, int exitCode, const QByteArray& said) {
+    QByteArray log;
+    if (exitCode < 0) {
+        QVERIFY2(QTest::qWaitFor([&] { return (log += daemon.log()).contains(said); }, 10000),
+                 log.constData());
+        QVERIFY(daemon.isRunning());
+        QCOMPARE(daemon.terminate(), 0);
+        return;
+    }
+    const bool ended = daemon.waitForEnd(5000);
+    log = daemon.log();
+    QVERIFY2(ended, log.constData());
+    QCOMPARE(daemon.exitCode(), exitCode);
+    QVERIFY2(log.contains(said), log.constData());
+    QVERIFY2(!log.contains("nouvel essai"), log.constData());
+}
+
 void MqttRunTest::brokerRefusalsEndTheDaemon_data() {
     QTest::addColumn<QStringList>("options");
     QTest::addColumn<QByteArray>("passwordMode"); // "600", "644"; empty: no password file
@@ -1657,21 +1676,7 @@ void MqttRunTest::brokerRefusalsEndTheDaemon() {
     Daemon daemon(QStringList{"-p", board.portPath(), "--id", "secure", "--broker",
                               secured.address(), "--initial", "000"} +
                   options);
-    QByteArray log;
-    if (exitCode < 0) {
-        QVERIFY2(
-            QTest::qWaitFor([&] { return (log += daemon.log()).contains(said.toUtf8()); }, 10000),
-            log.constData());
-        QVERIFY(daemon.isRunning());
-        QCOMPARE(daemon.terminate(), 0);
-        return;
-    }
-    const bool ended = daemon.waitForEnd(5000);
-    log = daemon.log();
-    QVERIFY2(ended, log.constData());
-    QCOMPARE(daemon.exitCode(), exitCode);
-    QVERIFY2(log.contains(said.toUtf8()), log.constData());
-    QVERIFY2(!log.contains("nouvel essai"), log.constData());
+    endsAsSaid(daemon, exitCode, said.toUtf8());
 }
 
 void MqttRunTest::brokerCertificateChecked_data() {
@@ -1702,21 +1707,10 @@ void MqttRunTest::brokerCertificateChecked() {
     VirtualBoard board;
     Daemon daemon(QStringList{"-p", board.portPath(), "--id", "tls", "--broker", address,
                               "--tls-ca", authority, "--initial", "000"});
-    QByteArray log;
-    if (exitCode < 0) {
-        const QByteArray said = "connecté au broker " + address.toUtf8();
-        QVERIFY2(QTest::qWaitFor([&] { return (log += daemon.log()).contains(said); }, 10000),
-                 log.constData());
-        QCOMPARE(daemon.terminate(), 0);
-        return;
-    }
-    const bool ended = daemon.waitForEnd(5000);
-    log = daemon.log();
-    QVERIFY2(ended, log.constData());
-    QCOMPARE(daemon.exitCode(), exitCode);
-    const QByteArray said = "réglages du broker " + address.toUtf8() +
-                            " refusés : échec de TLS (certificat ou nom du broker)";
-    QVERIFY2(log.contains(said), log.constData());
+    endsAsSaid(daemon, exitCode,
+               exitCode < 0 ? "connecté au broker " + address.toUtf8()
+                            : "réglages du broker " + address.toUtf8() +
+                                  " refusés : échec de TLS (certificat ou nom du broker)");
 }
 
 void MqttRunTest::keptValueAtRestart_data() {

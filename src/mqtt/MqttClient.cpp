@@ -133,6 +133,10 @@ bool MqttClient::start(QString* error) {
     return true;
 }
 
+bool MqttClient::failsTls(int rc) const {
+    return (rc == MOSQ_ERR_TLS || rc == MOSQ_ERR_TLS_HANDSHAKE) && !connected_;
+}
+
 void MqttClient::connectNow() {
     if (finishing_)
         return;
@@ -140,6 +144,11 @@ void MqttClient::connectNow() {
     const QByteArray host = utf8(connection_.host);
     const int rc =
         mosquitto_connect_async(mosq_, host.constData(), connection_.port, KeepAliveSeconds);
+    // The handshake may already fail here, as in a later step of the loop.
+    if (failsTls(rc)) {
+        refuse(errorText(rc));
+        return;
+    }
     if (rc != MOSQ_ERR_SUCCESS) {
         lose(errorText(rc));
         return;
@@ -186,9 +195,7 @@ void MqttClient::handleWrite() {
 
 void MqttClient::runLoopStep(int (*step)(mosquitto*, int)) {
     const int rc = step(mosq_, 1);
-    // A TLS failure before the broker accepted us is a certificate that does not verify, or
-    // the broker's name that does not match it.
-    if ((rc == MOSQ_ERR_TLS || rc == MOSQ_ERR_TLS_HANDSHAKE) && !connected_) {
+    if (failsTls(rc)) {
         refuse(errorText(rc));
         return;
     }

@@ -90,6 +90,9 @@ private:
     void handleWrite();
     // One read or write of the library's loop; a failure loses the connection.
     void runLoopStep(int (*step)(mosquitto*, int));
+    // A TLS failure before the broker accepted us: a certificate that does not verify, or the
+    // broker's name that does not match it. Settings to mend, not a broker to wait for.
+    bool failsTls(int rc) const;
     void updateWriteWatch();
     void lose(const QString& reason);
     void refuse(const QString& reason);

@@ -27,13 +27,21 @@ bool acceptsConnection(int port) {
     return ok;
 }
 
+// openssl, its progress dots kept out of the test's log; true when it succeeded.
+bool openssl(const QStringList& arguments) {
+    QProcess process;
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    process.start(QStringLiteral("openssl"), arguments);
+    return process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit &&
+           process.exitCode() == 0;
+}
+
 // A self-signed authority, `name`.pem and `name`.key in `folder`, valid long past any test run.
 bool makeAuthority(const QString& folder, const QString& name) {
     const QString base = folder + u'/' + name;
-    return QProcess::execute(QStringLiteral("openssl"),
-                             {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "36500",
-                              "-subj", "/CN=" + name, "-keyout", base + ".key", "-out",
-                              base + ".pem"}) == 0;
+    return openssl({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "36500", "-subj",
+                    "/CN=" + name, "-keyout", base + ".key", "-out", base + ".pem"});
 }
 
 } // namespace
@@ -52,13 +60,11 @@ bool MqttBroker::requireTls(const QString& serverName) {
         extensions.write("subjectAltName=DNS:" + serverName.toUtf8() + "\n") < 0)
         return false;
     extensions.close();
-    if (QProcess::execute(QStringLiteral("openssl"),
-                          {"req", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=" + serverName,
-                           "-keyout", path("server.key"), "-out", path("server.csr")}) != 0 ||
-        QProcess::execute(QStringLiteral("openssl"),
-                          {"x509", "-req", "-days", "36500", "-in", path("server.csr"), "-CA",
-                           caFile(), "-CAkey", path("ca.key"), "-CAcreateserial", "-extfile",
-                           path("server.ext"), "-out", path("server.pem")}) != 0)
+    if (!openssl({"req", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=" + serverName, "-keyout",
+                  path("server.key"), "-out", path("server.csr")}) ||
+        !openssl({"x509", "-req", "-days", "36500", "-in", path("server.csr"), "-CA", caFile(),
+                  "-CAkey", path("ca.key"), "-CAcreateserial", "-extfile", path("server.ext"),
+                  "-out", path("server.pem")}))
         return false;
     writeConfig("allow_anonymous true\ncafile " + caFile().toUtf8() + "\ncertfile " +
                 path("server.pem").toUtf8() + "\nkeyfile " + path("server.key").toUtf8() + "\n");
