@@ -160,7 +160,7 @@ void CliDocsTest::completionOffers_data() {
                                                  << "";
     QTest::newRow("an option before the command is not taken")
         << "ondavel-cli --parity "
-        << "ports send play session check show --help --version";
+        << "ports send play session state check show --help --version";
     QTest::newRow("an option's value after a space") << "ondavel-cli play --parity o"
                                                      << "odd";
     QTest::newRow("an option's value after =") << "ondavel-cli send --flow="

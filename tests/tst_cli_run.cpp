@@ -1398,7 +1398,7 @@ void CliRunTest::portsListsNoPseudoTerminal() {
     QCOMPARE(finished.exitCode, 0);
     QVERIFY(!finished.out.contains(board_->portPath()));
     for (const QString& line : finished.out.split(u'\n', Qt::SkipEmptyParts)) {
-        QCOMPARE(line.count(u'\t'), 4);
+        QCOMPARE(line.count(u'\t'), 5);
         QVERIFY2(line.startsWith("/dev/"), qPrintable(line));
     }
 }

@@ -6,6 +6,7 @@
 
 #include "cli/Console.h"
 #include "cli/ExitCode.h"
+#include "cli/PortOwners.h"
 #include "cli/ProgressLine.h"
 #include "cli/RealTime.h"
 #include "cli/RunProfile.h"
@@ -52,7 +53,7 @@ std::optional<int> BoardRun::open(const BoardProfile& profile, bool startValue) 
                     .arg(millisecondsText(sinceStart(), 3, TrailingZeros::Kept), granted));
     }
     if (const auto fault = session_.open()) {
-        printError(fault->text);
+        printError(fault->text + heldByOwnerText(plan_.line.port));
         return ExitPortUnopened;
     }
     return std::nullopt;

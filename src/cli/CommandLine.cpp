@@ -82,11 +82,15 @@ std::optional<QString> checkTogether(Plan& plan, const QSet<QString>& given,
         return QStringLiteral("--svg et --vcd écriraient tous deux sur « %1 » : donnez-leur deux "
                               "sorties")
             .arg(plan.svgOut);
+    if (!plan.via.isEmpty() && plan.direct)
+        return QStringLiteral("--via et --direct s'excluent : par un démon ou par le port "
+                              "lui-même, choisissez");
     const Command& command = *plan.command;
-    if (!command.opensPort)
+    if (!optionOf(command, u"--port"))
         return std::nullopt;
-    // A dry run previews the frames at these settings; it opens no port.
-    if (!plan.dryRun && !given.contains(QStringLiteral("--port"))) {
+    // A dry run previews the frames at these settings; it opens no port. The daemon of --via
+    // says which port it holds.
+    if (!plan.dryRun && !given.contains(QStringLiteral("--port")) && plan.via.isEmpty()) {
         if (portFromEnvironment.isEmpty())
             return QStringLiteral("aucun port : donnez --port CHEMIN ou la variable ONDAVEL_PORT ; "
                                   "« ondavel-cli ports » liste les ports série");
@@ -178,6 +182,8 @@ std::variant<Plan, UsageError> parseCommandLine(const QStringList& arguments,
         }
         if (auto error = option->set(plan, value))
             return UsageError{*error};
+        if (!given.contains(argument))
+            plan.given << argument;
         given << argument;
     }
     if (auto error = takeOperands(plan, operands))

@@ -29,6 +29,12 @@ struct Plan : PlayRequest {
     const Command* command = nullptr;
 
     PortSettings line;
+    // --via: the daemon, by its id, that the command goes through.
+    QString via;
+    // --direct: the port itself, never through the daemon that holds it.
+    bool direct = false;
+    // The options given, by their long names, in the order given.
+    QStringList given;
     int answerTimeoutMs = 100;
     int holdMs = 0;
     bool stepGiven = false;

@@ -44,6 +44,17 @@ const Option Port{SharedOptions::Port.name, SharedOptions::Port.shortName,
                       plan.line.port = value;
                       return std::optional<QString>();
                   }};
+const Option Via{"--via", 0, "ID", [](Plan& plan, const QString& value) {
+                     if (value.isEmpty())
+                         return std::optional(
+                             QStringLiteral("--via demande l'identifiant d'un démon"));
+                     plan.via = value;
+                     return std::optional<QString>();
+                 }};
+const Option Direct{"--direct", 0, nullptr, [](Plan& plan, const QString&) {
+                        plan.direct = true;
+                        return std::optional<QString>();
+                    }};
 const Option Baud = lineOption<SharedOptions::Baud>(false);
 const Option DataBits = lineOption<SharedOptions::DataBits>(true);
 const Option ParityOption = lineOption<SharedOptions::Parity>(true);
@@ -143,6 +154,9 @@ const Option NoRealtime{"--no-realtime", 0, nullptr, [](Plan& plan, const QStrin
 
 const OptionUse LineOptions[] = {
     {Port, SharedOptions::Port.help},
+    {Via, "par le démon de cet identifiant, qui dit son port\n"
+          "                         (sinon par celui qui tient le port, s'il y en a un)"},
+    {Direct, "par le port lui-même, jamais par un démon"},
     {Baud, SharedOptions::Baud.help},
     {DataBits, SharedOptions::DataBits.help},
     {ParityOption, SharedOptions::Parity.help},
@@ -187,6 +201,12 @@ const OptionUse SessionOptions[] = {
     {NoRealtime, "sans priorité plus haute ni mémoire verrouillée"},
 };
 
+const OptionUse StateOptions[] = {
+    {Port, SharedOptions::Port.help},
+    {Via, "par le démon de cet identifiant"},
+    {Direct, "la valeur gardée ici, jamais celle d'un démon"},
+};
+
 const OptionUse CheckOptions[] = {
     {Step, nullptr},
     {Profile, nullptr},
@@ -205,8 +225,9 @@ const Command Commands[] = {
      "Usage : ondavel-cli ports\n\n"
      "Liste les ports série, un par ligne, champs séparés par des tabulations :\n"
      "chemin, nom stable sous /dev/serial/by-id (ou -), description, fabricant,\n"
-     "identifiants vendeur:produit. Les pseudo-terminaux n'y figurent pas ; leur\n"
-     "chemin s'accepte partout où un port est demandé.\n",
+     "identifiants vendeur:produit, identifiant du démon qui tient le port (ou -).\n"
+     "Les pseudo-terminaux n'y figurent que tenus par un démon ; leur chemin\n"
+     "s'accepte partout où un port est demandé.\n",
      runPorts},
     {"send", "VALEUR...", "envoie des valeurs à la carte", Operands::Values, true, SendOptions,
      "Usage : ondavel-cli send [RÉGLAGES] [--hold MS] [--profile FICHIER] [--verbose]\n"
@@ -216,7 +237,7 @@ const Command Commands[] = {
      "la carte sur ce port (gardée dans $XDG_RUNTIME_DIR/ondavel). Avec un profil,\n"
      "une voie d'un groupe éteint d'abord les autres ; une voie à durée maximale\n"
      "est éteinte à son terme avant la fin (une impulsion).\n\n",
-     runSend},
+     runSend, runSendThrough},
     {"play", "FICHIER", "joue un fichier de séquence", Operands::OneFile, true, PlayOptions,
      "Usage : ondavel-cli play [RÉGLAGES] [--step MS] [--repeat N | --loop]\n"
      "                         [--from N] [--to N] [--final VALEUR] [--profile FICHIER]\n"
@@ -234,7 +255,7 @@ const Command Commands[] = {
      "la sortie standard (sur la sortie d'erreur avec --record -) : pas joués,\n"
      "retard médian et pire des trames sur leur échéance, réponse la plus lente,\n"
      "dérive sur le jeu.\n\n",
-     runPlay},
+     runPlay, runPlayThrough},
     {"session", "", "garde le port et prend une commande par ligne", Operands::None, true,
      SessionOptions,
      "Usage : ondavel-cli session [RÉGLAGES] [--final VALEUR] [--profile FICHIER]\n"
@@ -250,7 +271,15 @@ const Command Commands[] = {
      "Les lignes vides et celles qui commencent par # sont ignorées. Une erreur\n"
      "répond « erreur CODE texte », CODE étant le code de sortie de la même faute\n"
      "(2, 3, 5, 6 : la session continue ; 7 : elle finit avec le code 7).\n\n",
-     runSession},
+     runSession, runSessionThrough},
+    {"state", "", "dit la dernière valeur confirmée par la carte", Operands::None, false,
+     StateOptions,
+     "Usage : ondavel-cli state [--port CHEMIN] [--via ID | --direct]\n\n"
+     "Écrit sur la sortie standard la dernière valeur que la carte a confirmée sur\n"
+     "ce port, ou « inconnu ». Quand un démon tient le port, c'est la sienne ;\n"
+     "sinon celle que les programmes gardent dans $XDG_RUNTIME_DIR/ondavel, sans\n"
+     "ouvrir le port (l'ouvrir redémarre certaines cartes).\n\n",
+     runState, runStateThrough},
     {"check", "FICHIER...", "vérifie des fichiers de séquence", Operands::Files, false,
      CheckOptions,
      "Usage : ondavel-cli check [--step MS] [--profile FICHIER] FICHIER...\n\n"

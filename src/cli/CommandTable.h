@@ -5,6 +5,7 @@
 #pragma once
 
 #include "cli/CommandLine.h"
+#include "cli/PortOwners.h"
 
 #include <QString>
 #include <QStringList>
@@ -57,6 +58,8 @@ struct Command {
     const char* help;
     // Runs it to its exit code (cli/ExitCode.h).
     int (*run)(const Plan& plan);
+    // Runs it through the daemon that holds the port; none when it never goes through one.
+    int (*runThroughOwner)(const Plan& plan, const PortOwner& owner) = nullptr;
 };
 
 // Every command, in the order of the program's help.

@@ -27,7 +27,7 @@ int run(const Plan& plan) {
     case Plan::Action::Run:
         break;
     }
-    return plan.command->run(plan);
+    return runOnItsRoute(plan);
 }
 
 } // namespace
