@@ -5,7 +5,8 @@
 // A value through each of the board's doors, beside a direct `ondavel-cli session` on the
 // virtual board, in one run, printed side by side: the median and the 90th centile of the time
 // from the command given to the sign that the board took it. The direct session holds the port
-// first; then one daemon holds it, and its doors are taken one after the other: a session on its
+// first, then `ondavel-cli send` processes on the port itself (what a process costs before any
+// door); then one daemon holds it, and its doors are taken one after the other: a session on its
 // local socket, an `ondavel-cli send` process for each value (going through that socket), SCPI
 // with *OPC?, and MQTT. Last, the daemon's memory across a 10 MB line on its socket.
 #include "MqttBroker.h"
@@ -16,6 +17,7 @@
 #include "core/ChannelStates.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
@@ -55,6 +57,7 @@ struct DoorFigures {
     double median = 0;
     double p90 = 0;
     bool ok = false;
+    const char* aim = "for reference: a door's own cost beside the direct one";
 };
 
 // Every value differs from the one before, whichever door sent that one, so that each is a new
@@ -121,10 +124,26 @@ DoorFigures sessionValues(const QByteArray& door, QIODevice& session) {
     });
 }
 
+// A program's environment with `runtimeFolder` for its runtime files (the last value it kept).
+QProcessEnvironment environmentWith(const QString& runtimeFolder) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("ONDAVEL_PORT"));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeFolder);
+    return environment;
+}
+
+// A user's runtime folder is in memory (tmpfs), and every program keeps the board's last value
+// there: each door's figures would otherwise include a file renamed on a disk.
+QString runtimeBase() {
+    return QFileInfo(QStringLiteral("/dev/shm")).isWritable() ? QStringLiteral("/dev/shm")
+                                                              : QDir::tempPath();
+}
+
 // The baseline: one ondavel-cli session on the port itself.
-DoorFigures directSession(const VirtualBoard& board) {
+DoorFigures directSession(const VirtualBoard& board, const QString& runtimeFolder) {
     const QByteArray door = "direct session";
     QProcess session;
+    session.setProcessEnvironment(environmentWith(runtimeFolder));
     session.start(ONDAVEL_CLI, {"session", "-p", board.portPath()});
     if (!session.waitForStarted(AnswerTimeout))
         return {door};
@@ -138,27 +157,26 @@ DoorFigures localSession(QLocalSocket& socket) {
     return sessionValues("session on the local socket", socket);
 }
 
-// `ondavel-cli send -p PORT VALUE`, a process a value as a script runs it, started to ended:
-// the port held by the daemon, it goes through the daemon's socket.
-DoorFigures cliProcesses(const VirtualBoard& board, const QString& runtimeFolder) {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("ONDAVEL_PORT"));
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeFolder);
-    return timed(
-        "ondavel-cli send, a process each", ProcessValues, [&](int value) -> std::optional<double> {
-            QProcess send;
-            send.setProcessEnvironment(environment);
-            send.setProcessChannelMode(QProcess::MergedChannels);
-            const Clock::time_point started = Clock::now();
-            send.start(ONDAVEL_CLI,
-                       {"send", "-p", board.portPath(), QString::fromUtf8(valueText(value))});
-            if (!send.waitForFinished(AnswerTimeout) || send.exitCode() != 0) {
-                std::fprintf(stderr, "ondavel-cli send: exit %d: %s", send.exitCode(),
-                             send.readAll().constData());
-                return {};
-            }
-            return Milliseconds(Clock::now() - started).count();
-        });
+// `ondavel-cli send -p PORT VALUE`, a process a value as a script runs it, started to ended. With
+// a daemon's files in `runtimeFolder` holding the port, it goes through that daemon's socket;
+// without, it opens the port itself.
+DoorFigures cliProcesses(const QByteArray& door, const VirtualBoard& board,
+                         const QString& runtimeFolder) {
+    const QProcessEnvironment environment = environmentWith(runtimeFolder);
+    return timed(door, ProcessValues, [&](int value) -> std::optional<double> {
+        QProcess send;
+        send.setProcessEnvironment(environment);
+        send.setProcessChannelMode(QProcess::MergedChannels);
+        const Clock::time_point started = Clock::now();
+        send.start(ONDAVEL_CLI,
+                   {"send", "-p", board.portPath(), QString::fromUtf8(valueText(value))});
+        if (!send.waitForFinished(AnswerTimeout) || send.exitCode() != 0) {
+            std::fprintf(stderr, "ondavel-cli send: exit %d: %s", send.exitCode(),
+                         send.readAll().constData());
+            return {};
+        }
+        return Milliseconds(Clock::now() - started).count();
+    });
 }
 
 // The value as a bench writes it to the SCPI door, then *OPC? awaited: "1" once the board
@@ -253,30 +271,20 @@ void longLine(QLocalSocket& socket, qint64 daemonPid) {
 }
 
 void printTable(const std::vector<DoorFigures>& doors) {
-    std::printf("%-34s %6s %10s %8s\n", "door", "values", "median ms", "p90 ms");
+    std::printf("%-48s %6s %10s %8s\n", "door", "values", "median ms", "p90 ms");
     for (const DoorFigures& door : doors) {
         if (door.ok)
-            std::printf("%-34s %6d %10.3f %8.3f\n", door.door.constData(), door.values, door.median,
+            std::printf("%-48s %6d %10.3f %8.3f\n", door.door.constData(), door.values, door.median,
                         door.p90);
         else
-            std::printf("%-34s %6d %10s %8s\n", door.door.constData(), door.values, "failed", "-");
+            std::printf("%-48s %6d %10s %8s\n", door.door.constData(), door.values, "failed", "-");
     }
     std::fflush(stdout);
-    const DoorFigures& direct = doors.front();
     for (const DoorFigures& door : doors) {
-        if (!door.ok)
-            continue;
-        const QByteArray measure = "A value through each door: " + door.door;
-        if (&door == &direct) {
-            tableRow(measure.constData(), "the baseline the doors are held against",
+        if (door.ok)
+            tableRow(("A value through each door: " + door.door).constData(), door.aim,
                      "median %.3f ms, p90 %.3f ms over %d values", door.median, door.p90,
                      door.values);
-        } else {
-            tableRow(measure.constData(),
-                     "for reference: a door's own cost beside the direct session",
-                     "median %.3f ms, p90 %.3f ms over %d values (%+.3f ms on the direct median)",
-                     door.median, door.p90, door.values, door.median - direct.median);
-        }
     }
 }
 
@@ -291,10 +299,16 @@ int main(int argc, char** argv) {
         return 1;
 
     std::vector<DoorFigures> doors;
-    doors.push_back(directSession(board));
+    QTemporaryDir noDaemon(runtimeBase() + QStringLiteral("/bench_doors-XXXXXX"));
+    doors.push_back(directSession(board, noDaemon.path()));
+    doors.back().aim = "the baseline: the port opened by the session itself";
+    // The process's own cost, for the one through the socket below.
+    doors.push_back(
+        cliProcesses("ondavel-cli send, direct, a process each", board, noDaemon.path()));
+    doors.back().aim = "the baseline of the processes: the port opened by each";
 
     // From here on the daemon holds the port, with every door open.
-    QTemporaryDir runtime;
+    QTemporaryDir runtime(runtimeBase() + QStringLiteral("/bench_doors-XXXXXX"));
     const int scpiPort = MqttBroker::freePort();
     MqttDaemon daemon(ONDAVEL_MQTT,
                       {"-p", board.portPath(), "--id", "bench", "--broker", broker.address(),
@@ -314,7 +328,8 @@ int main(int argc, char** argv) {
     }
 
     doors.push_back(localSession(socket));
-    doors.push_back(cliProcesses(board, runtime.path()));
+    doors.push_back(
+        cliProcesses("ondavel-cli send via the socket, a process each", board, runtime.path()));
     doors.push_back(scpiDoor(scpiPort));
     doors.push_back(mqttToFrame(board, client));
     doors.push_back(mqttToState(client));
