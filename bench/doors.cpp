@@ -42,8 +42,8 @@ constexpr int Values = 1000;
 constexpr int WarmUp = 10;
 // A process a value costs milliseconds: fewer of them keep the run short.
 constexpr int ProcessValues = 200;
-// The daemon publishes value/state at most once in this time (it keeps a dashboard from being
-// flooded), so the round trip to value/state is taken with the values this far apart.
+// The daemon publishes value/state at most every 100 ms (it keeps a dashboard from being
+// flooded), so the round trip to value/state is taken with the values further apart than that.
 constexpr int StatePause = 150;
 constexpr int StateValues = 100;
 constexpr int AnswerTimeout = 5000;
