@@ -67,8 +67,12 @@ class Board:
 
     def __init__(self, program):
         # Its output is a pipe here: line by line, so that the port's path comes at once.
+        # stdbuf does it by preloading a library, which a sanitized build must be told to allow.
+        sanitizer = os.environ.get("ASAN_OPTIONS", "")
+        environment = dict(os.environ, ASAN_OPTIONS=(sanitizer + ":" if sanitizer else "")
+                           + "verify_asan_link_order=0")
         self.process = subprocess.Popen(["stdbuf", "-oL", program], stdout=subprocess.PIPE,
-                                        text=True, encoding="utf-8")
+                                        text=True, encoding="utf-8", env=environment)
         self.path = None
         self.values = []
         self.lock = threading.Lock()
