@@ -279,7 +279,7 @@ void CliViaTest::throughTheOwner_data() {
     QTest::addColumn<QString>("out");
     QTest::addColumn<QString>("err");
 
-    const QString lost = "le port /dev/ttyUSB0 a été perdu à la valeur 155 : vérifiez le câble ou "
+    const QString lost = "le port /dev/pts/77 a été perdu à la valeur 155 : vérifiez le câble ou "
                          "l'adaptateur USB et l'alimentation de la carte";
     QTest::newRow("send") << QStringList{"send", "-p", "%PORT%", "155"} << QByteArray("ok 155")
                           << QList<QByteArray>{"send 155"} << 0 << ""
@@ -411,8 +411,9 @@ void CliViaTest::daemonChosenById_data() {
         << "ondavel-cli : aucun démon « atelier » ne répond ici (%RUNTIME%/ondavel, "
            "/run/ondavel) : « ondavel-cli ports » dit les ports que tiennent les démons\n";
     QTest::newRow("a daemon of another port")
-        << QStringList{"send", "--via", "banc", "-p", "/dev/ttyS9", "155"} << 2 << ""
-        << "ondavel-cli : le démon « banc » tient le port %PORT%, pas /dev/ttyS9 : donnez l'un "
+        << QStringList{"send", "--via", "banc", "-p", "%DIR%/autre-port", "155"} << 2 << ""
+        << "ondavel-cli : le démon « banc » tient le port %PORT%, pas %DIR%/autre-port : donnez "
+           "l'un "
            "ou l'autre\n";
     QTest::newRow("both ways at once")
         << QStringList{"send", "--via", "banc", "--direct", "155"} << 2 << ""
